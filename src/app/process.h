@@ -1,0 +1,15 @@
+#pragma once
+// The running process: where its executable is, and how it ends.
+
+#include <string>
+
+// Full path of the running executable (UTF-8), empty when it cannot be determined.
+[[nodiscard]] std::string executable_path();
+
+// Ends the whole process at once with exit status 0, from any thread: no destructors run and
+// no window is closed.
+[[noreturn]] void exit_process();
+
+// Ends the process after a start-up failure: the message and the failing condition go to
+// standard error, the status is non-zero.
+[[noreturn]] void fatal_startup_error(const std::string& message, const std::string& condition);

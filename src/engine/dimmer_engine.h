@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/engine_parts.h"
+#include "engine/engine_startup.h"
+
+// One engine cycle: tray events, every queued snapshot in order, then one tick pass. The
+// wait between cycles belongs to the caller.
+class DimmerEngine {
+public:
+    DimmerEngine(EngineParts parts, SettingsReceiver receiver, float initial_ddc_brightness,
+                 float initial_ddc_contrast, bool start_with_windows, bool minimize_to_tray);
+
+    void run_cycle();
+
+    [[nodiscard]] const SharedSettings& active() const { return active_; }
+    // True while a mode that follows the picture is selected; such a mode needs every cycle.
+    [[nodiscard]] bool follows_picture() const;
+    SettingsReceiver& receiver() { return receiver_; }
+
+private:
+    void process(const SharedSettings& snapshot);
+    void apply_now();
+    void tick();
+
+    EngineParts parts_;
+    SettingsReceiver receiver_;
+    SharedSettings active_;
+    DimMode previous_dim_mode_ = DimMode::Overlay;
+    bool previous_auto_ddc_ = false;
+    bool previous_auto_overlay_ = false;
+    bool previous_start_with_windows_;
+    bool previous_minimize_to_tray_;
+};
+
+// The engine thread's body: builds the real components and loops until the process ends.
+[[noreturn]] void run_engine(EngineStartup startup);

@@ -1,0 +1,24 @@
+#pragma once
+// What the dimming logic needs of an overlay window, and the opacity-to-alpha mapping.
+
+#include <cstdint>
+
+enum class OverlayKind { Dimming, Warmth };
+
+// A surface laid over the whole screen that can be shown with an alpha or hidden.
+class OverlaySurface {
+public:
+    virtual ~OverlaySurface() = default;
+    // Shows the surface with the alpha and puts it back on top of the topmost band.
+    virtual void show_with_alpha(std::uint8_t alpha) = 0;
+    // Hides the surface; its alpha is left as it was.
+    virtual void hide() = 0;
+};
+
+// A dimming overlay never covers more than 90 %.
+inline constexpr float MAX_OVERLAY_OPACITY = 0.9f;
+// A dimming alpha below this hides the window instead of showing it.
+inline constexpr std::uint8_t MIN_VISIBLE_ALPHA = 2;
+
+// Opacity percentage to layered-window alpha: clamped to 0..90 %, truncated; 0..229.
+[[nodiscard]] std::uint8_t opacity_to_alpha(float percent);

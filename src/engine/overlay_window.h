@@ -1,0 +1,33 @@
+#pragma once
+// The real overlay window: a layered, topmost, click-through, never-activated popup over the
+// whole virtual screen. Created on the engine thread and kept until the process ends.
+
+#include <memory>
+
+#include "engine/overlay.h"
+
+class OverlayWindow final : public OverlaySurface {
+public:
+    // Registers the kind's class (a failed registration is expected for the second dimming
+    // window: the class exists already) and creates one window, shown and fully transparent.
+    static std::unique_ptr<OverlayWindow> create(OverlayKind kind);
+
+    void show_with_alpha(std::uint8_t alpha) override;
+    void hide() override;
+
+    // The window handle (HWND); null when creation failed.
+    [[nodiscard]] void* handle() const { return handle_; }
+    [[nodiscard]] OverlayKind kind() const { return kind_; }
+    // Whether the system agreed to keep the window out of screen captures.
+    [[nodiscard]] bool capture_excluded() const { return capture_excluded_; }
+
+    OverlayWindow(void* handle, OverlayKind kind, bool capture_excluded)
+        : handle_(handle), kind_(kind), capture_excluded_(capture_excluded) {}
+
+private:
+    void* handle_;
+    OverlayKind kind_;
+    bool capture_excluded_;
+};
+
+[[nodiscard]] const wchar_t* overlay_class_name(OverlayKind kind);

@@ -1,0 +1,12 @@
+#include "engine/scene.h"
+
+#include <algorithm>
+
+float scene_level(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    const float luma = (0.299f * red + 0.587f * green) + 0.114f * blue;
+    const float percent = luma / 255.0f * 100.0f;
+    float level = (percent - 35.0f) / 30.0f;
+    level = std::max(level, 0.0f);
+    level = std::min(level, 1.0f);
+    return level;
+}

@@ -1,0 +1,50 @@
+#include "engine/warmth_filter.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::optional<std::uint8_t> warmth_alpha(float intensity) {
+    float fraction = intensity / 100.0f;
+    fraction = std::max(fraction, 0.0f);
+    fraction = std::min(fraction, 1.0f);
+    float a = fraction * 0.03f * 255.0f;
+    a = std::clamp(a, 0.0f, 255.0f);
+    const auto alpha = static_cast<std::uint8_t>(a);
+    if (alpha != 0) return alpha;
+    // The formula gives 0 below about 13 %; any visible intensity still gets the faintest tint.
+    if (intensity >= 1.0f) return std::uint8_t{1};
+    return std::nullopt;
+}
+
+void WarmthFilter::apply_intensity(float intensity) {
+    if (const auto alpha = warmth_alpha(intensity)) {
+        window_->show_with_alpha(*alpha);
+    } else {
+        window_->hide();
+    }
+}
+
+void WarmthFilter::apply_now(bool enabled, float intensity) {
+    if (enabled) {
+        apply_intensity(intensity);
+    } else {
+        window_->hide();
+    }
+    applied_enabled_ = enabled;
+    applied_intensity_ = intensity;
+}
+
+void WarmthFilter::tick(bool enabled, float intensity) {
+    if (enabled != applied_enabled_) {
+        if (enabled) {
+            apply_intensity(intensity);
+        } else {
+            window_->hide();
+        }
+        applied_enabled_ = enabled;
+        applied_intensity_ = intensity;
+    } else if (enabled && std::fabs(intensity - applied_intensity_) >= 1.0f) {
+        apply_intensity(intensity);
+        applied_intensity_ = intensity;
+    }
+}

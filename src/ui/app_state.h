@@ -1,0 +1,123 @@
+#pragma once
+// The GUI thread's record of every user setting, the snapshot sent to the engine, and the
+// messages that change them.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <variant>
+
+#include "ui/settings_channel.h"
+
+enum class DimMode : std::uint8_t { Overlay = 0, DdcCi = 1 };
+
+// Whether a DDC/CI monitor is present: set at start-up, stored again by the engine after a
+// rescan, read by the view.
+using DdcAvailable = std::shared_ptr<std::atomic<bool>>;
+
+struct SharedSettings {
+    float ddc_brightness = 50.0f;
+    float ddc_contrast = 50.0f;
+    float ddc_dark_level = 80.0f;
+    float ddc_bright_level = 20.0f;
+    float overlay_opacity = 0.0f;
+    float warmth_intensity = 0.0f;
+    float overlay_dark_level = 0.0f;
+    float overlay_bright_level = 40.0f;
+    DimMode dim_mode = DimMode::Overlay;
+    bool auto_ddc = false;
+    bool auto_overlay = false;
+    bool blue_light_enabled = false;
+    bool force_apply = false;
+    bool rescan_ddc = false;
+    bool start_with_windows = false;
+    bool minimize_to_tray = false;
+
+    bool operator==(const SharedSettings&) const = default;
+};
+
+using SettingsSender = ChannelSender<SharedSettings>;
+using SettingsReceiver = ChannelReceiver<SharedSettings>;
+
+struct AppState {
+    SettingsSender settings_sender;
+    DdcAvailable ddc_available;
+    float ddc_brightness = 50.0f;
+    float ddc_contrast = 50.0f;
+    float ddc_dark_level = 80.0f;
+    float ddc_bright_level = 20.0f;
+    float overlay_opacity = 0.0f;
+    float warmth_intensity = 0.0f;
+    float overlay_dark_level = 0.0f;
+    float overlay_bright_level = 40.0f;
+    DimMode dim_mode = DimMode::Overlay;
+    bool auto_ddc = false;
+    bool auto_overlay = false;
+    bool blue_light_enabled = false;
+    bool minimize_to_tray = false;
+    bool start_with_windows = false;
+    bool ddc_warning_acknowledged = false;
+};
+
+// Builds the initial state from what start-up learned: the channel, the shared DDC/CI flag,
+// the probe's levels (whole numbers limited to 0..65535) and the two persisted settings.
+AppState make_initial_state(SettingsSender sender, DdcAvailable ddc_available,
+                            float probe_brightness, float probe_contrast, bool minimize_to_tray,
+                            bool start_with_windows);
+
+// The messages, in declaration order. Each is emitted by one kind of control or by the
+// window's close request.
+namespace msg {
+struct DimModeSelected { DimMode mode; };
+struct AutoDdcChanged { bool value; };
+struct AutoOverlayChanged { bool value; };
+struct DdcBrightnessChanged { float value; };
+struct DdcContrastChanged { float value; };
+struct DdcDarkLevelChanged { float value; };
+struct DdcBrightLevelChanged { float value; };
+struct OverlayOpacityChanged { float value; };
+struct WarmthIntensityChanged { float value; };
+struct BlueLightToggled { bool value; };
+struct OverlayDarkLevelChanged { float value; };
+struct OverlayBrightLevelChanged { float value; };
+struct MinimizeToTrayToggled { bool value; };
+struct StartWithWindowsToggled { bool value; };
+struct DdcWarningAcknowledged {};
+struct RescanDdc {};
+struct CloseRequested {};
+struct Quit {};
+struct Donate {};
+}  // namespace msg
+
+using Message =
+    std::variant<msg::DimModeSelected, msg::AutoDdcChanged, msg::AutoOverlayChanged,
+                 msg::DdcBrightnessChanged, msg::DdcContrastChanged, msg::DdcDarkLevelChanged,
+                 msg::DdcBrightLevelChanged, msg::OverlayOpacityChanged,
+                 msg::WarmthIntensityChanged, msg::BlueLightToggled,
+                 msg::OverlayDarkLevelChanged, msg::OverlayBrightLevelChanged,
+                 msg::MinimizeToTrayToggled, msg::StartWithWindowsToggled,
+                 msg::DdcWarningAcknowledged, msg::RescanDdc, msg::CloseRequested, msg::Quit,
+                 msg::Donate>;
+
+// What the host must do after a message, in this order: hide the main window, open the
+// donation page, send the snapshot, end the process.
+struct Effects {
+    bool hide_main_window = false;
+    bool open_donation_page = false;
+    bool send = false;
+    SharedSettings snapshot{};
+    bool end_process = false;
+};
+
+// Applies one message to the state. Pure: the returned effects say what the host does next.
+[[nodiscard]] Effects update(AppState& state, const Message& message);
+
+// The snapshot of the state with the two per-send flags.
+[[nodiscard]] SharedSettings make_snapshot(const AppState& state, bool force_apply,
+                                           bool rescan_ddc);
+
+// Builds the snapshot and sends it on the state's channel; the result of the send is ignored.
+void send_settings(const AppState& state, bool force_apply, bool rescan_ddc);
+
+// The address the "Donate" button opens, fixed when the program is built.
+inline constexpr const char* donation_url = TENEBRYX_DONATION_URL;

@@ -1,0 +1,99 @@
+#include <cmath>
+
+#include "ui/app_state.h"
+
+namespace {
+
+float whole_level(float value) {
+    // The probe's levels are whole numbers in 0..65535; anything else becomes the nearest.
+    if (std::isnan(value) || value < 0.0f) return 0.0f;
+    if (value > 65535.0f) return 65535.0f;
+    return std::round(value);
+}
+
+}  // namespace
+
+AppState make_initial_state(SettingsSender sender, DdcAvailable ddc_available,
+                            float probe_brightness, float probe_contrast, bool minimize_to_tray,
+                            bool start_with_windows) {
+    AppState state;
+    state.settings_sender = std::move(sender);
+    state.ddc_available = std::move(ddc_available);
+    state.ddc_brightness = whole_level(probe_brightness);
+    state.ddc_contrast = whole_level(probe_contrast);
+    state.minimize_to_tray = minimize_to_tray;
+    state.start_with_windows = start_with_windows;
+    return state;
+}
+
+SharedSettings make_snapshot(const AppState& state, bool force_apply, bool rescan_ddc) {
+    SharedSettings s;
+    s.ddc_brightness = state.ddc_brightness;
+    s.ddc_contrast = state.ddc_contrast;
+    s.ddc_dark_level = state.ddc_dark_level;
+    s.ddc_bright_level = state.ddc_bright_level;
+    s.overlay_opacity = state.overlay_opacity;
+    s.warmth_intensity = state.warmth_intensity;
+    s.overlay_dark_level = state.overlay_dark_level;
+    s.overlay_bright_level = state.overlay_bright_level;
+    s.dim_mode = state.dim_mode;
+    s.auto_ddc = state.auto_ddc;
+    s.auto_overlay = state.auto_overlay;
+    s.blue_light_enabled = state.blue_light_enabled;
+    s.force_apply = force_apply;
+    s.rescan_ddc = rescan_ddc;
+    s.start_with_windows = state.start_with_windows;
+    s.minimize_to_tray = state.minimize_to_tray;
+    return s;
+}
+
+void send_settings(const AppState& state, bool force_apply, bool rescan_ddc) {
+    (void)state.settings_sender.send(make_snapshot(state, force_apply, rescan_ddc));
+}
+
+namespace {
+
+struct Applier {
+    AppState& s;
+    Effects& e;
+
+    // Each returns the snapshot's force_apply value; rescan is set separately.
+    bool operator()(const msg::DimModeSelected& m) { s.dim_mode = m.mode; return true; }
+    bool operator()(const msg::AutoDdcChanged& m) { s.auto_ddc = m.value; return true; }
+    bool operator()(const msg::AutoOverlayChanged& m) { s.auto_overlay = m.value; return true; }
+    bool operator()(const msg::DdcBrightnessChanged& m) { s.ddc_brightness = m.value; return false; }
+    bool operator()(const msg::DdcContrastChanged& m) { s.ddc_contrast = m.value; return false; }
+    bool operator()(const msg::DdcDarkLevelChanged& m) { s.ddc_dark_level = m.value; return false; }
+    bool operator()(const msg::DdcBrightLevelChanged& m) { s.ddc_bright_level = m.value; return false; }
+    bool operator()(const msg::OverlayOpacityChanged& m) { s.overlay_opacity = m.value; return false; }
+    bool operator()(const msg::WarmthIntensityChanged& m) { s.warmth_intensity = m.value; return false; }
+    bool operator()(const msg::BlueLightToggled& m) { s.blue_light_enabled = m.value; return true; }
+    bool operator()(const msg::OverlayDarkLevelChanged& m) { s.overlay_dark_level = m.value; return false; }
+    bool operator()(const msg::OverlayBrightLevelChanged& m) { s.overlay_bright_level = m.value; return false; }
+    bool operator()(const msg::MinimizeToTrayToggled& m) { s.minimize_to_tray = m.value; return true; }
+    bool operator()(const msg::StartWithWindowsToggled& m) { s.start_with_windows = m.value; return true; }
+    bool operator()(const msg::DdcWarningAcknowledged&) { s.ddc_warning_acknowledged = true; return true; }
+    bool operator()(const msg::RescanDdc&) { return true; }
+    bool operator()(const msg::CloseRequested&) {
+        if (!s.minimize_to_tray) {
+            e.end_process = true;
+        } else {
+            e.hide_main_window = true;
+        }
+        return false;
+    }
+    bool operator()(const msg::Quit&) { e.end_process = true; return false; }
+    bool operator()(const msg::Donate&) { e.open_donation_page = true; return false; }
+};
+
+}  // namespace
+
+Effects update(AppState& state, const Message& message) {
+    Effects effects;
+    const bool force_apply = std::visit(Applier{state, effects}, message);
+    if (effects.end_process) return effects;  // nothing is sent on the way out
+    const bool rescan = std::holds_alternative<msg::RescanDdc>(message);
+    effects.send = true;
+    effects.snapshot = make_snapshot(state, force_apply, rescan);
+    return effects;
+}

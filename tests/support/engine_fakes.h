@@ -1,0 +1,123 @@
+#pragma once
+// Recording fakes for the engine's platform surfaces and seams. Every call lands in one shared
+// log, so a test can check both what happened and in what order.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/dimmer_engine.h"
+
+struct CallLog {
+    std::vector<std::string> calls;
+    void add(std::string call) { calls.push_back(std::move(call)); }
+    void clear() { calls.clear(); }
+};
+
+class FakeSurface final : public OverlaySurface {
+public:
+    FakeSurface(CallLog& log, std::string name) : log_(log), name_(std::move(name)) {}
+    void show_with_alpha(std::uint8_t alpha) override {
+        visible = true;
+        this->alpha = alpha;
+        log_.add(name_ + ".show(" + std::to_string(alpha) + ")");
+    }
+    void hide() override {
+        visible = false;
+        log_.add(name_ + ".hide");
+    }
+    bool visible = true;  // created shown, fully transparent
+    std::uint8_t alpha = 0;
+
+private:
+    CallLog& log_;
+    std::string name_;
+};
+
+class FakeSampler final : public ColorSampler {
+public:
+    explicit FakeSampler(CallLog& log) : log_(log) {}
+    Rgb sample_color(int width, int height) override {
+        log_.add("sample(" + std::to_string(width) + "x" + std::to_string(height) + ")");
+        return colour;
+    }
+    Rgb colour{};
+
+private:
+    CallLog& log_;
+};
+
+class FakeDdcControl final : public DdcControl {
+public:
+    explicit FakeDdcControl(CallLog& log) : log_(log) {}
+    void rescan() override { log_.add("ddc.rescan"); }
+    void manual_apply_now(float b, float c) override { log_.add("ddc.manual_apply_now(" + num(b) + "," + num(c) + ")"); }
+    void manual_tick(float b, float c) override { log_.add("ddc.manual_tick(" + num(b) + "," + num(c) + ")"); }
+    void auto_apply_now(float d, float b) override { log_.add("ddc.auto_apply_now(" + num(d) + "," + num(b) + ")"); }
+    void auto_tick(float d, float b) override { log_.add("ddc.auto_tick(" + num(d) + "," + num(b) + ")"); }
+
+private:
+    static std::string num(float v) { return std::to_string(static_cast<int>(v)); }
+    CallLog& log_;
+};
+
+class FakeRegistration final : public Registration {
+public:
+    explicit FakeRegistration(CallLog& log) : log_(log) {}
+    void enable() override { log_.add("registration.enable"); }
+    void disable() override { log_.add("registration.disable"); }
+
+private:
+    CallLog& log_;
+};
+
+// An engine over fakes, with handles on each fake for inspection.
+struct FakeEngine {
+    CallLog log;
+    FakeSurface* manual = nullptr;
+    FakeSurface* automatic = nullptr;
+    FakeSurface* warmth = nullptr;
+    FakeSampler* sampler = nullptr;
+    SettingsSender sender;
+    std::unique_ptr<DimmerEngine> engine;
+
+    explicit FakeEngine(bool start_with_windows = false, bool minimize_to_tray = false) {
+        auto [tx, rx] = make_channel<SharedSettings>();
+        sender = tx;
+        EngineParts parts;
+        auto manual_surface = std::make_unique<FakeSurface>(log, "manual");
+        auto auto_surface = std::make_unique<FakeSurface>(log, "auto");
+        auto warmth_surface = std::make_unique<FakeSurface>(log, "warmth");
+        manual = manual_surface.get();
+        automatic = auto_surface.get();
+        warmth = warmth_surface.get();
+        auto fake_sampler = std::make_unique<FakeSampler>(log);
+        sampler = fake_sampler.get();
+        parts.sampler = std::move(fake_sampler);
+        parts.manual_overlay = std::make_unique<ManualOverlay>(std::move(manual_surface));
+        parts.auto_overlay = std::make_unique<AutoOverlay>(
+            std::move(auto_surface), SceneSampler{parts.sampler.get(), 1920, 1080});
+        parts.warmth_filter = std::make_unique<WarmthFilter>(std::move(warmth_surface));
+        parts.ddc = std::make_unique<FakeDdcControl>(log);
+        parts.registration = std::make_unique<FakeRegistration>(log);
+        parts.save_settings = [this](const PersistedSettings& s) {
+            log.add(std::string("save(") + (s.start_with_windows ? "true" : "false") + "," +
+                    (s.minimize_to_tray ? "true" : "false") + ")");
+        };
+        parts.poll_tray = [this] { log.add("poll_tray"); };
+        engine = std::make_unique<DimmerEngine>(std::move(parts), std::move(rx), 50.0f, 50.0f,
+                                                start_with_windows, minimize_to_tray);
+    }
+
+    void send(const SharedSettings& s) { sender.send(s); }
+    // Runs one cycle and returns the calls it made, without the tray poll.
+    std::vector<std::string> cycle() {
+        log.clear();
+        engine->run_cycle();
+        std::vector<std::string> calls;
+        for (auto& c : log.calls) {
+            if (c != "poll_tray") calls.push_back(c);
+        }
+        return calls;
+    }
+};

@@ -1,0 +1,7 @@
+// Entry point of the test executables built for Windows (they use the Unicode entry point).
+#include <gtest/gtest.h>
+
+int wmain(int argc, wchar_t** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

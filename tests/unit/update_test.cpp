@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "ui/app_state.h"
+
+namespace {
+
+struct Fixture {
+    SettingsReceiver receiver;
+    AppState state;
+    Fixture() {
+        auto [tx, rx] = make_channel<SharedSettings>();
+        receiver = std::move(rx);
+        state = make_initial_state(tx, std::make_shared<std::atomic<bool>>(true), 70.0f, 55.0f,
+                                   false, false);
+    }
+};
+
+struct MessageCase {
+    const char* name;
+    Message message;
+    std::function<bool(const AppState&)> changed;  // the field the message sets
+    bool force_apply;
+    bool rescan_ddc;
+};
+
+}  // namespace
+
+TEST(Update, EveryVariantSetsItsFieldAndSendsOneSnapshot) {
+    const std::vector<MessageCase> cases = {
+        {"DimModeSelected", msg::DimModeSelected{DimMode::DdcCi}, [](auto& s) { return s.dim_mode == DimMode::DdcCi; }, true, false},
+        {"AutoDdcChanged", msg::AutoDdcChanged{true}, [](auto& s) { return s.auto_ddc; }, true, false},
+        {"AutoOverlayChanged", msg::AutoOverlayChanged{true}, [](auto& s) { return s.auto_overlay; }, true, false},
+        {"DdcBrightnessChanged", msg::DdcBrightnessChanged{12.5f}, [](auto& s) { return s.ddc_brightness == 12.5f; }, false, false},
+        {"DdcContrastChanged", msg::DdcContrastChanged{13.0f}, [](auto& s) { return s.ddc_contrast == 13.0f; }, false, false},
+        {"DdcDarkLevelChanged", msg::DdcDarkLevelChanged{14.0f}, [](auto& s) { return s.ddc_dark_level == 14.0f; }, false, false},
+        {"DdcBrightLevelChanged", msg::DdcBrightLevelChanged{15.0f}, [](auto& s) { return s.ddc_bright_level == 15.0f; }, false, false},
+        {"OverlayOpacityChanged", msg::OverlayOpacityChanged{30.0f}, [](auto& s) { return s.overlay_opacity == 30.0f; }, false, false},
+        {"WarmthIntensityChanged", msg::WarmthIntensityChanged{17.0f}, [](auto& s) { return s.warmth_intensity == 17.0f; }, false, false},
+        {"BlueLightToggled", msg::BlueLightToggled{true}, [](auto& s) { return s.blue_light_enabled; }, true, false},
+        {"OverlayDarkLevelChanged", msg::OverlayDarkLevelChanged{18.0f}, [](auto& s) { return s.overlay_dark_level == 18.0f; }, false, false},
+        {"OverlayBrightLevelChanged", msg::OverlayBrightLevelChanged{19.0f}, [](auto& s) { return s.overlay_bright_level == 19.0f; }, false, false},
+        {"MinimizeToTrayToggled", msg::MinimizeToTrayToggled{true}, [](auto& s) { return s.minimize_to_tray; }, true, false},
+        {"StartWithWindowsToggled", msg::StartWithWindowsToggled{true}, [](auto& s) { return s.start_with_windows; }, true, false},
+        {"DdcWarningAcknowledged", msg::DdcWarningAcknowledged{}, [](auto& s) { return s.ddc_warning_acknowledged; }, true, false},
+        {"RescanDdc", msg::RescanDdc{}, [](auto&) { return true; }, true, true},
+        {"Donate", msg::Donate{}, [](auto&) { return true; }, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        const Effects effects = update(f.state, c.message);
+        EXPECT_TRUE(c.changed(f.state));
+        ASSERT_TRUE(effects.send);
+        EXPECT_EQ(effects.snapshot.force_apply, c.force_apply);
+        EXPECT_EQ(effects.snapshot.rescan_ddc, c.rescan_ddc);
+        EXPECT_EQ(effects.snapshot, make_snapshot(f.state, c.force_apply, c.rescan_ddc));
+        EXPECT_FALSE(effects.end_process);
+        EXPECT_FALSE(effects.hide_main_window);
+        EXPECT_EQ(effects.open_donation_page, std::holds_alternative<msg::Donate>(c.message));
+        // update decides; it sends nothing itself.
+        EXPECT_FALSE(f.receiver.try_receive().has_value());
+    }
+}
+
+TEST(Update, CloseRequestedHidesWithTrayAndEndsWithout) {
+    Fixture f;
+    f.state.minimize_to_tray = true;
+    Effects hide = update(f.state, msg::CloseRequested{});
+    EXPECT_TRUE(hide.hide_main_window);
+    EXPECT_FALSE(hide.end_process);
+    ASSERT_TRUE(hide.send);
+    EXPECT_FALSE(hide.snapshot.force_apply);
+    EXPECT_TRUE(hide.snapshot.minimize_to_tray);
+
+    f.state.minimize_to_tray = false;
+    Effects end = update(f.state, msg::CloseRequested{});
+    EXPECT_TRUE(end.end_process);
+    EXPECT_FALSE(end.hide_main_window);
+    EXPECT_FALSE(end.send);
+}
+
+TEST(Update, QuitEndsWithoutSnapshotEvenWithTray) {
+    Fixture f;
+    f.state.minimize_to_tray = true;
+    const Effects effects = update(f.state, msg::Quit{});
+    EXPECT_TRUE(effects.end_process);
+    EXPECT_FALSE(effects.send);
+    EXPECT_FALSE(effects.hide_main_window);
+}
+
+TEST(Update, SameTabAgainChangesNothingButStillForcesApply) {
+    Fixture f;
+    const SharedSettings before = make_snapshot(f.state, true, false);
+    const Effects effects = update(f.state, msg::DimModeSelected{DimMode::Overlay});
+    EXPECT_EQ(effects.snapshot, before);
+}
+
+TEST(Update, SnapshotCopiesEveryFieldInPlace) {
+    Fixture f;
+    AppState& s = f.state;
+    s.ddc_brightness = 1, s.ddc_contrast = 2, s.ddc_dark_level = 3, s.ddc_bright_level = 4;
+    s.overlay_opacity = 5, s.warmth_intensity = 6, s.overlay_dark_level = 7;
+    s.overlay_bright_level = 8, s.dim_mode = DimMode::DdcCi, s.auto_ddc = true;
+    s.auto_overlay = true, s.blue_light_enabled = true, s.start_with_windows = true;
+    s.minimize_to_tray = true, s.ddc_warning_acknowledged = true;
+    const SharedSettings snap = make_snapshot(s, true, true);
+    EXPECT_EQ(snap.ddc_brightness, 1);
+    EXPECT_EQ(snap.ddc_contrast, 2);
+    EXPECT_EQ(snap.ddc_dark_level, 3);
+    EXPECT_EQ(snap.ddc_bright_level, 4);
+    EXPECT_EQ(snap.overlay_opacity, 5);
+    EXPECT_EQ(snap.warmth_intensity, 6);
+    EXPECT_EQ(snap.overlay_dark_level, 7);
+    EXPECT_EQ(snap.overlay_bright_level, 8);
+    EXPECT_EQ(snap.dim_mode, DimMode::DdcCi);
+    EXPECT_TRUE(snap.auto_ddc && snap.auto_overlay && snap.blue_light_enabled);
+    EXPECT_TRUE(snap.force_apply && snap.rescan_ddc);
+    EXPECT_TRUE(snap.start_with_windows && snap.minimize_to_tray);
+}
+
+TEST(Update, InitialStateUsesProbeLevelsAndDefaults) {
+    auto [tx, rx] = make_channel<SharedSettings>();
+    const AppState s = make_initial_state(tx, nullptr, 70.0f, 300.0f, true, false);
+    EXPECT_EQ(s.ddc_brightness, 70.0f);
+    EXPECT_EQ(s.ddc_contrast, 300.0f);  // a scale above 100 stays as read
+    EXPECT_EQ(s.ddc_dark_level, 80.0f);
+    EXPECT_EQ(s.ddc_bright_level, 20.0f);
+    EXPECT_EQ(s.overlay_opacity, 0.0f);
+    EXPECT_EQ(s.overlay_dark_level, 0.0f);
+    EXPECT_EQ(s.overlay_bright_level, 40.0f);
+    EXPECT_EQ(s.dim_mode, DimMode::Overlay);
+    EXPECT_TRUE(s.minimize_to_tray);
+    EXPECT_FALSE(s.start_with_windows);
+    EXPECT_FALSE(s.ddc_warning_acknowledged);
+}
+
+TEST(Update, SendSettingsQueuesInOrder) {
+    Fixture f;
+    send_settings(f.state, false, false);
+    f.state.overlay_opacity = 30;
+    send_settings(f.state, true, false);
+    auto first = f.receiver.try_receive();
+    auto second = f.receiver.try_receive();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->overlay_opacity, 0.0f);
+    EXPECT_FALSE(first->force_apply);
+    EXPECT_EQ(second->overlay_opacity, 30.0f);
+    EXPECT_TRUE(second->force_apply);
+    EXPECT_FALSE(f.receiver.try_receive().has_value());
+}
