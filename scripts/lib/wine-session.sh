@@ -29,9 +29,13 @@ wine_session_start() {
   _wine_session_pids+=($!)
 
   export WINEPREFIX=$prefix
-  if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+  if [[ ! -f "$WINEPREFIX/.tenebryx-ready" ]]; then
     mkdir -p "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
+    # No window manager runs on the virtual display. Wine would hand windows that cover the
+    # whole screen (our overlays) to one, and then wait up to 2 s on every hide for a window
+    # manager that never answers.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
   fi
   wineserver -w 2>/dev/null || true
 }

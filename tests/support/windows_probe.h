@@ -1,0 +1,41 @@
+#pragma once
+// Helpers for tests that look at real windows: finding them, reading their alpha, waiting for a
+// condition with a deadline.
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Top-level windows of a class, optionally only those of one process.
+std::vector<HWND> find_windows(const wchar_t* class_name, DWORD process_id = 0);
+
+// The layered alpha of a window, or -1 when it has none.
+int layered_alpha(HWND window);
+
+// Polls the condition until it holds or the deadline passes, handling this thread's messages
+// meanwhile. Returns the condition's last value.
+bool wait_until(const std::function<bool()>& condition,
+                std::chrono::milliseconds deadline = std::chrono::seconds(10));
+
+// A fresh directory under the temporary folder (its name may hold spaces and non-ASCII
+// letters); removed with its files when the object goes.
+class TempDir {
+public:
+    explicit TempDir(const std::wstring& name_hint = L"tenebryx test");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    [[nodiscard]] const std::wstring& path() const { return path_; }
+
+private:
+    std::wstring path_;
+};
+
+// The directory of the running test executable, with a trailing backslash.
+std::wstring test_binary_dir();
+
+// Reads a whole file; nothing when it cannot be opened.
+bool read_file(const std::wstring& path, std::string& bytes);
