@@ -16,17 +16,25 @@ void dispatch_pending_messages() {
     }
 }
 
-class TimerWait final : public CycleWait {
+class WindowsCycleWait final : public CycleWait {
 public:
-    TimerWait() {
+    WindowsCycleWait() {
         timer_ = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
                                         TIMER_ALL_ACCESS);
+        wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);  // auto-reset
     }
-    ~TimerWait() override {
+    ~WindowsCycleWait() override {
         if (timer_) CloseHandle(timer_);
+        if (wake_) CloseHandle(wake_);
     }
 
-    void wait() override {
+    void wait(Pace pace) override {
+        if (pace == Pace::Rest && wake_) {
+            // One wake-up for a snapshot, a tray event or a window message; nothing else.
+            MsgWaitForMultipleObjectsEx(1, &wake_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            dispatch_pending_messages();
+            return;
+        }
         LARGE_INTEGER due;
         due.QuadPart = -100000;  // 10 ms, relative, in 100 ns units
         if (!timer_ || !SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE)) {
@@ -43,12 +51,21 @@ public:
         }
     }
 
+    void wake() override {
+        if (wake_) SetEvent(wake_);
+    }
+
+    void consume_wake() override {
+        if (wake_) ResetEvent(wake_);
+    }
+
 private:
     HANDLE timer_ = nullptr;
+    HANDLE wake_ = nullptr;
 };
 
 }  // namespace
 
 std::unique_ptr<CycleWait> make_cycle_wait() {
-    return std::make_unique<TimerWait>();
+    return std::make_unique<WindowsCycleWait>();
 }

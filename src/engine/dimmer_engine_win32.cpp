@@ -45,12 +45,13 @@ void run_engine(EngineStartup startup) {
     parts.registration = std::make_unique<NoRegistration>();
     parts.save_settings = [](const PersistedSettings& settings) { ConfigFile::save(settings); };
 
+    const auto pause = make_cycle_wait();
+    // A snapshot ends a resting wait at once; the GUI thread calls this on each send.
+    startup.settings_receiver.set_on_send([wait = pause.get()] { wait->wake(); });
+
     DimmerEngine engine(std::move(parts), std::move(startup.settings_receiver),
                         startup.initial_ddc_brightness, startup.initial_ddc_contrast,
                         startup.start_with_windows, startup.minimize_to_tray);
-    const auto pause = make_cycle_wait();
-    for (;;) {
-        engine.run_cycle();
-        pause->wait();
-    }
+    run_engine_loop(engine, *pause);
+    ExitThread(0);  // not reached: the loop runs until the process ends
 }

@@ -1,0 +1,123 @@
+// How often the engine wakes: never while nothing can change by itself, every 10 ms while a
+// mode follows the picture, and always in time for a snapshot.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "engine/cycle_wait.h"
+#include "support/engine_fakes.h"
+
+namespace {
+
+// A wait on a simulated clock (milliseconds). Things scheduled for a moment happen when the
+// clock reaches it; each of them wakes a resting engine, as the real channel does.
+class SimulatedWait final : public CycleWait {
+public:
+    void wait(Pace pace) override {
+        ++waits;
+        if (pace == Pace::Steady) {
+            advance_to(now + 10);
+        } else if (woken) {
+            woken = false;
+        } else {
+            // Rest until the next scheduled thing, or until the end of the stretch.
+            advance_to(events.empty() ? end : std::min(end, events.begin()->first));
+            woken = false;
+        }
+    }
+    void wake() override { woken = true; }
+    void consume_wake() override { woken = false; }
+
+    void at(long ms, std::function<void()> what) { events.emplace(ms, std::move(what)); }
+    [[nodiscard]] bool running() const { return now < end; }
+
+    long now = 0;
+    long end = 0;
+    int waits = 0;
+
+private:
+    void advance_to(long t) {
+        while (!events.empty() && events.begin()->first <= t) {
+            auto event = events.begin();
+            now = event->first;
+            auto what = std::move(event->second);
+            events.erase(event);
+            what();
+        }
+        now = std::max(now, t);
+    }
+    std::multimap<long, std::function<void()>> events;
+    bool woken = false;
+};
+
+struct PacedEngine {
+    FakeEngine fake;
+    SimulatedWait pause;
+    int cycles = 0;
+
+    PacedEngine() {
+        fake.engine->receiver().set_on_send([this] { pause.wake(); });
+    }
+    void run_for(long ms) {
+        pause.end = pause.now + ms;
+        run_engine_loop(*fake.engine, pause, [this] {
+            ++cycles;
+            return pause.running();
+        });
+    }
+};
+
+}  // namespace
+
+TEST(EnginePace, RestsThroughALongQuietStretchWithoutAnAutomaticMode) {
+    PacedEngine p;
+    SharedSettings s;
+    s.overlay_opacity = 30;
+    p.fake.send(s);
+    p.run_for(60'000);
+    // One cycle for the snapshot, then a single rest that lasts the whole minute.
+    EXPECT_EQ(p.pause.waits, 1);
+    EXPECT_EQ(p.fake.manual->alpha, 76);
+}
+
+TEST(EnginePace, KeepsTheTenMillisecondPaceWhileFollowingThePicture) {
+    PacedEngine p;
+    SharedSettings s;
+    s.auto_overlay = true;
+    p.fake.send(s);
+    p.run_for(60'000);
+    EXPECT_EQ(p.pause.waits, 6000);
+
+    // Back to manual: the engine rests again after the snapshot that says so.
+    s.auto_overlay = false;
+    p.pause.at(p.pause.now + 5, [&] { p.fake.send(s); });
+    const int before = p.pause.waits;
+    p.run_for(60'000);
+    EXPECT_EQ(p.pause.waits - before, 2);
+}
+
+TEST(EnginePace, ASnapshotSentAtAnyMomentIsAppliedAtTheNextCycle) {
+    PacedEngine p;
+    p.fake.send(SharedSettings{});
+    const std::vector<std::pair<long, float>> sends = {
+        {3, 10}, {1'234, 20}, {1'235, 30}, {40'000, 50}, {59'999, 90}};
+    std::vector<float> applied_after_send;
+    for (auto [when, opacity] : sends) {
+        p.pause.at(when, [&p, opacity = opacity] {
+            SharedSettings s;
+            s.overlay_opacity = opacity;
+            p.fake.send(s);
+        });
+    }
+    // Before each cycle, note what the previous one left in force: each send wakes the engine
+    // once, and that one cycle makes it the settings in force.
+    p.pause.end = 60'000;
+    run_engine_loop(*p.fake.engine, p.pause, [&] {
+        if (p.pause.waits > 0) applied_after_send.push_back(p.fake.engine->active().overlay_opacity);
+        return p.pause.running();
+    });
+    EXPECT_EQ(applied_after_send, (std::vector<float>{0, 10, 20, 30, 50, 90}));
+    EXPECT_EQ(p.pause.waits, 6);
+    EXPECT_EQ(p.fake.manual->alpha, opacity_to_alpha(90));
+}
