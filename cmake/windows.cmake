@@ -7,6 +7,11 @@ target_link_libraries(tenebryx_win32 PUBLIC user32 gdi32 advapi32 shell32 ole32 
                                             windowscodecs dwmapi uuid)
 
 file(GLOB TENEBRYX_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*.rc)
+configure_file(${CMAKE_SOURCE_DIR}/assets/version.rc.in ${CMAKE_BINARY_DIR}/version.rc @ONLY)
+list(APPEND TENEBRYX_RESOURCES ${CMAKE_BINARY_DIR}/version.rc)
+enable_language(RC)
+# The manifest is included by path from its resource script.
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_SOURCE_DIR}/assets")
 add_executable(tenebryx WIN32 ${CMAKE_SOURCE_DIR}/src/app/main_win32.cpp ${TENEBRYX_RESOURCES})
 target_link_libraries(tenebryx PRIVATE tenebryx_win32)
 target_link_options(tenebryx PRIVATE -municode -static -static-libgcc -static-libstdc++)
