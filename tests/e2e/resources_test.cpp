@@ -1,0 +1,95 @@
+// What Explorer and the loader read from the executable: its version details and manifest.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/windows_probe.h"
+
+namespace {
+
+std::wstring exe_path() { return test_binary_dir() + L"tenebryx.exe"; }
+
+std::wstring version_string(const std::vector<BYTE>& info, const wchar_t* name) {
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    if (!VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&value), &length)) return {};
+    return std::wstring(value, length ? length - 1 : 0);
+}
+
+}  // namespace
+
+TEST(Resources, VersionDetailsReadBack) {
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(exe_path().c_str(), &handle);
+    ASSERT_GT(size, 0u);
+    std::vector<BYTE> info(size);
+    ASSERT_TRUE(GetFileVersionInfoW(exe_path().c_str(), 0, size, info.data()));
+    EXPECT_EQ(version_string(info, L"ProductName"), L"Tenebryx");
+    EXPECT_EQ(version_string(info, L"OriginalFilename"), L"tenebryx.exe");
+    EXPECT_FALSE(version_string(info, L"CompanyName").empty());
+    EXPECT_FALSE(version_string(info, L"FileDescription").empty());
+    EXPECT_FALSE(version_string(info, L"ProductVersion").empty());
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+    const std::wstring text_version = version_string(info, L"FileVersion");
+    const std::wstring fixed_version = std::to_wstring(HIWORD(fixed->dwFileVersionMS)) + L"." +
+                                       std::to_wstring(LOWORD(fixed->dwFileVersionMS)) + L"." +
+                                       std::to_wstring(HIWORD(fixed->dwFileVersionLS));
+    EXPECT_EQ(text_version, fixed_version);
+}
+
+TEST(Resources, ManifestDeclaresDpiAwarenessSystemsAndUtf8) {
+    const HMODULE module = LoadLibraryExW(exe_path().c_str(), nullptr,
+                                          LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(module, nullptr);
+    const HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_NE(resource, nullptr);
+    const auto* bytes = static_cast<const char*>(LockResource(LoadResource(module, resource)));
+    const std::string manifest(bytes, SizeofResource(module, resource));
+    FreeLibrary(module);
+    EXPECT_NE(manifest.find("PerMonitorV2"), std::string::npos);
+    EXPECT_NE(manifest.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"), std::string::npos);
+    EXPECT_NE(manifest.find("<activeCodePage"), std::string::npos);
+    EXPECT_NE(manifest.find(">UTF-8<"), std::string::npos);
+    EXPECT_NE(manifest.find("asInvoker"), std::string::npos);
+}
+
+TEST(Resources, GuiSubsystemAndOnlySystemDllsImported) {
+    // Mapped as an image, so addresses inside it are relative to its base.
+    const HMODULE module = LoadLibraryExW(exe_path().c_str(), nullptr,
+                                          LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(module, nullptr);
+    // The low bits of a data-file handle flag the mapping; the image starts at the aligned base.
+    const auto* base = reinterpret_cast<const BYTE*>(reinterpret_cast<ULONG_PTR>(module) & ~ULONG_PTR{3});
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+    EXPECT_EQ(nt->OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+    EXPECT_EQ(nt->FileHeader.Machine, IMAGE_FILE_MACHINE_AMD64);
+
+    const auto& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    ASSERT_NE(directory.VirtualAddress, 0u);
+    std::vector<std::string> imported;
+    for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
+         entry->Name != 0; ++entry) {
+        std::string name = reinterpret_cast<const char*>(base + entry->Name);
+        for (auto& c : name) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        imported.push_back(name);
+    }
+    FreeLibrary(module);
+    EXPECT_FALSE(imported.empty());
+    // Statically linked: a portable copy needs no runtime DLL beside it.
+    for (const auto& name : imported) {
+        EXPECT_EQ(name.find("libstdc++"), std::string::npos) << name;
+        EXPECT_EQ(name.find("libgcc"), std::string::npos) << name;
+        EXPECT_EQ(name.find("libwinpthread"), std::string::npos) << name;
+        EXPECT_EQ(name.find("dxva2"), std::string::npos) << name << " must be loaded at run time";
+    }
+}
