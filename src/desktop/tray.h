@@ -48,6 +48,8 @@ void remove_tray_icon();
 // Shows the top-level window titled "Tenebryx" (restoring it when minimised) and brings it to
 // the foreground; does nothing when there is none.
 void restore_main_window();
+// The same for any title (UTF-8).
+void restore_window_titled(const std::string& title);
 
 // The engine's pass over the process-wide tray queues, with the real actions.
 void poll_tray_events(const std::string& show_item_id, const std::string& exit_item_id);

@@ -16,7 +16,7 @@ constexpr UINT callback_message = WM_APP + 1;
 constexpr UINT_PTR leave_timer = 1;
 constexpr UINT leave_check_ms = 200;
 // The main window's title, by which it is found.
-constexpr const wchar_t* main_window_title = L"Tenebryx";
+constexpr const char* main_window_title = "Tenebryx";
 
 // What the hidden window needs to answer the shell; it lives until the process ends.
 struct TrayState {
@@ -224,7 +224,11 @@ void remove_tray_icon() {
 }
 
 void restore_main_window() {
-    const HWND window = FindWindowW(nullptr, main_window_title);
+    restore_window_titled(main_window_title);
+}
+
+void restore_window_titled(const std::string& title) {
+    const HWND window = FindWindowW(nullptr, to_wide(title).c_str());
     if (!window) return;
     ShowWindow(window, SW_RESTORE);
     SetForegroundWindow(window);
