@@ -145,6 +145,7 @@ protected:
         }
         if (stand_in_) DestroyWindow(stand_in_);
         DeleteFileW(settings_.c_str());
+        DeleteFileW(error_path().c_str());
         DeleteFileW(exe_.c_str());
         RemoveDirectoryW(folder_.c_str());
         delete_run_values();
@@ -154,16 +155,28 @@ protected:
         std::ofstream(settings_.c_str(), std::ios::binary) << bytes;
     }
 
-    // Starts the program and waits for its tray icon; returns the tray's hidden window.
-    HWND start(const std::wstring& arguments) {
+    // Starts the program, its standard error going to a file of the test's.
+    bool launch(const std::wstring& arguments) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        const HANDLE error_file = CreateFileW(error_path().c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                              &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         std::wstring line = L"\"" + exe_ + L"\" " + arguments;
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
-        if (!CreateProcessW(exe_.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            folder_.c_str(), &startup, &process_)) {
-            ADD_FAILURE() << "CreateProcessW failed: " << GetLastError();
-            return nullptr;
-        }
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdError = error_file;
+        const bool started = CreateProcessW(exe_.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                                            nullptr, folder_.c_str(), &startup, &process_);
+        CloseHandle(error_file);
+        if (!started) ADD_FAILURE() << "CreateProcessW failed: " << GetLastError();
+        return started;
+    }
+
+    std::wstring error_path() const { return folder_ + L"stderr.txt"; }
+
+    // Starts the program and waits for its tray icon; returns the tray's hidden window.
+    HWND start(const std::wstring& arguments) {
+        if (!launch(arguments)) return nullptr;
         HWND tray = nullptr;
         const bool up = pump_until([&] {
             tray = find_window(process_.dwProcessId, tray_window_class, nullptr, false);
@@ -274,4 +287,23 @@ TEST_F(TrayEndToEnd, StartWithWindowsFollowsTheSettingsFileWithTheQuotedPath) {
     ASSERT_NE(tray, nullptr);
     EXPECT_EQ(run_value(HKEY_LOCAL_MACHINE), L"<none>");
     EXPECT_EQ(run_value(HKEY_CURRENT_USER), L"<none>");
+}
+
+TEST_F(TrayEndToEnd, IconThatCannotBeDecodedIsFatalWithTheDecodersError) {
+    // The copy's embedded image replaced with bytes that are not a PNG.
+    const HANDLE update = BeginUpdateResourceW(exe_.c_str(), FALSE);
+    ASSERT_NE(update, nullptr);
+    char not_png[] = "this is not a PNG image";
+    ASSERT_TRUE(UpdateResourceW(update, MAKEINTRESOURCEW(10), L"APP_ICON_PNG",
+                                MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), not_png, sizeof not_png));
+    ASSERT_TRUE(EndUpdateResourceW(update, FALSE));
+
+    ASSERT_TRUE(launch(L"--hidden"));
+    const DWORD status = wait_for_exit();
+    EXPECT_NE(status, 0u);
+    EXPECT_NE(status, STILL_ACTIVE);
+    const std::string error = read_file(error_path());
+    EXPECT_EQ(error.rfind("Gagal load icon: ", 0), 0u) << error;
+    EXPECT_NE(error.find("HRESULT 0x"), std::string::npos) << error;
+    EXPECT_EQ(find_window(process_.dwProcessId, tray_window_class, nullptr, false), nullptr);
 }
