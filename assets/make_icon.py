@@ -4,16 +4,17 @@
 The mark is built to read at 16 px: one bold shape on a filled tile, so it stands out on light
 and on dark taskbars alike. Standard library only; the output is the same on every run.
 
-    python3 assets/make_icon.py [SIZE] [OUTPUT]
+    python3 assets/make_icon.py [SIZE] [OUTPUT]      (default: 256, assets/tenebryx.png)
 """
 
 import math
+import os
 import struct
 import sys
 import zlib
 
 SIZE = int(sys.argv[1]) if len(sys.argv) > 1 else 256
-OUTPUT = sys.argv[2] if len(sys.argv) > 2 else "tenebryx.png"
+OUTPUT = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.path.dirname(__file__), "tenebryx.png")
 SAMPLES = 4  # per axis, for smooth edges
 
 # Geometry in units of the icon's side.
