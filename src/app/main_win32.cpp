@@ -1,46 +1,67 @@
 #include <windows.h>
-#include <shellapi.h>
 
+#include <cstdio>
+#include <system_error>
 #include <thread>
 
 #include "app/process.h"
 #include "app/settings_file.h"
 #include "app/startup.h"
 #include "app/wide_text.h"
+#include "desktop/app_icon.h"
+#include "desktop/autostart.h"
+#include "desktop/tray.h"
 #include "engine/dimmer_engine.h"
 
 namespace {
 
-std::vector<std::string> command_line_arguments() {
-    std::vector<std::string> arguments;
-    int count = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (!argv) return arguments;
-    for (int i = 0; i < count; ++i) arguments.push_back(to_utf8(argv[i]));
-    LocalFree(argv);
-    return arguments;
+std::string system_error_text(DWORD code) {
+    return std::system_category().message(static_cast<int>(code));
 }
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    // The main window is drawn by our own GDI painter, always in software: there is no
-    // renderer to choose.
-    const bool start_hidden = has_hidden_argument(command_line_arguments());
-    (void)start_hidden;
+    // 1. The main window is drawn by our own GDI painter, always in software: there is no
+    //    renderer to choose and nothing to set.
 
+    // 2. The command line.
+    const bool start_hidden = has_hidden_argument(split_command_line(to_utf8(GetCommandLineW())));
+
+    // 3. The start-with-Windows registration, for this executable.
     const std::string launch_command = make_launch_command(executable_path());
+    const AutoStart autostart(make_system_registry(), autostart_app_name, launch_command);
+
+    // 4. The settings file (any failure gives both settings false).
     const PersistedSettings persisted = ConfigFile::load();
 
+    // 5. The registration follows the file; failures change nothing and say nothing.
+    autostart.sync_at_startup(persisted.start_with_windows);
+
+    // 6. The DDC/CI monitors, probed once.
+    //    MONITOR PROBE (DDC/CI work): call the probe here, store whether a display was found
+    //    into ddc_available and take its brightness and contrast; 50 and 50 until then.
     auto ddc_available = std::make_shared<std::atomic<bool>>(false);
     const float probe_brightness = 50.0f;
     const float probe_contrast = 50.0f;
 
+    // 7. The tray icon and its menu. The image is decoded once; the main window gets its icons
+    //    from the same pixels.
+    DecodedImage decoded = decode_png(app_icon_png());
+    if (!decoded.error.empty()) fatal_startup_error("Gagal load icon", decoded.error);
+    const AppIcon app_icon(std::move(decoded.image));
+    const TrayController::Created tray = TrayController::create(app_icon);
+    if (!tray.error.empty()) fatal_startup_error("Cannot create the tray icon", tray.error);
+
+    // 8. The settings channel.
     auto [sender, receiver] = make_channel<SharedSettings>();
 
+    // 9. The engine thread, detached for the life of the process.
     EngineStartup startup;
     startup.settings_receiver = std::move(receiver);
     startup.launch_command = launch_command;
+    startup.show_item_id = tray.controller.show_item_id();
+    startup.exit_item_id = tray.controller.exit_item_id();
     startup.ddc_available = ddc_available;
     startup.initial_ddc_brightness = probe_brightness;
     startup.initial_ddc_contrast = probe_contrast;
@@ -52,15 +73,28 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         fatal_startup_error("Cannot start the engine thread", error.what());
     }
 
+    // 10. The GUI on this thread.
+    //     MAIN WINDOW (GUI work): create the main window here, visible unless start_hidden,
+    //     with app_icon.set_window_icons(window), and run its event loop. Until then: the
+    //     start-up snapshot and a plain message loop, which also serves the tray's window.
+    (void)start_hidden;
     const AppState state =
         make_initial_state(std::move(sender), ddc_available, probe_brightness, probe_contrast,
                            persisted.minimize_to_tray, persisted.start_with_windows);
     send_settings(state, false, false);
 
     MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    BOOL got = 0;
+    while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
+    }
+
+    // 11. The loop ended: normally, or with an error.
+    remove_tray_icon();
+    if (got < 0) {
+        std::fprintf(stderr, "Error: %s\n", system_error_text(GetLastError()).c_str());
+        return 1;
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "app/process.h"
 #include "app/wide_text.h"
+#include "desktop/tray.h"
 
 std::string executable_path() {
     std::vector<wchar_t> buffer(MAX_PATH);
@@ -18,11 +19,14 @@ std::string executable_path() {
 }
 
 void exit_process() {
+    // Otherwise the icon would stay in the notification area until the pointer passes over it.
+    remove_tray_icon();
     ExitProcess(0);
 }
 
 void fatal_startup_error(const std::string& message, const std::string& condition) {
     std::fprintf(stderr, "%s: %s\n", message.c_str(), condition.c_str());
     std::fflush(stderr);
+    remove_tray_icon();
     ExitProcess(2);
 }

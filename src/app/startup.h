@@ -9,5 +9,13 @@
 // a space and "--hidden".
 [[nodiscard]] std::string make_launch_command(std::string_view executable_path);
 
+// Splits a command line (UTF-8) into arguments by the Windows rules. The program name comes
+// first and ends at its closing double quote, or at white space when it does not start with
+// one. Each later argument ends at white space outside double quotes; a double quote toggles
+// quoting and is dropped; 2n backslashes before a double quote give n backslashes, 2n+1 give n
+// and a literal double quote; other backslashes are literal; inside quotes, a double quote
+// right after a closing one is literal.
+[[nodiscard]] std::vector<std::string> split_command_line(std::string_view command_line);
+
 // True when an argument, the program name included, is exactly "--hidden".
 [[nodiscard]] bool has_hidden_argument(const std::vector<std::string>& arguments);

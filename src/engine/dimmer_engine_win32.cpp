@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include "desktop/autostart.h"
+#include "desktop/tray.h"
 #include "engine/cycle_wait.h"
 #include "engine/dimmer_engine.h"
 #include "engine/overlay_window.h"
@@ -21,12 +23,6 @@ public:
     void auto_tick(float, float) override {}
 };
 
-class NoRegistration final : public Registration {
-public:
-    void enable() override {}
-    void disable() override {}
-};
-
 }  // namespace
 
 void run_engine(EngineStartup startup) {
@@ -42,8 +38,12 @@ void run_engine(EngineStartup startup) {
     parts.auto_overlay = std::make_unique<AutoOverlay>(std::move(auto_window), scene);
     parts.warmth_filter = std::make_unique<WarmthFilter>(OverlayWindow::create(OverlayKind::Warmth));
 
-    parts.registration = std::make_unique<NoRegistration>();
+    parts.registration = std::make_unique<AutoStartRegistration>(
+        AutoStart(make_system_registry(), autostart_app_name, startup.launch_command));
     parts.save_settings = [](const PersistedSettings& settings) { ConfigFile::save(settings); };
+    parts.poll_tray = [show_id = startup.show_item_id, exit_id = startup.exit_item_id] {
+        poll_tray_events(show_id, exit_id);
+    };
 
     const auto pause = make_cycle_wait();
     // A snapshot ends a resting wait at once; the GUI thread calls this on each send.

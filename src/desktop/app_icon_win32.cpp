@@ -1,0 +1,178 @@
+#include <windows.h>
+#include <wincodec.h>
+
+#include <cstdio>
+
+#include "desktop/app_icon.h"
+
+namespace {
+
+// Owns one COM interface pointer.
+template <typename T>
+class ComPtr {
+public:
+    ComPtr() = default;
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    ~ComPtr() {
+        if (ptr_) ptr_->Release();
+    }
+    T** out() { return &ptr_; }
+    T* operator->() const { return ptr_; }
+    T* get() const { return ptr_; }
+
+private:
+    T* ptr_ = nullptr;
+};
+
+// COM for the calling thread, for as long as the decoding takes.
+class ComScope {
+public:
+    ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+    ~ComScope() {
+        if (SUCCEEDED(result_)) CoUninitialize();
+    }
+
+private:
+    HRESULT result_;
+};
+
+std::string failure(const char* step, HRESULT result) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s failed (HRESULT 0x%08lX)", step,
+                  static_cast<unsigned long>(result));
+    return text;
+}
+
+// The DPI functions of newer systems, looked up at run time; older ones use the 96 DPI metrics.
+int metric_for_dpi(int index, unsigned dpi) {
+    using Fn = int(WINAPI*)(int, UINT);
+    static const auto fn = reinterpret_cast<Fn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
+    if (fn && dpi != 0) return fn(index, dpi);
+    return GetSystemMetrics(index);
+}
+
+unsigned window_dpi(HWND window) {
+    using Fn = UINT(WINAPI*)(HWND);
+    static const auto fn = reinterpret_cast<Fn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    const unsigned dpi = fn ? fn(window) : 0;
+    return dpi != 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
+}
+
+// An icon with per-pixel alpha from straight RGBA pixels: 32-bit colour in BGRA order, and a
+// mask that marks the fully transparent pixels for drawing that ignores alpha.
+HICON create_icon(const RgbaImage& image) {
+    const int width = image.width;
+    const int height = image.height;
+    std::vector<BYTE> colour(image.pixels.size());
+    const std::size_t mask_stride = static_cast<std::size_t>((width + 15) / 16) * 2;  // WORD rows
+    std::vector<BYTE> mask(mask_stride * static_cast<std::size_t>(height), 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t p = (static_cast<std::size_t>(y) * width + x) * 4;
+            const BYTE alpha = image.pixels[p + 3];
+            if (alpha == 0) {
+                mask[y * mask_stride + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+                continue;  // colour stays black, so the mask shows the background unchanged
+            }
+            colour[p + 0] = image.pixels[p + 2];
+            colour[p + 1] = image.pixels[p + 1];
+            colour[p + 2] = image.pixels[p + 0];
+            colour[p + 3] = alpha;
+        }
+    }
+    return CreateIcon(GetModuleHandleW(nullptr), width, height, 1, 32, mask.data(), colour.data());
+}
+
+}  // namespace
+
+std::span<const std::uint8_t> app_icon_png() {
+    const HMODULE module = GetModuleHandleW(nullptr);
+    const HRSRC found = FindResourceW(module, L"APP_ICON_PNG", MAKEINTRESOURCEW(10));  // RT_RCDATA
+    if (!found) return {};
+    const HGLOBAL loaded = LoadResource(module, found);
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    if (!bytes) return {};
+    return {static_cast<const std::uint8_t*>(bytes), SizeofResource(module, found)};
+}
+
+DecodedImage decode_png(std::span<const std::uint8_t> bytes) {
+    DecodedImage result;
+    if (bytes.empty()) {
+        result.error = "no image data";
+        return result;
+    }
+    ComScope com;
+    ComPtr<IWICImagingFactory> factory;
+    HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out()));
+    if (FAILED(hr)) return {{}, failure("creating the imaging factory", hr)};
+    ComPtr<IWICStream> stream;
+    hr = factory->CreateStream(stream.out());
+    if (SUCCEEDED(hr)) {
+        hr = stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
+                                          static_cast<DWORD>(bytes.size()));
+    }
+    if (FAILED(hr)) return {{}, failure("opening the image data", hr)};
+    ComPtr<IWICBitmapDecoder> decoder;
+    hr = factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, decoder.out());
+    if (SUCCEEDED(hr)) hr = decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand);
+    if (FAILED(hr)) return {{}, failure("reading the PNG", hr)};
+    ComPtr<IWICBitmapFrameDecode> frame;
+    hr = decoder->GetFrame(0, frame.out());
+    if (FAILED(hr)) return {{}, failure("decoding the PNG", hr)};
+    ComPtr<IWICFormatConverter> converter;
+    hr = factory->CreateFormatConverter(converter.out());
+    if (SUCCEEDED(hr)) {
+        hr = converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA,
+                                   WICBitmapDitherTypeNone, nullptr, 0.0,
+                                   WICBitmapPaletteTypeCustom);
+    }
+    if (FAILED(hr)) return {{}, failure("converting the PNG to 32-bit colour", hr)};
+    UINT width = 0;
+    UINT height = 0;
+    hr = converter->GetSize(&width, &height);
+    if (FAILED(hr)) return {{}, failure("reading the image size", hr)};
+    if (width == 0 || height == 0 || width > 16384 || height > 16384) {
+        return {{}, "unusable image size " + std::to_string(width) + "x" + std::to_string(height)};
+    }
+    RgbaImage& image = result.image;
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    image.pixels.resize(static_cast<std::size_t>(width) * height * 4);
+    hr = converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(image.pixels.size()),
+                               image.pixels.data());
+    if (FAILED(hr)) return {{}, failure("decoding the PNG's pixels", hr)};
+    for (std::size_t p = 0; p < image.pixels.size(); p += 4) {
+        std::swap(image.pixels[p], image.pixels[p + 2]);  // BGRA to RGBA
+    }
+    return result;
+}
+
+void* AppIcon::icon(int size) const {
+    if (size <= 0) return nullptr;
+    if (const auto found = icons_.find(size); found != icons_.end()) return found->second;
+    const bool exact = image_.width == size && image_.height == size;
+    const HICON made = create_icon(exact ? image_ : resize_rgba(image_, size, size));
+    icons_[size] = made;
+    return made;
+}
+
+int AppIcon::small_size(unsigned dpi) {
+    return metric_for_dpi(SM_CXSMICON, dpi);
+}
+
+int AppIcon::large_size(unsigned dpi) {
+    return metric_for_dpi(SM_CXICON, dpi);
+}
+
+void AppIcon::set_window_icons(void* window) const {
+    const HWND hwnd = static_cast<HWND>(window);
+    const unsigned dpi = window_dpi(hwnd);
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon(small_size(dpi))));
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon(large_size(dpi))));
+}

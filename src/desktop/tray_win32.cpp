@@ -1,0 +1,241 @@
+#include <windows.h>
+#include <shellapi.h>
+
+#include <memory>
+#include <string>
+
+#include "app/process.h"
+#include "app/wide_text.h"
+#include "desktop/app_icon.h"
+#include "desktop/tray.h"
+#include "desktop/tray_events.h"
+
+namespace {
+
+constexpr UINT callback_message = WM_APP + 1;
+constexpr UINT_PTR leave_timer = 1;
+constexpr UINT leave_check_ms = 200;
+// The main window's title, by which it is found.
+constexpr const char* main_window_title = "Tenebryx";
+
+// What the hidden window needs to answer the shell; it lives until the process ends.
+struct TrayState {
+    HMENU menu = nullptr;
+    HICON icon = nullptr;
+    UINT taskbar_created = 0;
+    bool pointer_inside = false;
+};
+
+TrayState* state_of(HWND window) {
+    return reinterpret_cast<TrayState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+NOTIFYICONDATAW icon_identity(HWND window) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window;
+    data.uID = tray_icon_id;
+    return data;
+}
+
+void add_icon(HWND window, const TrayState& state) {
+    NOTIFYICONDATAW data = icon_identity(window);
+    data.uFlags = NIF_MESSAGE | NIF_TIP | (state.icon ? NIF_ICON : 0);
+    data.uCallbackMessage = callback_message;
+    data.hIcon = state.icon;
+    const std::wstring tip = to_wide(tray_tooltip);
+    const std::size_t room = sizeof data.szTip / sizeof data.szTip[0] - 1;  // 127 units and a NUL
+    tip.copy(data.szTip, std::min(tip.size(), room));
+    // A shell that is not ready refuses the icon; it is added again when the taskbar is created.
+    (void)Shell_NotifyIconW(NIM_ADD, &data);
+}
+
+bool icon_rect(HWND window, RECT& rect) {
+    NOTIFYICONIDENTIFIER identity{};
+    identity.cbSize = sizeof identity;
+    identity.hWnd = window;
+    identity.uID = tray_icon_id;
+    return SUCCEEDED(Shell_NotifyIconGetRect(&identity, &rect));
+}
+
+void queue_pointer(HWND window, TrayPointerKind kind, TrayButton button = TrayButton::Left,
+                   TrayButtonState state = TrayButtonState::Up) {
+    TrayPointerEvent event;
+    event.kind = kind;
+    event.button = button;
+    event.state = state;
+    POINT cursor{};
+    if (GetCursorPos(&cursor)) event.position = {cursor.x, cursor.y};
+    RECT rect{};
+    if (icon_rect(window, rect)) event.icon_rect = {rect.left, rect.top, rect.right, rect.bottom};
+    tray_pointer_events().push(event);
+}
+
+// Opens the menu with its bottom edge at the pointer; returns when it closes.
+void show_menu(HWND window, const TrayState& state) {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    // The menu closes when the user clicks elsewhere only if our window is in the foreground.
+    SetForegroundWindow(window);
+    TrackPopupMenu(state.menu, TPM_BOTTOMALIGN, cursor.x, cursor.y, 0, window, nullptr);
+    // Lets the menu close properly when it is opened again at once.
+    PostMessageW(window, WM_NULL, 0, 0);
+}
+
+void pointer_moved(HWND window, TrayState& state) {
+    if (!state.pointer_inside) {
+        state.pointer_inside = true;
+        queue_pointer(window, TrayPointerKind::Enter);
+        // The shell does not report leaving: the pointer is watched while it is over the icon.
+        SetTimer(window, leave_timer, leave_check_ms, nullptr);
+    }
+    queue_pointer(window, TrayPointerKind::Move);
+}
+
+void check_leave(HWND window, TrayState& state) {
+    RECT rect{};
+    POINT cursor{};
+    if (icon_rect(window, rect) && GetCursorPos(&cursor) && PtInRect(&rect, cursor)) return;
+    KillTimer(window, leave_timer);
+    state.pointer_inside = false;
+    queue_pointer(window, TrayPointerKind::Leave);
+}
+
+void icon_callback(HWND window, TrayState& state, UINT mouse_message) {
+    using K = TrayPointerKind;
+    using B = TrayButton;
+    using S = TrayButtonState;
+    switch (mouse_message) {
+        case WM_LBUTTONDOWN:
+            queue_pointer(window, K::Click, B::Left, S::Down);
+            show_menu(window, state);
+            break;
+        case WM_RBUTTONDOWN:
+            queue_pointer(window, K::Click, B::Right, S::Down);
+            show_menu(window, state);
+            break;
+        case WM_MBUTTONDOWN: queue_pointer(window, K::Click, B::Middle, S::Down); break;
+        case WM_LBUTTONUP: queue_pointer(window, K::Click, B::Left, S::Up); break;
+        case WM_RBUTTONUP: queue_pointer(window, K::Click, B::Right, S::Up); break;
+        case WM_MBUTTONUP: queue_pointer(window, K::Click, B::Middle, S::Up); break;
+        case WM_LBUTTONDBLCLK: queue_pointer(window, K::DoubleClick, B::Left); break;
+        case WM_RBUTTONDBLCLK: queue_pointer(window, K::DoubleClick, B::Right); break;
+        case WM_MBUTTONDBLCLK: queue_pointer(window, K::DoubleClick, B::Middle); break;
+        case WM_MOUSEMOVE: pointer_moved(window, state); break;
+        default: break;
+    }
+}
+
+LRESULT CALLBACK tray_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    TrayState* state = state_of(window);
+    if (!state) return DefWindowProcW(window, message, wparam, lparam);
+    if (message == callback_message) {
+        icon_callback(window, *state, LOWORD(lparam));
+        return 0;
+    }
+    if (message == state->taskbar_created && state->taskbar_created != 0) {
+        add_icon(window, *state);  // the shell started again and forgot every icon
+        return 0;
+    }
+    switch (message) {
+        case WM_COMMAND:
+            if (HIWORD(wparam) == 0 && lparam == 0) {
+                tray_menu_events().push({std::to_string(LOWORD(wparam))});
+            }
+            return 0;
+        case WM_TIMER:
+            if (wparam == leave_timer) check_leave(window, *state);
+            return 0;
+        case WM_CLOSE:
+            return 0;  // the tray lives as long as the process
+        default: return DefWindowProcW(window, message, wparam, lparam);
+    }
+}
+
+bool register_window_class() {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = tray_window_proc;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = tray_window_class;
+    return RegisterClassExW(&window_class) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+std::string win32_failure(const char* step) {
+    return std::string(step) + " failed (error " + std::to_string(GetLastError()) + ")";
+}
+
+}  // namespace
+
+TrayController::Created TrayController::create(const AppIcon& icon) {
+    Created result;
+    TrayController& tray = result.controller;
+
+    const HMENU menu = CreatePopupMenu();
+    if (!menu) return {{}, win32_failure("CreatePopupMenu")};
+    tray.show_item_id_ = next_menu_item_id();
+    tray.exit_item_id_ = next_menu_item_id();
+    if (!AppendMenuW(menu, MF_STRING, std::stoul(tray.show_item_id_), L"Show App") ||
+        !AppendMenuW(menu, MF_STRING, std::stoul(tray.exit_item_id_), L"Exit")) {
+        const std::string error = win32_failure("AppendMenuW");
+        DestroyMenu(menu);
+        return {{}, error};
+    }
+
+    auto state = std::make_unique<TrayState>();
+    state->menu = menu;
+    // The notification area shows small icons, at the DPI this process sees.
+    state->icon = static_cast<HICON>(icon.icon(AppIcon::small_size(0)));
+    state->taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
+
+    const HWND window =
+        register_window_class()
+            ? CreateWindowExW(WS_EX_TOOLWINDOW, tray_window_class, L"", WS_POPUP, 0, 0, 0, 0,
+                              nullptr, nullptr, GetModuleHandleW(nullptr), nullptr)
+            : nullptr;
+    if (!window) {
+        const std::string error = win32_failure("creating the tray's window");
+        DestroyMenu(menu);
+        return {{}, error};
+    }
+    // An elevated process still hears that the taskbar was re-created by a normal one.
+    if (state->taskbar_created != 0) {
+        ChangeWindowMessageFilterEx(window, state->taskbar_created, MSGFLT_ALLOW, nullptr);
+    }
+    // Kept until the process ends, like the window.
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.release()));
+    tray.window_ = window;
+
+    add_icon(window, *state_of(window));
+    return result;
+}
+
+void remove_tray_icon() {
+    // Every hidden tray window of this process (there is one in the program).
+    const DWORD self = GetCurrentProcessId();
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, tray_window_class, nullptr)) != nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != self) continue;
+        NOTIFYICONDATAW data = icon_identity(window);
+        (void)Shell_NotifyIconW(NIM_DELETE, &data);
+    }
+}
+
+void restore_main_window() {
+    restore_window_titled(main_window_title);
+}
+
+void restore_window_titled(const std::string& title) {
+    const HWND window = FindWindowW(nullptr, to_wide(title).c_str());
+    if (!window) return;
+    ShowWindow(window, SW_RESTORE);
+    SetForegroundWindow(window);
+}
+
+void poll_tray_events(const std::string& show_item_id, const std::string& exit_item_id) {
+    static const TrayActions actions{[] { restore_main_window(); }, [] { exit_process(); }};
+    poll_tray_events(tray_menu_events(), tray_pointer_events(), show_item_id, exit_item_id,
+                     actions);
+}

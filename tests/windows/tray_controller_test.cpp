@@ -1,0 +1,279 @@
+#include <windows.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "desktop/app_icon.h"
+#include "desktop/tray.h"
+#include "desktop/tray_events.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr UINT callback_message = WM_APP + 1;
+
+void pump() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+template <typename Condition>
+bool pump_until(Condition condition, std::chrono::milliseconds timeout = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        pump();
+    }
+    return true;
+}
+
+bool icon_registered(HWND window) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window;
+    data.uID = tray_icon_id;
+    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;  // changes nothing, fails when absent
+}
+
+AppIcon test_icon() {
+    RgbaImage image{32, 32, std::vector<std::uint8_t>(32 * 32 * 4, 0)};
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        image.pixels[i] = 0xFF;
+        image.pixels[i + 3] = 0xFF;
+    }
+    return AppIcon(std::move(image));
+}
+
+template <typename T>
+std::vector<T> drain(EventQueue<T>& queue) {
+    std::vector<T> events;
+    while (auto event = queue.try_pop()) events.push_back(*event);
+    return events;
+}
+
+// The popup menu window of this process, when one is shown.
+HWND shown_menu() {
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM out) -> BOOL {
+            wchar_t name[16] = {};
+            GetClassNameW(window, name, 16);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(window, &pid);
+            if (pid == GetCurrentProcessId() && std::wstring(name) == L"#32768" &&
+                IsWindowVisible(window)) {
+                *reinterpret_cast<HWND*>(out) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// Works the menu the way a keyboard user would, from another thread while the tray's thread
+// is inside the menu: presses Down `downs` times and then Enter (or Escape when downs is 0).
+class MenuDriver {
+public:
+    explicit MenuDriver(int downs) : thread_([this, downs] { run(downs); }) {}
+    ~MenuDriver() {
+        stop_ = true;
+        thread_.join();
+    }
+    RECT menu_rect{};
+    HMENU menu = nullptr;
+    std::atomic<bool> saw_menu{false};
+
+private:
+    void run(int downs) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        HWND window = nullptr;
+        while (!stop_ && !(window = shown_menu()) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+        if (!window) return;
+        GetWindowRect(window, &menu_rect);
+        menu = reinterpret_cast<HMENU>(SendMessageW(window, 0x01E1 /* MN_GETHMENU */, 0, 0));
+        saw_menu = true;
+        for (int i = 0; i < downs; ++i) PostMessageW(window, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageW(window, WM_KEYDOWN, downs ? VK_RETURN : VK_ESCAPE, 0);
+    }
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+class TrayControllerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        drain(tray_menu_events());
+        drain(tray_pointer_events());
+        auto created = TrayController::create(icon_);
+        ASSERT_EQ(created.error, "");
+        tray_ = created.controller;
+        window_ = static_cast<HWND>(tray_.window());
+    }
+    void TearDown() override {
+        remove_tray_icon();
+        drain(tray_menu_events());
+        drain(tray_pointer_events());
+    }
+    void send_callback(UINT mouse_message) {
+        PostMessageW(window_, callback_message, tray_icon_id, mouse_message);
+        pump();
+    }
+
+    AppIcon icon_ = test_icon();
+    TrayController tray_;
+    HWND window_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TrayControllerTest, IconIsRegisteredFromAHiddenWindowThatIsNotTheMainWindow) {
+    ASSERT_NE(window_, nullptr);
+    wchar_t name[64] = {};
+    GetClassNameW(window_, name, 64);
+    EXPECT_EQ(std::wstring(name), tray_window_class);
+    EXPECT_FALSE(IsWindowVisible(window_));
+    EXPECT_EQ(GetWindowTextLengthW(window_), 0);  // never found as the window titled "Tenebryx"
+    EXPECT_TRUE(icon_registered(window_));
+    EXPECT_NE(tray_.show_item_id(), tray_.exit_item_id());
+}
+
+TEST_F(TrayControllerTest, MenuHasShowAppThenExitAndOpensWithItsBottomAtThePointer) {
+    ASSERT_TRUE(SetCursorPos(600, 500));
+    MenuDriver driver(0);
+    send_callback(WM_RBUTTONDOWN);  // returns when the driver has closed the menu
+    ASSERT_TRUE(pump_until([&] { return driver.saw_menu.load(); }));
+    ASSERT_EQ(GetMenuItemCount(driver.menu), 2);
+    const std::string ids[] = {tray_.show_item_id(), tray_.exit_item_id()};
+    const wchar_t* texts[] = {L"Show App", L"Exit"};
+    for (int i = 0; i < 2; ++i) {
+        wchar_t text[32] = {};
+        GetMenuStringW(driver.menu, static_cast<UINT>(i), text, 32, MF_BYPOSITION);
+        EXPECT_EQ(std::wstring(text), texts[i]);
+        EXPECT_EQ(std::to_string(GetMenuItemID(driver.menu, i)), ids[i]);
+        const UINT state = GetMenuState(driver.menu, static_cast<UINT>(i), MF_BYPOSITION);
+        EXPECT_EQ(state & (MF_GRAYED | MF_DISABLED | MF_CHECKED), 0u);
+    }
+    EXPECT_EQ(driver.menu_rect.bottom, 500);
+    EXPECT_EQ(driver.menu_rect.left, 600);
+    EXPECT_TRUE(drain(tray_menu_events()).empty());  // closed without a choice
+}
+
+TEST_F(TrayControllerTest, ChosenItemsAreQueuedWithTheirIds) {
+    for (int item = 1; item <= 2; ++item) {
+        MenuDriver driver(item);
+        send_callback(item == 1 ? WM_LBUTTONDOWN : WM_RBUTTONDOWN);
+        std::vector<TrayMenuEvent> events;
+        ASSERT_TRUE(pump_until([&] {
+            for (auto& e : drain(tray_menu_events())) events.push_back(e);
+            return !events.empty();
+        }));
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].item_id, item == 1 ? tray_.show_item_id() : tray_.exit_item_id());
+    }
+}
+
+TEST_F(TrayControllerTest, PointerActivityIsQueuedAndOnlyLeftOrRightPressesOpenTheMenu) {
+    using K = TrayPointerKind;
+    using B = TrayButton;
+    using S = TrayButtonState;
+    struct Case {
+        UINT message;
+        K kind;
+        B button;
+        S state;
+    };
+    const Case cases[] = {
+        {WM_LBUTTONDOWN, K::Click, B::Left, S::Down},
+        {WM_RBUTTONDOWN, K::Click, B::Right, S::Down},
+        {WM_MBUTTONDOWN, K::Click, B::Middle, S::Down},
+        {WM_LBUTTONUP, K::Click, B::Left, S::Up},
+        {WM_RBUTTONUP, K::Click, B::Right, S::Up},
+        {WM_MBUTTONUP, K::Click, B::Middle, S::Up},
+        {WM_LBUTTONDBLCLK, K::DoubleClick, B::Left, S::Up},
+        {WM_RBUTTONDBLCLK, K::DoubleClick, B::Right, S::Up},
+        {WM_MBUTTONDBLCLK, K::DoubleClick, B::Middle, S::Up},
+    };
+    for (const Case& c : cases) {
+        const bool opens_menu = c.message == WM_LBUTTONDOWN || c.message == WM_RBUTTONDOWN;
+        {
+            // Closes the menu if one opens. A menu keeps this thread until it closes, so once
+            // the callback is handled the driver has seen any menu there was.
+            MenuDriver driver(0);
+            send_callback(c.message);
+            EXPECT_EQ(driver.saw_menu.load(), opens_menu) << c.message;
+        }
+        const auto events = drain(tray_pointer_events());
+        ASSERT_FALSE(events.empty()) << c.message;
+        EXPECT_EQ(events[0].kind, c.kind) << c.message;
+        EXPECT_EQ(events[0].button, c.button) << c.message;
+        if (c.kind == K::Click) {
+            EXPECT_EQ(events[0].state, c.state) << c.message;
+        }
+    }
+}
+
+TEST_F(TrayControllerTest, PointerEnteringAndMovingIsReportedAndLeavingFollows) {
+    send_callback(WM_MOUSEMOVE);
+    send_callback(WM_MOUSEMOVE);
+    std::vector<TrayPointerKind> kinds;
+    ASSERT_TRUE(pump_until([&] {
+        for (auto& e : drain(tray_pointer_events())) kinds.push_back(e.kind);
+        return !kinds.empty() && kinds.back() == TrayPointerKind::Leave;
+    }));
+    EXPECT_EQ(kinds, (std::vector<TrayPointerKind>{TrayPointerKind::Enter, TrayPointerKind::Move,
+                                                    TrayPointerKind::Move,
+                                                    TrayPointerKind::Leave}));
+}
+
+TEST_F(TrayControllerTest, IconComesBackWhenTheTaskbarIsCreatedAgain) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window_;
+    data.uID = tray_icon_id;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));  // as if the shell had restarted
+    ASSERT_FALSE(icon_registered(window_));
+    SendMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(icon_registered(window_));
+}
+
+TEST_F(TrayControllerTest, RemovingTheIconLeavesNothingInTheNotificationArea) {
+    ASSERT_TRUE(icon_registered(window_));
+    remove_tray_icon();
+    EXPECT_FALSE(icon_registered(window_));
+    EXPECT_TRUE(IsWindow(window_));
+}
+
+TEST_F(TrayControllerTest, CloseRequestDoesNotTakeTheTrayAway) {
+    SendMessageW(window_, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(window_));
+    EXPECT_TRUE(icon_registered(window_));
+}
+
+TEST(RestoreWindow, ShowsRestoresAndForegroundsTheWindowWithTheTitle) {
+    const std::wstring title = L"Tenebryx restore test " + std::to_wstring(GetCurrentProcessId());
+    const std::string title_utf8(title.begin(), title.end());
+    const HWND window = CreateWindowExW(0, L"STATIC", title.c_str(), WS_OVERLAPPEDWINDOW, 10, 10,
+                                        300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    for (int start : {SW_HIDE, SW_MINIMIZE, SW_SHOWNOACTIVATE}) {
+        ShowWindow(window, start);
+        restore_window_titled(title_utf8);
+        EXPECT_TRUE(IsWindowVisible(window)) << start;
+        EXPECT_FALSE(IsIconic(window)) << start;
+        EXPECT_TRUE(pump_until([&] { return GetForegroundWindow() == window; })) << start;
+    }
+    DestroyWindow(window);
+    restore_window_titled(title_utf8);  // no such window: nothing happens
+}
