@@ -43,8 +43,19 @@ template <typename T>
 class EventQueue {
 public:
     void push(T event) {
+        std::function<void()> notify;
+        {
+            std::lock_guard lock(mutex_);
+            events_.push_back(std::move(event));
+            notify = on_push_;
+        }
+        if (notify) notify();
+    }
+
+    // Installs a callback run after every push (for waking a resting consumer).
+    void set_on_push(std::function<void()> notify) {
         std::lock_guard lock(mutex_);
-        events_.push_back(std::move(event));
+        on_push_ = std::move(notify);
     }
 
     std::optional<T> try_pop() {
@@ -58,6 +69,7 @@ public:
 private:
     std::mutex mutex_;
     std::deque<T> events_;
+    std::function<void()> on_push_;
 };
 
 // The process-wide queues. They live until the process ends, so a thread still running while

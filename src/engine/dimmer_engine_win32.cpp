@@ -2,6 +2,7 @@
 
 #include "desktop/autostart.h"
 #include "desktop/tray.h"
+#include "desktop/tray_events.h"
 #include "engine/cycle_wait.h"
 #include "engine/dimmer_engine.h"
 #include "engine/overlay_window.h"
@@ -46,8 +47,11 @@ void run_engine(EngineStartup startup) {
     };
 
     const auto pause = make_cycle_wait();
-    // A snapshot ends a resting wait at once; the GUI thread calls this on each send.
+    // A snapshot or a tray event ends a resting wait at once; the main thread calls these on
+    // each send or push.
     startup.settings_receiver.set_on_send([wait = pause.get()] { wait->wake(); });
+    tray_menu_events().set_on_push([wait = pause.get()] { wait->wake(); });
+    tray_pointer_events().set_on_push([wait = pause.get()] { wait->wake(); });
 
     DimmerEngine engine(std::move(parts), std::move(startup.settings_receiver),
                         startup.initial_ddc_brightness, startup.initial_ddc_contrast,

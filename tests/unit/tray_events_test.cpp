@@ -103,3 +103,14 @@ TEST(TrayEvents, MenuItemIdsAreUniqueCommandNumbers) {
         EXPECT_EQ(std::to_string(number), id);
     }
 }
+
+TEST(TrayEvents, EveryPushWakesTheConsumer) {
+    EventQueue<TrayMenuEvent> menu;
+    int woken = 0;
+    menu.push({"1"});  // before a consumer listens: nobody to wake
+    menu.set_on_push([&] { ++woken; });
+    menu.push({"2"});
+    menu.push({"3"});
+    EXPECT_EQ(woken, 2);
+    EXPECT_EQ(menu.try_pop()->item_id, "1");
+}
