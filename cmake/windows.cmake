@@ -5,6 +5,8 @@ target_compile_definitions(tenebryx_win32 PUBLIC UNICODE _UNICODE WIN32_LEAN_AND
                                                  _WIN32_WINNT=0x0A00 WINVER=0x0A00)
 target_link_libraries(tenebryx_win32 PUBLIC user32 gdi32 advapi32 shell32 ole32 oleaut32
                                             windowscodecs dwmapi uuid)
+# Sampling the picture through the system's duplication of the screen.
+target_link_libraries(tenebryx_win32 PUBLIC d3d11 dxgi)
 
 file(GLOB TENEBRYX_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*.rc)
 add_executable(tenebryx WIN32 ${CMAKE_SOURCE_DIR}/src/app/main_win32.cpp ${TENEBRYX_RESOURCES})
