@@ -27,49 +27,53 @@ bool GpuMean::supported(ID3D11Device* device) {
     return (support & needed) == needed;
 }
 
-bool GpuMean::prepare(const ReductionPlan& plan) {
-    if (plan == plan_ && chain_ && staging_) return true;
-    plan_ = {-1, 0, 0, 0, 0};
-    chain_.Reset();
-    chain_view_.Reset();
-    staging_.Reset();
+bool GpuMean::prepare(const ReductionPlan& plan, int width, int height) {
+    if (plan != plan_ || !chain_ || !staging_) {
+        plan_ = {-1, 0, 0, 0, 0};
+        chain_.Reset();
+        chain_view_.Reset();
+        chain_top_.Reset();
+        staging_.Reset();
 
-    D3D11_TEXTURE2D_DESC desc{};
-    desc.Width = static_cast<UINT>(plan.padded_width);
-    desc.Height = static_cast<UINT>(plan.padded_height);
-    desc.MipLevels = static_cast<UINT>(plan.levels + 1);
-    desc.ArraySize = 1;
-    desc.Format = texel_format;
-    desc.SampleDesc.Count = 1;
-    desc.Usage = D3D11_USAGE_DEFAULT;
-    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET;
-    desc.MiscFlags = plan.levels > 0 ? D3D11_RESOURCE_MISC_GENERATE_MIPS : 0;
-    if (FAILED(device_->CreateTexture2D(&desc, nullptr, &chain_))) return false;
-    if (FAILED(device_->CreateShaderResourceView(chain_.Get(), nullptr, &chain_view_))) return false;
+        D3D11_TEXTURE2D_DESC desc{};
+        desc.Width = static_cast<UINT>(plan.padded_width);
+        desc.Height = static_cast<UINT>(plan.padded_height);
+        desc.MipLevels = static_cast<UINT>(plan.levels + 1);
+        desc.ArraySize = 1;
+        desc.Format = texel_format;
+        desc.SampleDesc.Count = 1;
+        desc.Usage = D3D11_USAGE_DEFAULT;
+        desc.BindFlags = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET;
+        desc.MiscFlags = plan.levels > 0 ? D3D11_RESOURCE_MISC_GENERATE_MIPS : 0;
+        if (FAILED(device_->CreateTexture2D(&desc, nullptr, &chain_))) return false;
+        if (FAILED(device_->CreateShaderResourceView(chain_.Get(), nullptr, &chain_view_))) return false;
+        D3D11_RENDER_TARGET_VIEW_DESC top_desc{};
+        top_desc.Format = texel_format;
+        top_desc.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2D;
+        top_desc.Texture2D.MipSlice = 0;
+        if (FAILED(device_->CreateRenderTargetView(chain_.Get(), &top_desc, &chain_top_))) return false;
 
-    // The padding is black for good: the copies write only the picture's corner of level 0,
-    // and mip generation writes only the levels below it.
-    D3D11_RENDER_TARGET_VIEW_DESC target_desc{};
-    target_desc.Format = texel_format;
-    target_desc.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2D;
-    target_desc.Texture2D.MipSlice = 0;
-    ComPtr<ID3D11RenderTargetView> target;
-    if (FAILED(device_->CreateRenderTargetView(chain_.Get(), &target_desc, &target))) return false;
-    const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    context_->ClearRenderTargetView(target.Get(), black);
-
-    D3D11_TEXTURE2D_DESC read_desc{};
-    read_desc.Width = static_cast<UINT>(plan.read_width);
-    read_desc.Height = static_cast<UINT>(plan.read_height);
-    read_desc.MipLevels = 1;
-    read_desc.ArraySize = 1;
-    read_desc.Format = texel_format;
-    read_desc.SampleDesc.Count = 1;
-    read_desc.Usage = D3D11_USAGE_STAGING;
-    read_desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-    if (FAILED(device_->CreateTexture2D(&read_desc, nullptr, &staging_))) return false;
-
-    plan_ = plan;
+        D3D11_TEXTURE2D_DESC read_desc{};
+        read_desc.Width = static_cast<UINT>(plan.read_width);
+        read_desc.Height = static_cast<UINT>(plan.read_height);
+        read_desc.MipLevels = 1;
+        read_desc.ArraySize = 1;
+        read_desc.Format = texel_format;
+        read_desc.SampleDesc.Count = 1;
+        read_desc.Usage = D3D11_USAGE_STAGING;
+        read_desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+        if (FAILED(device_->CreateTexture2D(&read_desc, nullptr, &staging_))) return false;
+        plan_ = plan;
+        copied_width_ = copied_height_ = 0;
+    }
+    if (width != copied_width_ || height != copied_height_) {
+        // The padding stays black from here on: the copies write only the picture's corner of
+        // level 0, and mip generation writes only the levels below it.
+        const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        context_->ClearRenderTargetView(chain_top_.Get(), black);
+        copied_width_ = width;
+        copied_height_ = height;
+    }
     return true;
 }
 
@@ -77,7 +81,7 @@ std::optional<FrameMean> GpuMean::mean_with_levels(ID3D11Texture2D* source, cons
                                                    int levels) {
     if (box.width() <= 0 || box.height() <= 0) return std::nullopt;
     const ReductionPlan plan = plan_reduction(box.width(), box.height(), std::clamp(levels, 0, most_levels));
-    if (!prepare(plan)) return std::nullopt;
+    if (!prepare(plan, box.width(), box.height())) return std::nullopt;
 
     const D3D11_BOX from{static_cast<UINT>(box.left), static_cast<UINT>(box.top), 0,
                          static_cast<UINT>(box.right), static_cast<UINT>(box.bottom), 1};

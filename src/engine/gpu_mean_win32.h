@@ -30,7 +30,7 @@ public:
 
 private:
     void measure();
-    bool prepare(const ReductionPlan& plan);
+    bool prepare(const ReductionPlan& plan, int width, int height);
 
     Microsoft::WRL::ComPtr<ID3D11Device> device_;
     Microsoft::WRL::ComPtr<ID3D11DeviceContext> context_;
@@ -39,6 +39,10 @@ private:
     ReductionPlan plan_{-1, 0, 0, 0, 0};
     Microsoft::WRL::ComPtr<ID3D11Texture2D> chain_;
     Microsoft::WRL::ComPtr<ID3D11ShaderResourceView> chain_view_;
+    Microsoft::WRL::ComPtr<ID3D11RenderTargetView> chain_top_;
+    // The picture size last copied in: a smaller one leaves texels of it in the padding.
+    int copied_width_ = 0;
+    int copied_height_ = 0;
     Microsoft::WRL::ComPtr<ID3D11Texture2D> staging_;
 
     bool measured_ = false;

@@ -153,7 +153,7 @@ TEST(FrameReduction, TrustedLevelsKeepTheTotalGainWithinThreeQuartersOfAStep) {
 
 TEST(FrameReduction, PaddedReductionGivesTheMeanOfPicturesOfAnySize) {
     // Sizes with odd sides at several levels, where blocks would not tile the picture.
-    const int sizes[][2] = {{1366, 768}, {1920, 1080}, {37, 23}, {1, 1}, {1023, 1}};
+    const int sizes[][2] = {{1366, 768}, {960, 540}, {37, 23}, {1, 1}, {1023, 1}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]));
         const Picture pictures[] = {uniform(size[0], size[1], {200, 100, 51}), noise(size[0], size[1])};
