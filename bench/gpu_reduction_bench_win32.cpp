@@ -31,7 +31,9 @@ double median_ms(int repetitions, const std::function<void()>& work) {
     for (int i = 0; i < repetitions; ++i) {
         const auto start = std::chrono::steady_clock::now();
         work();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -52,7 +54,7 @@ double peak_working_set_mb() {
 }
 
 class GreySampler final : public ColorSampler {
-public:
+  public:
     Rgb sample_color(int, int) override { return {128, 128, 128}; }
 };
 
@@ -67,9 +69,12 @@ int main(int argc, char** argv) {
     auto sampler = make_duplication_sampler(std::make_unique<GreySampler>());
     const auto first_start = std::chrono::steady_clock::now();
     sampler->sample_color(width, height);
-    const double first = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first_start).count();
+    const double first =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first_start)
+            .count();
     const auto* duplication = dynamic_cast<const DuplicationSampler*>(sampler.get());
-    const bool refused = duplication && duplication->path() == DuplicationSampler::Path::FallbackForGood;
+    const bool refused =
+        duplication && duplication->path() == DuplicationSampler::Path::FallbackForGood;
     std::printf("duplication: %s\n", refused ? "refused for good" : "offered");
     std::printf("  first sample (device made, duplication asked): %.2f ms\n", first);
     const double later = median_ms(1000, [&] { sampler->sample_color(width, height); }) * 1000.0;
@@ -81,13 +86,14 @@ int main(int argc, char** argv) {
     ComPtr<ID3D11Device> device;
     ComPtr<ID3D11DeviceContext> context;
     const auto made_start = std::chrono::steady_clock::now();
-    if (FAILED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
-                                 &device, nullptr, &context))) {
+    if (FAILED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
+                                 D3D11_SDK_VERSION, &device, nullptr, &context))) {
         std::printf("no Direct3D 11 device\n");
         return 1;
     }
-    std::printf("device made in %.2f ms\n",
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - made_start).count());
+    std::printf("device made in %.2f ms\n", std::chrono::duration<double, std::milli>(
+                                                std::chrono::steady_clock::now() - made_start)
+                                                .count());
 
     const std::vector<std::uint8_t> picture = noise_pattern(width, height);
     D3D11_TEXTURE2D_DESC desc{};
@@ -106,20 +112,24 @@ int main(int argc, char** argv) {
     GpuMean mean(device.Get(), context.Get());
     const auto measure_start = std::chrono::steady_clock::now();
     const double gain = mean.gain_per_level();
-    std::printf("rounding measured in %.2f ms: %.3f steps per level, %d levels trusted\n",
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - measure_start).count(),
-                gain, mean.trusted_levels());
+    std::printf(
+        "rounding measured in %.2f ms: %.3f steps per level, %d levels trusted\n",
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - measure_start)
+            .count(),
+        gain, mean.trusted_levels());
 
     const SurfaceBox box{0, 0, width, height};
     const int trusted = levels_for(width, height, mean.trusted_levels());
     for (int levels : {trusted, 6}) {
         const ReductionPlan plan = plan_reduction(width, height, levels);
         (void)mean.mean_with_levels(frame.Get(), box, levels);  // textures made outside the figure
-        const double whole = median_ms(repetitions, [&] { (void)mean.mean_with_levels(frame.Get(), box, levels); });
-        std::printf("one reduction of %dx%d, %d levels, %dx%d read back: %.2f ms\n", width, height, levels,
-                    plan.read_width, plan.read_height, whole);
+        const double whole =
+            median_ms(repetitions, [&] { (void)mean.mean_with_levels(frame.Get(), box, levels); });
+        std::printf("one reduction of %dx%d, %d levels, %dx%d read back: %.2f ms\n", width, height,
+                    levels, plan.read_width, plan.read_height, whole);
     }
-    std::printf("working set with the device: %.1f MB (peak %.1f MB)\n", working_set_mb(), peak_working_set_mb());
+    std::printf("working set with the device: %.1f MB (peak %.1f MB)\n", working_set_mb(),
+                peak_working_set_mb());
 
     // For scale: the screen copied into memory through GDI.
     {

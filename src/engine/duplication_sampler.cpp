@@ -22,6 +22,7 @@ Rgb DuplicationSampler::sample_color(int capture_width, int capture_height) {
         switch (source_->open()) {
             case OpenOutcome::Opened:
                 open_ = true;
+                pictured_since_open_ = false;
                 break;
             case OpenOutcome::RefusedForGood:
                 source_.reset();  // frees the graphics device too
@@ -41,12 +42,16 @@ Rgb DuplicationSampler::sample_color(int capture_width, int capture_height) {
             const std::optional<FrameMean> mean = source_->reduce(capture_width, capture_height);
             source_->release();
             if (!mean) break;
+            pictured_since_open_ = true;
             last_ = Last{rounded(*mean), capture_width, capture_height};
             return last_->colour;
         }
         case FrameStatus::AccessLost:
-            // Made again on the next sample; its first frame is the whole current picture.
-            lose(0);
+            // Made again on the next sample; its first frame is the whole current picture. A
+            // duplication lost again before it gave a picture (a full-screen program that
+            // keeps taking the screen) waits like a refusal, so the remaking does not repeat
+            // every cycle.
+            lose(pictured_since_open_ ? 0 : samples_between_attempts);
             return from_fallback(capture_width, capture_height);
         case FrameStatus::Failed:
             break;

@@ -37,7 +37,7 @@ enum class FrameStatus {
 
 // The platform's duplication of the primary screen.
 class FrameSource {
-public:
+  public:
     virtual ~FrameSource() = default;
     // Creates the duplication, dropping one made before.
     virtual OpenOutcome open() = 0;
@@ -51,7 +51,7 @@ public:
 };
 
 class DuplicationSampler final : public ColorSampler {
-public:
+  public:
     // After a passing refusal or a failure, the fall-back path serves this many samples before
     // the duplication is asked for again (about 2 s at the engine's pace), so a refusal that
     // lasts never costs an attempt every cycle. A refusal for good is never asked again.
@@ -65,7 +65,7 @@ public:
     // Which path the next sample starts on.
     [[nodiscard]] Path path() const;
 
-private:
+  private:
     Rgb from_fallback(int capture_width, int capture_height);
     Rgb unchanged(int capture_width, int capture_height);
     void lose(int samples_before_attempt);
@@ -73,6 +73,7 @@ private:
     std::unique_ptr<FrameSource> source_;
     std::unique_ptr<ColorSampler> fallback_;
     bool open_ = false;
+    bool pictured_since_open_ = false;
     int samples_before_attempt_ = 0;
 
     struct Last {
@@ -84,7 +85,8 @@ private:
 };
 
 // The duplication sampler of the platform build, over the primary screen.
-[[nodiscard]] std::unique_ptr<ColorSampler> make_duplication_sampler(std::unique_ptr<ColorSampler> fallback);
+[[nodiscard]] std::unique_ptr<ColorSampler> make_duplication_sampler(
+    std::unique_ptr<ColorSampler> fallback);
 
 // How a refusal of the duplication (an HRESULT) is taken.
 [[nodiscard]] OpenOutcome refusal_outcome(std::uint32_t hresult);

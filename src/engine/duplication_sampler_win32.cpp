@@ -14,12 +14,16 @@ using Microsoft::WRL::ComPtr;
 
 static_assert(duplication_errors::not_implemented == static_cast<std::uint32_t>(E_NOTIMPL));
 static_assert(duplication_errors::access_denied == static_cast<std::uint32_t>(E_ACCESSDENIED));
-static_assert(duplication_errors::unsupported == static_cast<std::uint32_t>(DXGI_ERROR_UNSUPPORTED));
-static_assert(duplication_errors::device_removed == static_cast<std::uint32_t>(DXGI_ERROR_DEVICE_REMOVED));
+static_assert(duplication_errors::unsupported ==
+              static_cast<std::uint32_t>(DXGI_ERROR_UNSUPPORTED));
+static_assert(duplication_errors::device_removed ==
+              static_cast<std::uint32_t>(DXGI_ERROR_DEVICE_REMOVED));
 static_assert(duplication_errors::not_currently_available ==
               static_cast<std::uint32_t>(DXGI_ERROR_NOT_CURRENTLY_AVAILABLE));
-static_assert(duplication_errors::access_lost == static_cast<std::uint32_t>(DXGI_ERROR_ACCESS_LOST));
-static_assert(duplication_errors::wait_timeout == static_cast<std::uint32_t>(DXGI_ERROR_WAIT_TIMEOUT));
+static_assert(duplication_errors::access_lost ==
+              static_cast<std::uint32_t>(DXGI_ERROR_ACCESS_LOST));
+static_assert(duplication_errors::wait_timeout ==
+              static_cast<std::uint32_t>(DXGI_ERROR_WAIT_TIMEOUT));
 static_assert(duplication_errors::session_disconnected ==
               static_cast<std::uint32_t>(DXGI_ERROR_SESSION_DISCONNECTED));
 
@@ -39,7 +43,7 @@ ScreenRotation rotation_of(DXGI_MODE_ROTATION rotation) {
 }
 
 // The adapter and output that show the primary monitor, the one whose top-left corner is the
-// desktop's origin.
+// desktop's origin. The output lacks the duplication interface before Windows 8.
 struct PrimaryOutput {
     ComPtr<IDXGIAdapter1> adapter;
     ComPtr<IDXGIOutput1> output;
@@ -52,11 +56,12 @@ std::optional<PrimaryOutput> find_primary_output(IDXGIFactory1* factory) {
         ComPtr<IDXGIOutput> output;
         for (UINT o = 0; adapter->EnumOutputs(o, &output) != DXGI_ERROR_NOT_FOUND; ++o) {
             DXGI_OUTPUT_DESC desc{};
-            if (FAILED(output->GetDesc(&desc)) || !desc.AttachedToDesktop || desc.Monitor != primary) continue;
+            if (FAILED(output->GetDesc(&desc)) || !desc.AttachedToDesktop ||
+                desc.Monitor != primary)
+                continue;
             PrimaryOutput found;
             found.adapter = adapter;
-            // Without the duplication interface (before Windows 8) there is nothing to ask.
-            if (FAILED(output.As(&found.output))) return std::nullopt;
+            (void)output.As(&found.output);
             return found;
         }
     }
@@ -66,32 +71,36 @@ std::optional<PrimaryOutput> find_primary_output(IDXGIFactory1* factory) {
 bool same_adapter(IDXGIAdapter1* a, IDXGIAdapter1* b) {
     DXGI_ADAPTER_DESC1 da{}, db{};
     if (!a || !b || FAILED(a->GetDesc1(&da)) || FAILED(b->GetDesc1(&db))) return false;
-    return da.AdapterLuid.LowPart == db.AdapterLuid.LowPart && da.AdapterLuid.HighPart == db.AdapterLuid.HighPart;
+    return da.AdapterLuid.LowPart == db.AdapterLuid.LowPart &&
+           da.AdapterLuid.HighPart == db.AdapterLuid.HighPart;
 }
 
 class DxgiFrameSource final : public FrameSource {
-public:
+  public:
     OpenOutcome open() override {
         drop_frame();
         duplication_.Reset();
 
         ComPtr<IDXGIFactory1> factory;
-        if (FAILED(CreateDXGIFactory1(__uuidof(IDXGIFactory1), &factory))) return OpenOutcome::RefusedForGood;
+        if (FAILED(CreateDXGIFactory1(__uuidof(IDXGIFactory1), &factory)))
+            return OpenOutcome::RefusedForGood;
         std::optional<PrimaryOutput> primary = find_primary_output(factory.Get());
-        // Outputs come and go during a mode change; an interface missing for good shows up as
-        // a refusal by the system's own duplication below on systems that have none.
+        // Outputs come and go while the display mode changes.
         if (!primary) return OpenOutcome::RefusedForNow;
+        if (!primary->output) return OpenOutcome::RefusedForGood;
 
         // The device must be on the adapter that shows the output (hybrid graphics), and a
         // lost device is made anew.
-        if (device_ && (device_->GetDeviceRemovedReason() != S_OK || !same_adapter(adapter_.Get(), primary->adapter.Get()))) {
+        if (device_ && (device_->GetDeviceRemovedReason() != S_OK ||
+                        !same_adapter(adapter_.Get(), primary->adapter.Get()))) {
             mean_.reset();
             context_.Reset();
             device_.Reset();
         }
         if (!device_) {
-            const HRESULT made = D3D11CreateDevice(primary->adapter.Get(), D3D_DRIVER_TYPE_UNKNOWN, nullptr, 0,
-                                                   nullptr, 0, D3D11_SDK_VERSION, &device_, nullptr, &context_);
+            const HRESULT made =
+                D3D11CreateDevice(primary->adapter.Get(), D3D_DRIVER_TYPE_UNKNOWN, nullptr, 0,
+                                  nullptr, 0, D3D11_SDK_VERSION, &device_, nullptr, &context_);
             if (FAILED(made) || !GpuMean::supported(device_.Get())) {
                 context_.Reset();
                 device_.Reset();
@@ -134,14 +143,15 @@ public:
         if (!frame_ || !mean_) return std::nullopt;
         D3D11_TEXTURE2D_DESC desc{};
         frame_->GetDesc(&desc);
-        const SurfaceBox box = capture_box(rotation_, static_cast<int>(desc.Width), static_cast<int>(desc.Height),
-                                           capture_width, capture_height);
+        const SurfaceBox box =
+            capture_box(rotation_, static_cast<int>(desc.Width), static_cast<int>(desc.Height),
+                        capture_width, capture_height);
         return mean_->mean(frame_.Get(), box);
     }
 
     void release() override { drop_frame(); }
 
-private:
+  private:
     void drop_frame() {
         frame_.Reset();
         if (holding_ && duplication_) duplication_->ReleaseFrame();
@@ -161,5 +171,6 @@ private:
 }  // namespace
 
 std::unique_ptr<ColorSampler> make_duplication_sampler(std::unique_ptr<ColorSampler> fallback) {
-    return std::make_unique<DuplicationSampler>(std::make_unique<DxgiFrameSource>(), std::move(fallback));
+    return std::make_unique<DuplicationSampler>(std::make_unique<DxgiFrameSource>(),
+                                                std::move(fallback));
 }

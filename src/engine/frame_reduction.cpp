@@ -18,7 +18,9 @@ int padded(int length, int levels) {
 
 }  // namespace
 
-Rgb rounded(FrameMean mean) { return {to_step(mean.red), to_step(mean.green), to_step(mean.blue)}; }
+Rgb rounded(FrameMean mean) {
+    return {to_step(mean.red), to_step(mean.green), to_step(mean.blue)};
+}
 
 ReductionPlan plan_reduction(int width, int height, int levels) {
     ReductionPlan plan;
@@ -33,7 +35,8 @@ ReductionPlan plan_reduction(int width, int height, int levels) {
 int levels_for(int width, int height, int max_levels) {
     for (int levels = 0; levels < max_levels; ++levels) {
         const ReductionPlan plan = plan_reduction(width, height, levels);
-        if (static_cast<long long>(plan.read_width) * plan.read_height <= read_budget_texels) return levels;
+        if (static_cast<long long>(plan.read_width) * plan.read_height <= read_budget_texels)
+            return levels;
     }
     return std::max(max_levels, 0);
 }
@@ -71,7 +74,8 @@ FrameMean mean_from_level(const ChannelTotals& level_sums, const ReductionPlan& 
     const double pixels = static_cast<double>(width) * height;
     if (!(pixels > 0.0)) return {};
     const double scale = block / pixels;
-    return {static_cast<double>(level_sums.red) * scale, static_cast<double>(level_sums.green) * scale,
+    return {static_cast<double>(level_sums.red) * scale,
+            static_cast<double>(level_sums.green) * scale,
             static_cast<double>(level_sums.blue) * scale};
 }
 
@@ -93,7 +97,8 @@ std::vector<std::uint8_t> noise_pattern(int width, int height) {
 
 SurfaceBox capture_box(ScreenRotation rotation, int surface_width, int surface_height,
                        int capture_width, int capture_height) {
-    const bool turned = rotation == ScreenRotation::Rotate90 || rotation == ScreenRotation::Rotate270;
+    const bool turned =
+        rotation == ScreenRotation::Rotate90 || rotation == ScreenRotation::Rotate270;
     const int screen_width = turned ? surface_height : surface_width;
     const int screen_height = turned ? surface_width : surface_height;
     const int w = std::clamp(capture_width, 0, screen_width);

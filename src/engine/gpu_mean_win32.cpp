@@ -17,7 +17,8 @@ constexpr int pattern_side = 256;
 
 }  // namespace
 
-GpuMean::GpuMean(ID3D11Device* device, ID3D11DeviceContext* context) : device_(device), context_(context) {}
+GpuMean::GpuMean(ID3D11Device* device, ID3D11DeviceContext* context)
+    : device_(device), context_(context) {}
 
 bool GpuMean::supported(ID3D11Device* device) {
     UINT support = 0;
@@ -46,12 +47,14 @@ bool GpuMean::prepare(const ReductionPlan& plan, int width, int height) {
         desc.BindFlags = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET;
         desc.MiscFlags = plan.levels > 0 ? D3D11_RESOURCE_MISC_GENERATE_MIPS : 0;
         if (FAILED(device_->CreateTexture2D(&desc, nullptr, &chain_))) return false;
-        if (FAILED(device_->CreateShaderResourceView(chain_.Get(), nullptr, &chain_view_))) return false;
+        if (FAILED(device_->CreateShaderResourceView(chain_.Get(), nullptr, &chain_view_)))
+            return false;
         D3D11_RENDER_TARGET_VIEW_DESC top_desc{};
         top_desc.Format = texel_format;
         top_desc.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2D;
         top_desc.Texture2D.MipSlice = 0;
-        if (FAILED(device_->CreateRenderTargetView(chain_.Get(), &top_desc, &chain_top_))) return false;
+        if (FAILED(device_->CreateRenderTargetView(chain_.Get(), &top_desc, &chain_top_)))
+            return false;
 
         D3D11_TEXTURE2D_DESC read_desc{};
         read_desc.Width = static_cast<UINT>(plan.read_width);
@@ -80,20 +83,21 @@ bool GpuMean::prepare(const ReductionPlan& plan, int width, int height) {
 std::optional<FrameMean> GpuMean::mean_with_levels(ID3D11Texture2D* source, const SurfaceBox& box,
                                                    int levels) {
     if (box.width() <= 0 || box.height() <= 0) return std::nullopt;
-    const ReductionPlan plan = plan_reduction(box.width(), box.height(), std::clamp(levels, 0, most_levels));
+    const ReductionPlan plan =
+        plan_reduction(box.width(), box.height(), std::clamp(levels, 0, most_levels));
     if (!prepare(plan, box.width(), box.height())) return std::nullopt;
 
-    const D3D11_BOX from{static_cast<UINT>(box.left), static_cast<UINT>(box.top), 0,
+    const D3D11_BOX from{static_cast<UINT>(box.left),  static_cast<UINT>(box.top),    0,
                          static_cast<UINT>(box.right), static_cast<UINT>(box.bottom), 1};
     context_->CopySubresourceRegion(chain_.Get(), 0, 0, 0, 0, source, 0, &from);
     if (plan.levels > 0) context_->GenerateMips(chain_view_.Get());
-    context_->CopySubresourceRegion(staging_.Get(), 0, 0, 0, 0, chain_.Get(), static_cast<UINT>(plan.levels),
-                                    nullptr);
+    context_->CopySubresourceRegion(staging_.Get(), 0, 0, 0, 0, chain_.Get(),
+                                    static_cast<UINT>(plan.levels), nullptr);
 
     D3D11_MAPPED_SUBRESOURCE mapped{};
     if (FAILED(context_->Map(staging_.Get(), 0, D3D11_MAP_READ, 0, &mapped))) return std::nullopt;
-    const ChannelTotals sums = sum_bgra(static_cast<const std::uint8_t*>(mapped.pData), plan.read_width,
-                                        plan.read_height, mapped.RowPitch);
+    const ChannelTotals sums = sum_bgra(static_cast<const std::uint8_t*>(mapped.pData),
+                                        plan.read_width, plan.read_height, mapped.RowPitch);
     context_->Unmap(staging_.Get(), 0);
     return mean_from_level(sums, plan, box.width(), box.height());
 }
@@ -122,14 +126,16 @@ void GpuMean::measure() {
         const std::optional<FrameMean> halved =
             mean_with_levels(texture.Get(), {0, 0, pattern_side, pattern_side}, 1);
         if (halved) {
-            const ChannelTotals sums = sum_bgra(pattern.data(), pattern_side, pattern_side, pattern_side * 4);
-            const FrameMean exact = mean_from_level(sums, plan_reduction(pattern_side, pattern_side, 0),
-                                                    pattern_side, pattern_side);
+            const ChannelTotals sums =
+                sum_bgra(pattern.data(), pattern_side, pattern_side, pattern_side * 4);
+            const FrameMean exact = mean_from_level(
+                sums, plan_reduction(pattern_side, pattern_side, 0), pattern_side, pattern_side);
             // The channel that gains most speaks for all.
             const double gains[] = {halved->red - exact.red, halved->green - exact.green,
                                     halved->blue - exact.blue};
-            gain_per_level_ = *std::max_element(std::begin(gains), std::end(gains),
-                                                [](double a, double b) { return std::fabs(a) < std::fabs(b); });
+            gain_per_level_ =
+                *std::max_element(std::begin(gains), std::end(gains),
+                                  [](double a, double b) { return std::fabs(a) < std::fabs(b); });
         }
     }
     trusted_levels_ = ::trusted_levels(gain_per_level_, most_levels);

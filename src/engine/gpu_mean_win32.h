@@ -10,7 +10,7 @@
 #include "engine/frame_reduction.h"
 
 class GpuMean {
-public:
+  public:
     GpuMean(ID3D11Device* device, ID3D11DeviceContext* context);
 
     // Whether the device can render to and generate mips of 8-bit BGRA textures.
@@ -20,15 +20,15 @@ public:
     // many times as it is trusted with. Nothing when the device fails.
     [[nodiscard]] std::optional<FrameMean> mean(ID3D11Texture2D* source, const SurfaceBox& box);
     // The same, halved exactly `levels` times.
-    [[nodiscard]] std::optional<FrameMean> mean_with_levels(ID3D11Texture2D* source, const SurfaceBox& box,
-                                                            int levels);
+    [[nodiscard]] std::optional<FrameMean> mean_with_levels(ID3D11Texture2D* source,
+                                                            const SurfaceBox& box, int levels);
 
     // The device's gain per level on a noise pattern, in steps, and the levels it is trusted
     // with; measured once, on first use.
     [[nodiscard]] double gain_per_level();
     [[nodiscard]] int trusted_levels();
 
-private:
+  private:
     void measure();
     bool prepare(const ReductionPlan& plan, int width, int height);
 

@@ -12,7 +12,7 @@
 #include "support/engine_fakes.h"
 
 class FakeFrameSource final : public FrameSource {
-public:
+  public:
     explicit FakeFrameSource(CallLog& log) : log_(log) {}
     ~FakeFrameSource() override { log_.add("source.freed"); }
 
@@ -46,7 +46,7 @@ public:
     }
     [[nodiscard]] bool holding() const { return holding_; }
 
-private:
+  private:
     template <class T>
     static T take(std::deque<T>& queue, T otherwise) {
         if (queue.empty()) return otherwise;

@@ -19,7 +19,8 @@ struct Picture {
 };
 
 Picture uniform(int width, int height, Rgb c) {
-    Picture p{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+    Picture p{width, height,
+              std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
     for (std::size_t i = 0; i < p.texels.size(); i += 4) {
         p.texels[i] = c.blue;
         p.texels[i + 1] = c.green;
@@ -29,7 +30,9 @@ Picture uniform(int width, int height, Rgb c) {
     return p;
 }
 
-Picture noise(int width, int height) { return {width, height, noise_pattern(width, height)}; }
+Picture noise(int width, int height) {
+    return {width, height, noise_pattern(width, height)};
+}
 
 FrameMean exact_mean(const Picture& p) {
     return mean_from_level(sum_bgra(p.texels.data(), p.width, p.height, p.width * 4u),
@@ -56,7 +59,8 @@ std::uint8_t half_up_twice(int a, int b, int c, int d) {
 // halved level by level, the last level read back and summed.
 FrameMean reduce_on_device(const Picture& p, const ReductionPlan& plan, const Rounding& round) {
     Picture level{plan.padded_width, plan.padded_height,
-                  std::vector<std::uint8_t>(static_cast<std::size_t>(plan.padded_width) * plan.padded_height * 4)};
+                  std::vector<std::uint8_t>(static_cast<std::size_t>(plan.padded_width) *
+                                            plan.padded_height * 4)};
     for (int y = 0; y < p.height; ++y) {
         for (int x = 0; x < p.width * 4; ++x) {
             level.texels[static_cast<std::size_t>(y) * level.width * 4 + x] =
@@ -65,7 +69,8 @@ FrameMean reduce_on_device(const Picture& p, const ReductionPlan& plan, const Ro
     }
     for (int l = 0; l < plan.levels; ++l) {
         Picture half{level.width / 2, level.height / 2,
-                     std::vector<std::uint8_t>(static_cast<std::size_t>(level.width / 2) * (level.height / 2) * 4)};
+                     std::vector<std::uint8_t>(static_cast<std::size_t>(level.width / 2) *
+                                               (level.height / 2) * 4)};
         for (int y = 0; y < half.height; ++y) {
             for (int x = 0; x < half.width; ++x) {
                 for (int ch = 0; ch < 4; ++ch) {
@@ -79,8 +84,9 @@ FrameMean reduce_on_device(const Picture& p, const ReductionPlan& plan, const Ro
     }
     EXPECT_EQ(level.width, plan.read_width);
     EXPECT_EQ(level.height, plan.read_height);
-    return mean_from_level(sum_bgra(level.texels.data(), level.width, level.height, level.width * 4u), plan,
-                           p.width, p.height);
+    return mean_from_level(
+        sum_bgra(level.texels.data(), level.width, level.height, level.width * 4u), plan, p.width,
+        p.height);
 }
 
 // The gain per level such a device shows on the noise pattern, as the program measures it.
@@ -88,7 +94,8 @@ double measured_gain(const Rounding& round) {
     const Picture pattern = noise(256, 256);
     const FrameMean halved = reduce_on_device(pattern, plan_reduction(256, 256, 1), round);
     const FrameMean exact = exact_mean(pattern);
-    const double gains[] = {halved.red - exact.red, halved.green - exact.green, halved.blue - exact.blue};
+    const double gains[] = {halved.red - exact.red, halved.green - exact.green,
+                            halved.blue - exact.blue};
     double most = 0.0;
     for (double g : gains) {
         if (std::fabs(g) > std::fabs(most)) most = g;
@@ -112,14 +119,13 @@ TEST(FrameReduction, PlanPadsEachSideToWholeBlocks) {
         ReductionPlan plan;
     };
     const Case cases[] = {
-        {1920, 1080, 6, {6, 1920, 1088, 30, 17}},
-        {1366, 768, 6, {6, 1408, 768, 22, 12}},
-        {3840, 2160, 7, {7, 3840, 2176, 30, 17}},
-        {1, 1, 3, {3, 8, 8, 1, 1}},
+        {1920, 1080, 6, {6, 1920, 1088, 30, 17}},  {1366, 768, 6, {6, 1408, 768, 22, 12}},
+        {3840, 2160, 7, {7, 3840, 2176, 30, 17}},  {1, 1, 3, {3, 8, 8, 1, 1}},
         {1366, 768, 0, {0, 1366, 768, 1366, 768}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(plan_reduction(c.width, c.height, c.levels), c.plan) << c.width << "x" << c.height;
+        EXPECT_EQ(plan_reduction(c.width, c.height, c.levels), c.plan)
+            << c.width << "x" << c.height;
     }
 }
 
@@ -128,9 +134,9 @@ TEST(FrameReduction, LevelsAreTheFewestThatFitTheReadBudgetWithinTheTrustedOnes)
         int width, height, trusted, levels;
     };
     const Case cases[] = {
-        {1920, 1080, 14, 6}, {3840, 2160, 14, 7}, {1366, 768, 14, 6}, {7680, 4320, 14, 8},
-        {32, 32, 14, 0},  // small enough to read whole
-        {1920, 1080, 1, 1}, {1920, 1080, 0, 0},
+        {1920, 1080, 14, 6}, {3840, 2160, 14, 7}, {1366, 768, 14, 6},
+        {7680, 4320, 14, 8}, {32, 32, 14, 0},  // small enough to read whole
+        {1920, 1080, 1, 1},  {1920, 1080, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(levels_for(c.width, c.height, c.trusted), c.levels) << c.width << "x" << c.height;
@@ -156,11 +162,13 @@ TEST(FrameReduction, PaddedReductionGivesTheMeanOfPicturesOfAnySize) {
     const int sizes[][2] = {{1366, 768}, {960, 540}, {37, 23}, {1, 1}, {1023, 1}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]));
-        const Picture pictures[] = {uniform(size[0], size[1], {200, 100, 51}), noise(size[0], size[1])};
+        const Picture pictures[] = {uniform(size[0], size[1], {200, 100, 51}),
+                                    noise(size[0], size[1])};
         for (const Picture& p : pictures) {
             const int levels = levels_for(p.width, p.height, 14);
-            expect_within_one_step(reduce_on_device(p, plan_reduction(p.width, p.height, levels), nearest),
-                                   exact_mean(p));
+            expect_within_one_step(
+                reduce_on_device(p, plan_reduction(p.width, p.height, levels), nearest),
+                exact_mean(p));
         }
     }
 }
@@ -174,18 +182,19 @@ TEST(FrameReduction, ADeviceThatGainsOnBusyPicturesIsTrustedWithFewerLevels) {
 
     const Picture p = noise(1366, 768);
     const int levels = levels_for(p.width, p.height, trusted);
-    expect_within_one_step(reduce_on_device(p, plan_reduction(p.width, p.height, levels), half_up_twice),
-                           exact_mean(p));
+    expect_within_one_step(
+        reduce_on_device(p, plan_reduction(p.width, p.height, levels), half_up_twice),
+        exact_mean(p));
     // Where the reduction would go as deep as the read budget alone allows, it would be off by
     // steps: the measure is what keeps it right.
-    const FrameMean deep =
-        reduce_on_device(p, plan_reduction(p.width, p.height, levels_for(p.width, p.height, 14)), half_up_twice);
+    const FrameMean deep = reduce_on_device(
+        p, plan_reduction(p.width, p.height, levels_for(p.width, p.height, 14)), half_up_twice);
     EXPECT_GT(deep.red - exact_mean(p).red, 2.0);
 }
 
 TEST(FrameReduction, SumsSkipThePaddingBetweenRows) {
     // Two rows of two texels, rows 12 bytes apart; the gap holds bytes that must not count.
-    const std::uint8_t data[] = {1, 2, 3, 255, 4, 5, 6, 255, 99, 99, 99, 99,
+    const std::uint8_t data[] = {1, 2, 3, 255, 4,  5,  6,  255, 99, 99, 99, 99,
                                  7, 8, 9, 255, 10, 11, 12, 255, 99, 99, 99, 99};
     const ChannelTotals t = sum_bgra(data, 2, 2, 12);
     EXPECT_EQ(t.blue, 1u + 4 + 7 + 10);
@@ -209,16 +218,41 @@ TEST(FrameReduction, CaptureAreaIsFoundOnTheSurfaceAsTheScreenIsTurned) {
     const Case cases[] = {
         {"whole screen", ScreenRotation::Identity, 1920, 1080, 1920, 1080, {0, 0, 1920, 1080}},
         {"smaller area", ScreenRotation::Identity, 2560, 1440, 1920, 1080, {0, 0, 1920, 1080}},
-        {"area beyond the screen", ScreenRotation::Identity, 1280, 720, 1920, 1080, {0, 0, 1280, 720}},
+        {"area beyond the screen",
+         ScreenRotation::Identity,
+         1280,
+         720,
+         1920,
+         1080,
+         {0, 0, 1280, 720}},
         {"upside down", ScreenRotation::Rotate180, 2560, 1440, 1920, 1080, {640, 360, 2560, 1440}},
         // A portrait screen of 1080 x 1920 scanned out as a landscape surface.
-        {"quarter turn, whole", ScreenRotation::Rotate90, 1920, 1080, 1080, 1920, {0, 0, 1920, 1080}},
-        {"quarter turn, part", ScreenRotation::Rotate90, 1920, 1080, 1000, 1500, {0, 80, 1500, 1080}},
-        {"three quarters, part", ScreenRotation::Rotate270, 1920, 1080, 1000, 1500, {420, 0, 1920, 1000}},
+        {"quarter turn, whole",
+         ScreenRotation::Rotate90,
+         1920,
+         1080,
+         1080,
+         1920,
+         {0, 0, 1920, 1080}},
+        {"quarter turn, part",
+         ScreenRotation::Rotate90,
+         1920,
+         1080,
+         1000,
+         1500,
+         {0, 80, 1500, 1080}},
+        {"three quarters, part",
+         ScreenRotation::Rotate270,
+         1920,
+         1080,
+         1000,
+         1500,
+         {420, 0, 1920, 1000}},
         {"nothing", ScreenRotation::Identity, 1920, 1080, 0, 1080, {0, 0, 0, 1080}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(capture_box(c.rotation, c.surface_width, c.surface_height, c.capture_width, c.capture_height),
+        EXPECT_EQ(capture_box(c.rotation, c.surface_width, c.surface_height, c.capture_width,
+                              c.capture_height),
                   c.box)
             << c.name;
     }

@@ -102,6 +102,22 @@ TEST(DuplicationSampler, AccessLostMakesTheDuplicationAgainOnTheNextSample) {
     EXPECT_EQ(colour, (Rgb{1, 2, 3}));
 }
 
+TEST(DuplicationSampler, AccessLostAgainBeforeAPictureWaitsBeforeTheNextAttempt) {
+    Fixture f;
+    f.source->frames = {FrameStatus::Picture, FrameStatus::AccessLost, FrameStatus::AccessLost};
+    f.sample();
+    f.sample();  // lost after a picture: made again at once
+    EXPECT_EQ(f.sample(),
+              (Calls{"open", "acquire", "sample(1920x1080)"}));  // lost again, no picture
+    EXPECT_EQ(f.sampler->path(), Path::FallbackForNow);
+    f.log.clear();
+    for (int i = 0; i < DuplicationSampler::samples_between_attempts; ++i)
+        f.sampler->sample_color(1920, 1080);
+    EXPECT_EQ(f.count("open"), 0);
+    f.source->frames = {FrameStatus::Picture};
+    EXPECT_EQ(f.sample(), (Calls{"open", "acquire", "reduce(1920x1080)", "release"}));
+}
+
 TEST(DuplicationSampler, RefusedForGoodHandsEverySampleToTheFallbackAndNeverAsksAgain) {
     Fixture f;
     f.source->opens = {OpenOutcome::RefusedForGood};
@@ -115,7 +131,8 @@ TEST(DuplicationSampler, RefusedForGoodHandsEverySampleToTheFallbackAndNeverAsks
         EXPECT_EQ(f.sampler->sample_color(800, 600), f.fallback->colour);
     }
     EXPECT_EQ(f.count("sample(800x600)"), 5 * DuplicationSampler::samples_between_attempts);
-    EXPECT_EQ(f.log.calls.size(), static_cast<std::size_t>(5 * DuplicationSampler::samples_between_attempts));
+    EXPECT_EQ(f.log.calls.size(),
+              static_cast<std::size_t>(5 * DuplicationSampler::samples_between_attempts));
 }
 
 TEST(DuplicationSampler, RefusedForNowIsAskedAgainOnlyAfterAPause) {
@@ -124,12 +141,14 @@ TEST(DuplicationSampler, RefusedForNowIsAskedAgainOnlyAfterAPause) {
     EXPECT_EQ(f.sample(), (Calls{"open", "sample(1920x1080)"}));
     EXPECT_EQ(f.sampler->path(), Path::FallbackForNow);
     f.log.clear();
-    for (int i = 0; i < DuplicationSampler::samples_between_attempts; ++i) f.sampler->sample_color(1920, 1080);
+    for (int i = 0; i < DuplicationSampler::samples_between_attempts; ++i)
+        f.sampler->sample_color(1920, 1080);
     EXPECT_EQ(f.count("open"), 0);
     EXPECT_EQ(f.count("sample(1920x1080)"), DuplicationSampler::samples_between_attempts);
 
     EXPECT_EQ(f.sample(), (Calls{"open", "sample(1920x1080)"}));  // refused a second time
-    for (int i = 0; i < DuplicationSampler::samples_between_attempts; ++i) f.sampler->sample_color(1920, 1080);
+    for (int i = 0; i < DuplicationSampler::samples_between_attempts; ++i)
+        f.sampler->sample_color(1920, 1080);
     f.source->frames = {FrameStatus::Picture};
     Rgb colour;
     EXPECT_EQ(f.sample(&colour), (Calls{"open", "acquire", "reduce(1920x1080)", "release"}));
@@ -146,7 +165,9 @@ TEST(DuplicationSampler, FailuresFallBackAndRetryAfterAPause) {
     };
     const Case cases[] = {
         {"acquire fails", FrameStatus::Failed, false, {"acquire", "sample(1920x1080)"}},
-        {"reduction fails", FrameStatus::Picture, true,
+        {"reduction fails",
+         FrameStatus::Picture,
+         true,
          {"acquire", "reduce(1920x1080)", "release", "sample(1920x1080)"}},
     };
     for (const Case& c : cases) {
@@ -161,7 +182,8 @@ TEST(DuplicationSampler, FailuresFallBackAndRetryAfterAPause) {
         EXPECT_FALSE(f.source->holding());
         EXPECT_EQ(f.sampler->path(), Path::FallbackForNow);
         f.log.clear();
-        for (int i = 0; i < DuplicationSampler::samples_between_attempts; ++i) f.sampler->sample_color(1920, 1080);
+        for (int i = 0; i < DuplicationSampler::samples_between_attempts; ++i)
+            f.sampler->sample_color(1920, 1080);
         EXPECT_EQ(f.count("open"), 0);
         EXPECT_EQ(f.sample(), (Calls{"open", "acquire", "sample(1920x1080)"}));
     }

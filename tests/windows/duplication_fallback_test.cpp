@@ -12,14 +12,14 @@
 namespace {
 
 class RecordingSampler final : public ColorSampler {
-public:
+  public:
     explicit RecordingSampler(std::vector<std::string>& calls) : calls_(calls) {}
     Rgb sample_color(int width, int height) override {
         calls_.push_back(std::to_string(width) + "x" + std::to_string(height));
         return {static_cast<std::uint8_t>(calls_.size()), 7, 9};
     }
 
-private:
+  private:
     std::vector<std::string>& calls_;
 };
 
@@ -40,7 +40,8 @@ TEST(DuplicationFallback, RefusedDuplicationHandsEverySampleToTheFallbackUnchang
     // Refused for good: never asked again, so the many samples below stay cheap.
     EXPECT_EQ(duplication->path(), DuplicationSampler::Path::FallbackForGood);
     for (int i = 2; i <= 500; ++i) {
-        EXPECT_EQ(sampler->sample_color(i % 2 ? width : 640, height), (Rgb{static_cast<std::uint8_t>(i), 7, 9}));
+        EXPECT_EQ(sampler->sample_color(i % 2 ? width : 640, height),
+                  (Rgb{static_cast<std::uint8_t>(i), 7, 9}));
     }
     ASSERT_EQ(calls.size(), 500u);
     EXPECT_EQ(calls[0], std::to_string(width) + "x" + std::to_string(height));

@@ -24,7 +24,8 @@ struct Picture {
 };
 
 Picture paint(int width, int height, const std::function<Rgb(int, int)>& colour_at) {
-    Picture p{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+    Picture p{width, height,
+              std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const Rgb c = colour_at(x, y);
@@ -43,21 +44,28 @@ Picture uniform(int width, int height, Rgb c) {
 }
 
 Picture left_black_right_white(int width, int height) {
-    return paint(width, height, [width](int x, int) { return x < width / 2 ? Rgb{0, 0, 0} : Rgb{255, 255, 255}; });
+    return paint(width, height, [width](int x, int) {
+        return x < width / 2 ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
+    });
 }
 
 Picture top_black_bottom_white(int width, int height) {
-    return paint(width, height, [height](int, int y) { return y < height / 2 ? Rgb{0, 0, 0} : Rgb{255, 255, 255}; });
+    return paint(width, height, [height](int, int y) {
+        return y < height / 2 ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
+    });
 }
 
 // The mean of box of the picture, in the processor.
 FrameMean exact_mean(const Picture& p, const SurfaceBox& box) {
-    const std::uint8_t* corner = p.texels.data() + (static_cast<std::size_t>(box.top) * p.width + box.left) * 4;
+    const std::uint8_t* corner =
+        p.texels.data() + (static_cast<std::size_t>(box.top) * p.width + box.left) * 4;
     return mean_from_level(sum_bgra(corner, box.width(), box.height(), p.width * 4u),
                            plan_reduction(box.width(), box.height(), 0), box.width(), box.height());
 }
 
-SurfaceBox whole(const Picture& p) { return {0, 0, p.width, p.height}; }
+SurfaceBox whole(const Picture& p) {
+    return {0, 0, p.width, p.height};
+}
 
 std::string describe(FrameMean m) {
     char text[96];
@@ -66,10 +74,11 @@ std::string describe(FrameMean m) {
 }
 
 class GpuReduction : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        const HRESULT made = D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
-                                               D3D11_SDK_VERSION, &device_, nullptr, &context_);
+        const HRESULT made =
+            D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
+                              D3D11_SDK_VERSION, &device_, nullptr, &context_);
         ASSERT_TRUE(SUCCEEDED(made)) << std::hex << made;
         ASSERT_TRUE(GpuMean::supported(device_.Get()));
         mean_ = std::make_unique<GpuMean>(device_.Get(), context_.Get());
@@ -97,7 +106,8 @@ protected:
         const ComPtr<ID3D11Texture2D> texture = upload(p);
         ASSERT_TRUE(texture);
         const std::optional<FrameMean> got =
-            levels < 0 ? mean_->mean(texture.Get(), box) : mean_->mean_with_levels(texture.Get(), box, levels);
+            levels < 0 ? mean_->mean(texture.Get(), box)
+                       : mean_->mean_with_levels(texture.Get(), box, levels);
         ASSERT_TRUE(got.has_value());
         const FrameMean exact = exact_mean(p, box);
         const Rgb a = rounded(*got);
@@ -120,7 +130,8 @@ TEST_F(GpuReduction, HalvesAndUniformColoursAtScreenSizesGiveTheMean) {
     const Rgb colours[] = {{0, 0, 0}, {255, 255, 255}, {200, 100, 51}, {1, 254, 128}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]));
-        const Picture halves[] = {left_black_right_white(size[0], size[1]), top_black_bottom_white(size[0], size[1])};
+        const Picture halves[] = {left_black_right_white(size[0], size[1]),
+                                  top_black_bottom_white(size[0], size[1])};
         for (const Picture& p : halves) expect_mean(p, whole(p));
         for (Rgb c : colours) expect_mean(uniform(size[0], size[1], c), {0, 0, size[0], size[1]});
     }
@@ -149,8 +160,8 @@ TEST_F(GpuReduction, SidesThatAreNotPowersOfTwoWeighEveryTexelAlike) {
 }
 
 TEST_F(GpuReduction, BusyPictureGivesTheMeanWithTheLevelsTheDeviceIsTrustedWith) {
-    std::printf("mip generation gains %.3f steps per level; %d levels trusted\n", mean_->gain_per_level(),
-                mean_->trusted_levels());
+    std::printf("mip generation gains %.3f steps per level; %d levels trusted\n",
+                mean_->gain_per_level(), mean_->trusted_levels());
     const int sizes[][2] = {{1366, 768}, {1920, 1080}};
     for (const auto& size : sizes) {
         const Picture p{size[0], size[1], noise_pattern(size[0], size[1])};
@@ -160,7 +171,9 @@ TEST_F(GpuReduction, BusyPictureGivesTheMeanWithTheLevelsTheDeviceIsTrustedWith)
 
 TEST_F(GpuReduction, OnlyTheBoxIsAveraged) {
     // A white corner in black; boxes on it, beside it and across it, as a turned screen asks.
-    const Picture p = paint(1920, 1080, [](int x, int y) { return x >= 554 && y >= 312 ? Rgb{255, 255, 255} : Rgb{}; });
+    const Picture p = paint(1920, 1080, [](int x, int y) {
+        return x >= 554 && y >= 312 ? Rgb{255, 255, 255} : Rgb{};
+    });
     expect_mean(p, {554, 312, 1920, 1080});
     expect_mean(p, {0, 0, 554, 1080});
     expect_mean(p, {0, 0, 1366, 768});
