@@ -1,0 +1,176 @@
+#include <windows.h>
+
+#include <d3d11.h>
+#include <dxgi1_2.h>
+#include <wrl/client.h>
+
+#include <memory>
+
+#include "engine/duplication_errors.h"
+#include "engine/duplication_sampler.h"
+#include "engine/gpu_mean_win32.h"
+
+using Microsoft::WRL::ComPtr;
+
+static_assert(duplication_errors::not_implemented == static_cast<std::uint32_t>(E_NOTIMPL));
+static_assert(duplication_errors::access_denied == static_cast<std::uint32_t>(E_ACCESSDENIED));
+static_assert(duplication_errors::unsupported ==
+              static_cast<std::uint32_t>(DXGI_ERROR_UNSUPPORTED));
+static_assert(duplication_errors::device_removed ==
+              static_cast<std::uint32_t>(DXGI_ERROR_DEVICE_REMOVED));
+static_assert(duplication_errors::not_currently_available ==
+              static_cast<std::uint32_t>(DXGI_ERROR_NOT_CURRENTLY_AVAILABLE));
+static_assert(duplication_errors::access_lost ==
+              static_cast<std::uint32_t>(DXGI_ERROR_ACCESS_LOST));
+static_assert(duplication_errors::wait_timeout ==
+              static_cast<std::uint32_t>(DXGI_ERROR_WAIT_TIMEOUT));
+static_assert(duplication_errors::session_disconnected ==
+              static_cast<std::uint32_t>(DXGI_ERROR_SESSION_DISCONNECTED));
+
+namespace {
+
+ScreenRotation rotation_of(DXGI_MODE_ROTATION rotation) {
+    switch (rotation) {
+        case DXGI_MODE_ROTATION_ROTATE90:
+            return ScreenRotation::Rotate90;
+        case DXGI_MODE_ROTATION_ROTATE180:
+            return ScreenRotation::Rotate180;
+        case DXGI_MODE_ROTATION_ROTATE270:
+            return ScreenRotation::Rotate270;
+        default:
+            return ScreenRotation::Identity;
+    }
+}
+
+// The adapter and output that show the primary monitor, the one whose top-left corner is the
+// desktop's origin. The output lacks the duplication interface before Windows 8.
+struct PrimaryOutput {
+    ComPtr<IDXGIAdapter1> adapter;
+    ComPtr<IDXGIOutput1> output;
+};
+
+std::optional<PrimaryOutput> find_primary_output(IDXGIFactory1* factory) {
+    const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    ComPtr<IDXGIAdapter1> adapter;
+    for (UINT a = 0; factory->EnumAdapters1(a, &adapter) != DXGI_ERROR_NOT_FOUND; ++a) {
+        ComPtr<IDXGIOutput> output;
+        for (UINT o = 0; adapter->EnumOutputs(o, &output) != DXGI_ERROR_NOT_FOUND; ++o) {
+            DXGI_OUTPUT_DESC desc{};
+            if (FAILED(output->GetDesc(&desc)) || !desc.AttachedToDesktop ||
+                desc.Monitor != primary)
+                continue;
+            PrimaryOutput found;
+            found.adapter = adapter;
+            (void)output.As(&found.output);
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
+bool same_adapter(IDXGIAdapter1* a, IDXGIAdapter1* b) {
+    DXGI_ADAPTER_DESC1 da{}, db{};
+    if (!a || !b || FAILED(a->GetDesc1(&da)) || FAILED(b->GetDesc1(&db))) return false;
+    return da.AdapterLuid.LowPart == db.AdapterLuid.LowPart &&
+           da.AdapterLuid.HighPart == db.AdapterLuid.HighPart;
+}
+
+class DxgiFrameSource final : public FrameSource {
+  public:
+    OpenOutcome open() override {
+        drop_frame();
+        duplication_.Reset();
+
+        ComPtr<IDXGIFactory1> factory;
+        if (FAILED(CreateDXGIFactory1(__uuidof(IDXGIFactory1), &factory)))
+            return OpenOutcome::RefusedForGood;
+        std::optional<PrimaryOutput> primary = find_primary_output(factory.Get());
+        // Outputs come and go while the display mode changes.
+        if (!primary) return OpenOutcome::RefusedForNow;
+        if (!primary->output) return OpenOutcome::RefusedForGood;
+
+        // The device must be on the adapter that shows the output (hybrid graphics), and a
+        // lost device is made anew.
+        if (device_ && (device_->GetDeviceRemovedReason() != S_OK ||
+                        !same_adapter(adapter_.Get(), primary->adapter.Get()))) {
+            mean_.reset();
+            context_.Reset();
+            device_.Reset();
+        }
+        if (!device_) {
+            const HRESULT made =
+                D3D11CreateDevice(primary->adapter.Get(), D3D_DRIVER_TYPE_UNKNOWN, nullptr, 0,
+                                  nullptr, 0, D3D11_SDK_VERSION, &device_, nullptr, &context_);
+            if (FAILED(made) || !GpuMean::supported(device_.Get())) {
+                context_.Reset();
+                device_.Reset();
+                return OpenOutcome::RefusedForGood;
+            }
+            adapter_ = primary->adapter;
+            mean_ = std::make_unique<GpuMean>(device_.Get(), context_.Get());
+        }
+
+        const HRESULT duplicated = primary->output->DuplicateOutput(device_.Get(), &duplication_);
+        if (FAILED(duplicated)) {
+            duplication_.Reset();
+            return refusal_outcome(static_cast<std::uint32_t>(duplicated));
+        }
+        DXGI_OUTDUPL_DESC desc{};
+        duplication_->GetDesc(&desc);
+        rotation_ = rotation_of(desc.Rotation);
+        return OpenOutcome::Opened;
+    }
+
+    FrameStatus acquire() override {
+        if (!duplication_) return FrameStatus::Failed;
+        DXGI_OUTDUPL_FRAME_INFO info{};
+        ComPtr<IDXGIResource> resource;
+        const HRESULT got = duplication_->AcquireNextFrame(0, &info, &resource);
+        if (got == DXGI_ERROR_WAIT_TIMEOUT) return FrameStatus::NoNewFrame;
+        if (got == DXGI_ERROR_ACCESS_LOST) return FrameStatus::AccessLost;
+        if (FAILED(got)) return FrameStatus::Failed;
+        holding_ = true;
+        // A present time of zero: the desktop image was not updated, only the pointer.
+        if (info.LastPresentTime.QuadPart == 0) return FrameStatus::PointerOnly;
+        if (FAILED(resource.As(&frame_))) {
+            drop_frame();
+            return FrameStatus::Failed;
+        }
+        return FrameStatus::Picture;
+    }
+
+    std::optional<FrameMean> reduce(int capture_width, int capture_height) override {
+        if (!frame_ || !mean_) return std::nullopt;
+        D3D11_TEXTURE2D_DESC desc{};
+        frame_->GetDesc(&desc);
+        const SurfaceBox box =
+            capture_box(rotation_, static_cast<int>(desc.Width), static_cast<int>(desc.Height),
+                        capture_width, capture_height);
+        return mean_->mean(frame_.Get(), box);
+    }
+
+    void release() override { drop_frame(); }
+
+  private:
+    void drop_frame() {
+        frame_.Reset();
+        if (holding_ && duplication_) duplication_->ReleaseFrame();
+        holding_ = false;
+    }
+
+    ComPtr<IDXGIAdapter1> adapter_;
+    ComPtr<ID3D11Device> device_;
+    ComPtr<ID3D11DeviceContext> context_;
+    std::unique_ptr<GpuMean> mean_;
+    ComPtr<IDXGIOutputDuplication> duplication_;
+    ComPtr<ID3D11Texture2D> frame_;
+    bool holding_ = false;
+    ScreenRotation rotation_ = ScreenRotation::Identity;
+};
+
+}  // namespace
+
+std::unique_ptr<ColorSampler> make_duplication_sampler(std::unique_ptr<ColorSampler> fallback) {
+    return std::make_unique<DuplicationSampler>(std::make_unique<DxgiFrameSource>(),
+                                                std::move(fallback));
+}
