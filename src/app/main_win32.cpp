@@ -7,6 +7,7 @@
 #include "app/settings_file.h"
 #include "app/startup.h"
 #include "app/wide_text.h"
+#include "ddc/ddc_display.h"
 #include "engine/dimmer_engine.h"
 
 namespace {
@@ -32,9 +33,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const std::string launch_command = make_launch_command(executable_path());
     const PersistedSettings persisted = ConfigFile::load();
 
+    // Probe the monitors once; the engine opens its own handles, so this one goes at once.
     auto ddc_available = std::make_shared<std::atomic<bool>>(false);
-    const float probe_brightness = 50.0f;
-    const float probe_contrast = 50.0f;
+    float probe_brightness = 50.0f;
+    float probe_contrast = 50.0f;
+    {
+        DdcProbe probe = probe_first_display();
+        ddc_available->store(probe.display.has_value());
+        probe_brightness = probe.brightness;
+        probe_contrast = probe.contrast;
+    }
 
     auto [sender, receiver] = make_channel<SharedSettings>();
 

@@ -51,8 +51,9 @@ struct DdcAnswer {
 [[nodiscard]] std::array<std::uint8_t, 128> standin_edid(const StandinMonitor& monitor);
 
 // What a stand-in did, one line each: "<start us> <end us> <event> <monitor> <details...>".
-// Events: "destroy", "get <code>", "set <code> <value>" (dxva2); "i2c-write <address> ok|fail
-// <hex bytes>" and "i2c-read <address> ok|fail" (nvapi64, 8-bit addresses).
+// Events: "destroy", "get <code> ok|fail", "set <code> <value> ok|fail" (dxva2); "i2c-write
+// <address> ok|fail <hex bytes>" and "i2c-read <address> ok|fail" (nvapi64, 8-bit addresses).
+// Codes and bytes are two hex digits.
 struct StandinEvent {
     std::int64_t start_us = 0;
     std::int64_t end_us = 0;
