@@ -43,7 +43,8 @@ VcpReadResult parse_get_vcp_reply(std::span<const std::uint8_t> reply, VcpCode c
     if (ddc_checksum(REPLY_CHECKSUM_SEED, reply.first(10)) != reply[10]) {
         return protocol_error("Reply checksum mismatch");
     }
-    if (reply[2] != GET_VCP_REPLY_OPCODE) return protocol_error("Reply opcode is not 0x02", reply[2]);
+    if (reply[2] != GET_VCP_REPLY_OPCODE)
+        return protocol_error("Reply opcode is not 0x02", reply[2]);
     if (reply[3] == 1) return protocol_error("Unsupported VCP code", 1);
     if (reply[3] != 0) {
         return protocol_error("DDC/CI result code " + std::to_string(reply[3]), reply[3]);

@@ -2,7 +2,9 @@
 
 namespace {
 
-DdcError closed() { return DdcError{DdcError::Source::Closed, 0, "Display holds no handle"}; }
+DdcError closed() {
+    return DdcError{DdcError::Source::Closed, 0, "Display holds no handle"};
+}
 
 }  // namespace
 

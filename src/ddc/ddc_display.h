@@ -18,7 +18,7 @@ enum class DdcBackend : std::uint8_t { MonitorConfiguration, Nvapi };
 // One physical monitor. Owns exactly one platform handle, released when the display is
 // destroyed; movable, not copyable. Used by one thread at a time.
 class DdcDisplay {
-public:
+  public:
     DdcDisplay(DdcBackend backend, std::string description, std::unique_ptr<VcpChannel> channel)
         : backend_(backend), description_(std::move(description)), channel_(std::move(channel)) {}
     DdcDisplay(DdcDisplay&&) noexcept = default;
@@ -34,13 +34,15 @@ public:
     VcpReadResult read(VcpCode code);
     VcpWriteResult write(VcpCode code, std::uint16_t value);
 
-private:
+  private:
     DdcBackend backend_;
     std::string description_;
     std::unique_ptr<VcpChannel> channel_;
 };
 
-inline VcpReadResult read_vcp(DdcDisplay& display, VcpCode code) { return display.read(code); }
+inline VcpReadResult read_vcp(DdcDisplay& display, VcpCode code) {
+    return display.read(code);
+}
 inline VcpWriteResult write_vcp(DdcDisplay& display, VcpCode code, std::uint16_t value) {
     return display.write(code, value);
 }

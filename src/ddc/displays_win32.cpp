@@ -9,6 +9,10 @@ std::vector<DdcDisplay> enumerate_displays() {
     return displays;
 }
 
-std::optional<DdcDisplay> open_first_display() { return keep_first(enumerate_displays()); }
+std::optional<DdcDisplay> open_first_display() {
+    return keep_first(enumerate_displays());
+}
 
-DdcProbe probe_first_display() { return probe_display(open_first_display()); }
+DdcProbe probe_first_display() {
+    return probe_display(open_first_display());
+}

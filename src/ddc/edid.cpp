@@ -14,7 +14,8 @@ bool valid_base_block(std::span<const std::uint8_t> edid) {
         if (edid[i] != EDID_HEADER[i]) return false;
     }
     std::uint8_t sum = 0;
-    for (std::size_t i = 0; i < EDID_BLOCK_SIZE; ++i) sum = static_cast<std::uint8_t>(sum + edid[i]);
+    for (std::size_t i = 0; i < EDID_BLOCK_SIZE; ++i)
+        sum = static_cast<std::uint8_t>(sum + edid[i]);
     return sum == 0;
 }
 
@@ -50,7 +51,8 @@ std::string describe_edid(std::span<const std::uint8_t> edid) {
     std::string name = monitor_name(edid);
     if (name.empty()) {
         char code[8];
-        std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(edid[10] | (edid[11] << 8)));
+        std::snprintf(code, sizeof code, "0x%04X",
+                      static_cast<unsigned>(edid[10] | (edid[11] << 8)));
         name = code;
     }
     return manufacturer(edid) + " " + name;

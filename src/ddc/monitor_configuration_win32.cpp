@@ -1,4 +1,5 @@
 #include <windows.h>
+// After windows.h, on which it depends.
 #include <physicalmonitorenumerationapi.h>
 
 #include <cwchar>
@@ -61,7 +62,7 @@ DdcError last_error() {
 
 // One physical monitor handle; destroying the channel destroys the handle.
 class PhysicalMonitorChannel final : public VcpChannel {
-public:
+  public:
     PhysicalMonitorChannel(const Dxva2& api, HANDLE handle) : api_(api), handle_(handle) {}
     PhysicalMonitorChannel(const PhysicalMonitorChannel&) = delete;
     PhysicalMonitorChannel& operator=(const PhysicalMonitorChannel&) = delete;
@@ -84,7 +85,7 @@ public:
         return DdcDone{};
     }
 
-private:
+  private:
     const Dxva2& api_;
     HANDLE handle_;
 };
@@ -106,7 +107,8 @@ std::vector<DdcDisplay> monitor_configuration_displays() {
     const Dxva2* api = dxva2();
     if (!api) return {};
     std::vector<HMONITOR> monitors;
-    if (!EnumDisplayMonitors(nullptr, nullptr, collect_monitor, reinterpret_cast<LPARAM>(&monitors))) {
+    if (!EnumDisplayMonitors(nullptr, nullptr, collect_monitor,
+                             reinterpret_cast<LPARAM>(&monitors))) {
         return {};
     }
     std::vector<DdcDisplay> displays;
@@ -118,8 +120,9 @@ std::vector<DdcDisplay> monitor_configuration_displays() {
         std::vector<PHYSICAL_MONITOR> physical(count);
         if (!api->physical_monitors(monitor, count, physical.data())) return {};
         for (const PHYSICAL_MONITOR& p : physical) {
-            displays.emplace_back(DdcBackend::MonitorConfiguration, description_of(p),
-                                  std::make_unique<PhysicalMonitorChannel>(*api, p.hPhysicalMonitor));
+            displays.emplace_back(
+                DdcBackend::MonitorConfiguration, description_of(p),
+                std::make_unique<PhysicalMonitorChannel>(*api, p.hPhysicalMonitor));
         }
     }
     return displays;

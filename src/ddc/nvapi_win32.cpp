@@ -40,15 +40,15 @@ constexpr std::uint32_t struct_version(std::size_t size, std::uint32_t version) 
 // NV_I2C_INFO, version 3.
 struct NvI2cInfoV3 {
     std::uint32_t version;
-    std::uint32_t display_mask;       // the display's output id
-    std::uint8_t is_ddc_port;         // 1: the display's DDC bus
-    std::uint8_t device_address;      // 8-bit form: the 7-bit address shifted left by one
-    std::uint8_t* register_address;   // sent before the data; may be null
+    std::uint32_t display_mask;      // the display's output id
+    std::uint8_t is_ddc_port;        // 1: the display's DDC bus
+    std::uint8_t device_address;     // 8-bit form: the 7-bit address shifted left by one
+    std::uint8_t* register_address;  // sent before the data; may be null
     std::uint32_t register_address_size;
     std::uint8_t* data;
     std::uint32_t data_size;
-    std::uint32_t speed_deprecated;   // must be I2C_SPEED_DEPRECATED
-    std::int32_t speed_khz;           // an I2C speed enum value
+    std::uint32_t speed_deprecated;  // must be I2C_SPEED_DEPRECATED
+    std::int32_t speed_khz;          // an I2C speed enum value
     std::uint8_t port_id;
     std::uint32_t is_port_id_set;
 };
@@ -113,8 +113,8 @@ const Nvapi* nvapi() {
         n.enum_physical_gpus = query<EnumPhysicalGpusFn>(query_interface, ID_ENUM_PHYSICAL_GPUS);
         n.connected_display_ids =
             query<GetConnectedDisplayIdsFn>(query_interface, ID_GPU_GET_CONNECTED_DISPLAY_IDS);
-        n.gpu_and_output_id =
-            query<GetGpuAndOutputIdFn>(query_interface, ID_SYS_GET_GPU_AND_OUTPUT_ID_FROM_DISPLAY_ID);
+        n.gpu_and_output_id = query<GetGpuAndOutputIdFn>(
+            query_interface, ID_SYS_GET_GPU_AND_OUTPUT_ID_FROM_DISPLAY_ID);
         n.i2c_read = query<I2cFn>(query_interface, ID_I2C_READ);
         n.i2c_write = query<I2cFn>(query_interface, ID_I2C_WRITE);
         if (!n.complete()) return nullptr;
@@ -135,7 +135,7 @@ struct NvGpu {
 
 // One display's DDC bus through NvAPI_I2CWrite and NvAPI_I2CRead.
 class NvapiI2cBus final : public I2cBus {
-public:
+  public:
     NvapiI2cBus(const Nvapi& api, std::shared_ptr<const NvGpu> gpu, std::uint32_t output_id)
         : api_(api), gpu_(std::move(gpu)), output_id_(output_id) {}
 
@@ -144,7 +144,8 @@ public:
         Buffers b(offset, data.size());
         std::copy(data.begin(), data.end(), b.data.begin());
         NvI2cInfoV3 info = describe(address, b);
-        if (const NvStatus s = api_.i2c_write(gpu_->handle, &info); s != NV_OK) return nvapi_error(s);
+        if (const NvStatus s = api_.i2c_write(gpu_->handle, &info); s != NV_OK)
+            return nvapi_error(s);
         return DdcDone{};
     }
 
@@ -152,12 +153,13 @@ public:
                         std::span<std::uint8_t> data) override {
         Buffers b(offset, data.size());
         NvI2cInfoV3 info = describe(address, b);
-        if (const NvStatus s = api_.i2c_read(gpu_->handle, &info); s != NV_OK) return nvapi_error(s);
+        if (const NvStatus s = api_.i2c_read(gpu_->handle, &info); s != NV_OK)
+            return nvapi_error(s);
         std::copy(b.data.begin(), b.data.end(), data.begin());
         return DdcDone{};
     }
 
-private:
+  private:
     // Writable copies: the structure takes non-const pointers.
     struct Buffers {
         Buffers(std::span<const std::uint8_t> offset_bytes, std::size_t data_size)
@@ -224,8 +226,9 @@ std::vector<DdcDisplay> nvapi_displays() {
             if (!gpu) gpu = std::make_shared<const NvGpu>(NvGpu{owner});
             auto bus = std::make_unique<NvapiI2cBus>(*api, gpu, output_id);
             std::string description = edid_description(*bus);
-            displays.emplace_back(DdcBackend::Nvapi, std::move(description),
-                                  std::make_unique<DdcCiChannel>(std::move(bus), system_ddc_clock()));
+            displays.emplace_back(
+                DdcBackend::Nvapi, std::move(description),
+                std::make_unique<DdcCiChannel>(std::move(bus), system_ddc_clock()));
         }
     }
     return displays;

@@ -15,7 +15,9 @@ std::string hex_bytes(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
-DdcError nack() { return DdcError{DdcError::Source::Nvapi, -1, "No acknowledge"}; }
+DdcError nack() {
+    return DdcError{DdcError::Source::Nvapi, -1, "No acknowledge"};
+}
 
 }  // namespace
 
@@ -37,7 +39,8 @@ VcpWriteResult FakeI2cBus::read(std::uint8_t address, std::span<const std::uint8
                                 std::span<std::uint8_t> data) {
     char head[16];
     std::snprintf(head, sizeof head, "read %02x", address);
-    records_.push_back({clock_.ms(), head + hex_bytes(offset) + " (" + std::to_string(data.size()) + ")"});
+    records_.push_back(
+        {clock_.ms(), head + hex_bytes(offset) + " (" + std::to_string(data.size()) + ")"});
     if (address == 0x50) {
         const auto edid = standin_edid(monitor_);
         const std::size_t from = offset.empty() ? 0 : offset[0];
@@ -74,7 +77,7 @@ std::vector<std::string> FakeMonitor::reads() const {
 namespace {
 
 class FakeChannel final : public VcpChannel {
-public:
+  public:
     explicit FakeChannel(std::shared_ptr<FakeMonitor> monitor) : m_(std::move(monitor)) {}
     ~FakeChannel() override {
         m_->log.push_back("release");
@@ -94,9 +97,10 @@ public:
         return DdcDone{};
     }
 
-private:
+  private:
     bool refused(VcpCode code) const {
-        return m_->failing || std::find(m_->refused.begin(), m_->refused.end(), code) != m_->refused.end();
+        return m_->failing ||
+               std::find(m_->refused.begin(), m_->refused.end(), code) != m_->refused.end();
     }
     std::shared_ptr<FakeMonitor> m_;
 };

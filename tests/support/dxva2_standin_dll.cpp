@@ -61,8 +61,8 @@ void log(std::int64_t start, const std::string& event, const std::string& monito
 
 extern "C" {
 
-__declspec(dllexport) BOOL WINAPI GetNumberOfPhysicalMonitorsFromHMONITOR(HMONITOR monitor,
-                                                                          DWORD* count) {
+__declspec(dllexport) BOOL WINAPI
+    GetNumberOfPhysicalMonitorsFromHMONITOR(HMONITOR monitor, DWORD* count) {
     std::lock_guard lock(standin_lock());
     if (!count) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -72,10 +72,11 @@ __declspec(dllexport) BOOL WINAPI GetNumberOfPhysicalMonitorsFromHMONITOR(HMONIT
     return TRUE;
 }
 
-__declspec(dllexport) BOOL WINAPI GetPhysicalMonitorsFromHMONITOR(HMONITOR monitor, DWORD size,
-                                                                  PhysicalMonitor* array) {
+__declspec(dllexport) BOOL WINAPI
+    GetPhysicalMonitorsFromHMONITOR(HMONITOR monitor, DWORD size, PhysicalMonitor* array) {
     std::lock_guard lock(standin_lock());
-    const auto mc = is_primary(monitor) ? listed(load_standin_monitors()) : std::vector<StandinMonitor>{};
+    const auto mc =
+        is_primary(monitor) ? listed(load_standin_monitors()) : std::vector<StandinMonitor>{};
     if (!array || size != mc.size()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -109,9 +110,9 @@ __declspec(dllexport) BOOL WINAPI DestroyPhysicalMonitors(DWORD size, PhysicalMo
     return all;
 }
 
-__declspec(dllexport) BOOL WINAPI GetVCPFeatureAndVCPFeatureReply(HANDLE handle, BYTE code,
-                                                                  int* type, DWORD* current,
-                                                                  DWORD* maximum) {
+__declspec(dllexport) BOOL WINAPI
+    GetVCPFeatureAndVCPFeatureReply(HANDLE handle, BYTE code, int* type, DWORD* current,
+                                    DWORD* maximum) {
     std::lock_guard lock(standin_lock());
     const std::int64_t start = standin_micros();
     auto all = load_standin_monitors();

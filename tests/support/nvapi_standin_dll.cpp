@@ -28,7 +28,9 @@ constexpr std::uint32_t DISPLAY_IDS_V3 = 16 | (3u << 16);
 constexpr std::int64_t REPLY_DELAY_US = 40'000;
 
 // A GPU handle is an opaque pointer; ours encode the GPU index.
-void* gpu_handle(int gpu) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(0x7000 + gpu * 0x100)); }
+void* gpu_handle(int gpu) {
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(0x7000 + gpu * 0x100));
+}
 int gpu_index(void* handle) {
     const auto v = reinterpret_cast<std::uintptr_t>(handle);
     if (v < 0x7000 || (v - 0x7000) % 0x100 != 0) return -1;
@@ -45,7 +47,9 @@ int slot_of(const std::vector<StandinMonitor>& all, const StandinMonitor& monito
     }
     return -1;
 }
-std::uint32_t display_id(int gpu, int slot) { return 0x80000000u | (gpu << 8) | slot; }
+std::uint32_t display_id(int gpu, int slot) {
+    return 0x80000000u | (gpu << 8) | slot;
+}
 
 StandinMonitor* by_output(std::vector<StandinMonitor>& all, int gpu, std::uint32_t output) {
     for (auto& m : all) {
@@ -100,7 +104,9 @@ void log_i2c(std::int64_t start, const char* event, const std::string& name, std
     log_standin_event(StandinEvent{start, standin_micros(), event, name, std::move(details)});
 }
 
-Status Initialize() { return OK; }
+Status Initialize() {
+    return OK;
+}
 
 Status EnumPhysicalGPUs(void** handles, std::uint32_t* count) {
     std::lock_guard lock(standin_lock());
@@ -121,7 +127,8 @@ Status GetConnectedDisplayIds(void* gpu, void* ids, std::uint32_t* count, std::u
     auto all = load_standin_monitors();
     std::vector<std::uint32_t> connected;
     for (const auto& m : all) {
-        if (m.path == "nv" && m.gpu == g && m.present) connected.push_back(display_id(g, slot_of(all, m)));
+        if (m.path == "nv" && m.gpu == g && m.present)
+            connected.push_back(display_id(g, slot_of(all, m)));
     }
     if (!ids) {
         *count = static_cast<std::uint32_t>(connected.size());
@@ -163,7 +170,8 @@ Status I2CWrite(void* gpu, void* info) {
     const std::int64_t start = standin_micros();
     if (!info) return INVALID_ARGUMENT;
     const I2cRequest r = unpack(info);
-    if (!well_formed(r)) return r.version != I2C_INFO_V3 ? INCOMPATIBLE_STRUCT_VERSION : INVALID_ARGUMENT;
+    if (!well_formed(r))
+        return r.version != I2C_INFO_V3 ? INCOMPATIBLE_STRUCT_VERSION : INVALID_ARGUMENT;
     auto all = load_standin_monitors();
     StandinMonitor* m = by_output(all, gpu_index(gpu), r.display_mask);
     if (!m || !m->present) return INVALID_ARGUMENT;
@@ -192,7 +200,8 @@ Status I2CRead(void* gpu, void* info) {
     const std::int64_t start = standin_micros();
     if (!info) return INVALID_ARGUMENT;
     const I2cRequest r = unpack(info);
-    if (!well_formed(r)) return r.version != I2C_INFO_V3 ? INCOMPATIBLE_STRUCT_VERSION : INVALID_ARGUMENT;
+    if (!well_formed(r))
+        return r.version != I2C_INFO_V3 ? INCOMPATIBLE_STRUCT_VERSION : INVALID_ARGUMENT;
     auto all = load_standin_monitors();
     StandinMonitor* m = by_output(all, gpu_index(gpu), r.display_mask);
     if (!m || !m->present) return INVALID_ARGUMENT;
@@ -201,14 +210,16 @@ Status I2CRead(void* gpu, void* info) {
     if (r.address == 0xA0) {
         if (r.register_size > 0) bus.edid_offset = r.register_address[0];
         const auto edid = standin_edid(*m);
-        for (std::uint32_t i = 0; i < r.data_size; ++i) r.data[i] = edid[(bus.edid_offset + i) % edid.size()];
+        for (std::uint32_t i = 0; i < r.data_size; ++i)
+            r.data[i] = edid[(bus.edid_offset + i) % edid.size()];
         log_i2c(start, "i2c-read", m->name, r.address, true);
         return OK;
     }
     if (r.address != 0x6E && r.address != 0x6F) return ERROR_GENERIC;
     const bool ok = bus.reply_ready && !m->failing && r.register_size == 0 &&
                     start - bus.request_end_us >= REPLY_DELAY_US;
-    if (ok) std::memcpy(r.data, bus.reply.data(), std::min<std::size_t>(r.data_size, bus.reply.size()));
+    if (ok)
+        std::memcpy(r.data, bus.reply.data(), std::min<std::size_t>(r.data_size, bus.reply.size()));
     bus.reply_ready = false;
     log_i2c(start, "i2c-read", m->name, r.address, ok);
     return ok ? OK : ERROR_GENERIC;
@@ -218,12 +229,19 @@ Status I2CRead(void* gpu, void* info) {
 
 extern "C" __declspec(dllexport) void* nvapi_QueryInterface(unsigned int id) {
     switch (id) {
-        case 0x0150E828: return reinterpret_cast<void*>(&Initialize);
-        case 0xE5AC921F: return reinterpret_cast<void*>(&EnumPhysicalGPUs);
-        case 0x0078DBA2: return reinterpret_cast<void*>(&GetConnectedDisplayIds);
-        case 0x112BA1A5: return reinterpret_cast<void*>(&GetGpuAndOutputIdFromDisplayId);
-        case 0x2FDE12C5: return reinterpret_cast<void*>(&I2CRead);
-        case 0xE812EB07: return reinterpret_cast<void*>(&I2CWrite);
-        default: return nullptr;
+        case 0x0150E828:
+            return reinterpret_cast<void*>(&Initialize);
+        case 0xE5AC921F:
+            return reinterpret_cast<void*>(&EnumPhysicalGPUs);
+        case 0x0078DBA2:
+            return reinterpret_cast<void*>(&GetConnectedDisplayIds);
+        case 0x112BA1A5:
+            return reinterpret_cast<void*>(&GetGpuAndOutputIdFromDisplayId);
+        case 0x2FDE12C5:
+            return reinterpret_cast<void*>(&I2CRead);
+        case 0xE812EB07:
+            return reinterpret_cast<void*>(&I2CWrite);
+        default:
+            return nullptr;
     }
 }

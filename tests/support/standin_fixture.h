@@ -8,7 +8,7 @@
 #include "support/standin_monitors.h"
 
 class StandinMonitorsFile {
-public:
+  public:
     // A fresh file in the temporary directory, with no monitors and an empty log.
     explicit StandinMonitorsFile(const std::string& name);
     ~StandinMonitorsFile();
@@ -36,7 +36,7 @@ public:
     void clear_events();
     [[nodiscard]] const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 

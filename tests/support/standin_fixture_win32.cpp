@@ -44,9 +44,12 @@ std::vector<StandinEvent> StandinMonitorsFile::events(const std::string& monitor
     return mine;
 }
 
-void StandinMonitorsFile::clear_events() { write_text_file(standin_log_path(path_), ""); }
+void StandinMonitorsFile::clear_events() {
+    write_text_file(standin_log_path(path_), "");
+}
 
-StandinMonitor mc_monitor(const std::string& name, std::uint16_t brightness, std::uint16_t contrast) {
+StandinMonitor mc_monitor(const std::string& name, std::uint16_t brightness,
+                          std::uint16_t contrast) {
     StandinMonitor m;
     m.path = "mc";
     m.name = name;

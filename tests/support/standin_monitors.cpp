@@ -125,7 +125,8 @@ DdcAnswer answer_ddc_request(StandinMonitor& monitor, std::span<const std::uint8
         const std::uint8_t code = request[3];
         std::uint16_t* v = monitor.value(code);
         // A monitor silently ignores a Set for a feature it does not have.
-        if (v && !monitor.refuses(code)) *v = static_cast<std::uint16_t>(request[4] << 8 | request[5]);
+        if (v && !monitor.refuses(code))
+            *v = static_cast<std::uint16_t>(request[4] << 8 | request[5]);
         answer.accepted = true;
         return answer;
     }
@@ -148,7 +149,8 @@ std::array<std::uint8_t, 128> standin_edid(const StandinMonitor& monitor) {
     std::uint8_t* d = &e[54];
     d[3] = 0xFC;
     std::size_t i = 0;
-    for (; i < monitor.name.size() && i < 13; ++i) d[5 + i] = static_cast<std::uint8_t>(monitor.name[i]);
+    for (; i < monitor.name.size() && i < 13; ++i)
+        d[5 + i] = static_cast<std::uint8_t>(monitor.name[i]);
     if (i < 13) d[5 + i++] = 0x0A;
     for (; i < 13; ++i) d[5 + i] = 0x20;
     std::uint8_t sum = 0;
@@ -201,5 +203,9 @@ bool put(const std::string& path, const char* mode, std::string_view text) {
 
 }  // namespace
 
-bool write_text_file(const std::string& path, std::string_view text) { return put(path, "wb", text); }
-bool append_text_file(const std::string& path, std::string_view text) { return put(path, "ab", text); }
+bool write_text_file(const std::string& path, std::string_view text) {
+    return put(path, "wb", text);
+}
+bool append_text_file(const std::string& path, std::string_view text) {
+    return put(path, "ab", text);
+}

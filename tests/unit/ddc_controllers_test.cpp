@@ -178,7 +178,7 @@ TEST(AutoDdc, WithoutADisplayTheLevelIsStillComputed) {
 
 // Both controllers as the engine holds them, over a list of monitors that can change.
 class DdcControllersTest : public ::testing::Test {
-protected:
+  protected:
     DdcControllersTest() { list.present = {first}; }
     std::unique_ptr<DdcControllers> build() {
         return std::make_unique<DdcControllers>(list.enumerator(), SceneSampler{&sampler, 640, 480},
@@ -259,7 +259,7 @@ TEST_F(DdcControllersTest, RescanEnumeratesBeforeReleasingAndKeepsOnlyTheFirst) 
     EXPECT_EQ(*journal, (Strings{"enumerate", "release B", "enumerate", "release B"}));
     journal->clear();
     d->rescan();
-    EXPECT_EQ(*journal, (Strings{"enumerate", "release A", "release B",    // manual
+    EXPECT_EQ(*journal, (Strings{"enumerate", "release A", "release B",     // manual
                                  "enumerate", "release A", "release B"}));  // automatic
     EXPECT_TRUE(available->load());
 }

@@ -23,7 +23,8 @@ TEST(DdcDisplay, DestroyingOrMovingReleasesTheHandleExactlyOnce) {
         DdcDisplay first = fake_display(m);
         DdcDisplay moved = std::move(first);
         EXPECT_TRUE(m->log.empty());
-        EXPECT_FALSE(read_vcp(first, VcpCode::Brightness).ok());  // NOLINT: used after move on purpose
+        EXPECT_FALSE(
+            read_vcp(first, VcpCode::Brightness).ok());  // NOLINT: used after move on purpose
         EXPECT_TRUE(read_vcp(moved, VcpCode::Brightness).ok());
     }
     EXPECT_EQ(m->log, (Strings{"read(16)", "release"}));

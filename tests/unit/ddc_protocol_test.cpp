@@ -37,8 +37,8 @@ TEST(DdcRequest, GetAndSetBytesForBrightnessAndContrast) {
 }
 
 TEST(DdcReply, ValuesAreHighTimes256PlusLowAndNeverScaled) {
-    auto r = parse_get_vcp_reply(reply({0x6E, 0x88, 0x02, 0x00, 0x10, 0x00, 0x03, 0xE8, 0x01, 0x32}),
-                                 VcpCode::Brightness);
+    auto r = parse_get_vcp_reply(
+        reply({0x6E, 0x88, 0x02, 0x00, 0x10, 0x00, 0x03, 0xE8, 0x01, 0x32}), VcpCode::Brightness);
     ASSERT_TRUE(r.ok()) << r.error().message;
     EXPECT_EQ(r.value(), (VcpReading{306, 1000, 0}));
 
@@ -67,12 +67,15 @@ TEST(DdcReply, BrokenRepliesAreErrors) {
          "Unsupported VCP code"},
         {"other result", reply({0x6E, 0x88, 0x02, 0x07, 0x10, 0x00, 0x00, 0x64, 0x00, 0x32}),
          "DDC/CI result code 7"},
-        {"length without high bit", reply({0x6E, 0x08, 0x02, 0x00, 0x10, 0x00, 0x00, 0x64, 0x00, 0x32}),
+        {"length without high bit",
+         reply({0x6E, 0x08, 0x02, 0x00, 0x10, 0x00, 0x00, 0x64, 0x00, 0x32}),
          "Reply length byte lacks its high bit"},
-        {"answer for another code", reply({0x6E, 0x88, 0x02, 0x00, 0x12, 0x00, 0x00, 0x64, 0x00, 0x32}),
+        {"answer for another code",
+         reply({0x6E, 0x88, 0x02, 0x00, 0x12, 0x00, 0x00, 0x64, 0x00, 0x32}),
          "Reply answers another VCP code"},
         // The null message a busy monitor sends: its checksum is right, its opcode is not.
-        {"null message", Bytes{0x6E, 0x80, 0xBE, 0, 0, 0, 0, 0, 0, 0, 0}, "Reply opcode is not 0x02"},
+        {"null message", Bytes{0x6E, 0x80, 0xBE, 0, 0, 0, 0, 0, 0, 0, 0},
+         "Reply opcode is not 0x02"},
         {"short", Bytes(good.begin(), good.end() - 1), "Reply of unexpected size"},
     };
     for (const auto& c : cases) {
@@ -85,8 +88,8 @@ TEST(DdcReply, BrokenRepliesAreErrors) {
 
 TEST(ToVcpValue, RoundsHalfAwayFromZeroAndSaturates) {
     const std::vector<std::pair<float, int>> cases = {
-        {49.5f, 50}, {0.4f, 0},   {-3.0f, 0},         {70000.0f, 65535}, {NAN, 0},
-        {55.5f, 56}, {55.4f, 55}, {-0.5f, 0},         {65535.4f, 65535}, {65534.6f, 65535},
+        {49.5f, 50}, {0.4f, 0},         {-3.0f, 0},     {70000.0f, 65535}, {NAN, 0},
+        {55.5f, 56}, {55.4f, 55},       {-0.5f, 0},     {65535.4f, 65535}, {65534.6f, 65535},
         {70, 70},    {INFINITY, 65535}, {-INFINITY, 0},
     };
     for (auto [level, value] : cases) EXPECT_EQ(to_vcp_value(level), value) << level;
@@ -94,7 +97,7 @@ TEST(ToVcpValue, RoundsHalfAwayFromZeroAndSaturates) {
 
 // The NVAPI path's protocol over a simulated monitor and a clock that never sleeps.
 class DdcCiChannelTest : public ::testing::Test {
-protected:
+  protected:
     DdcCiChannelTest() {
         monitor.brightness = 306;
         monitor.brightness_max = 1000;
@@ -133,14 +136,14 @@ TEST_F(DdcCiChannelTest, WriteSendsTheSetRequestAndReadsNothing) {
 }
 
 TEST_F(DdcCiChannelTest, TransactionsKeep50msAfterSuccessAnd40msAfterFailure) {
-    ASSERT_TRUE(channel->read(VcpCode::Brightness).ok());         // ends at 40
-    ASSERT_TRUE(channel->write(VcpCode::Brightness, 70).ok());    // 90
+    ASSERT_TRUE(channel->read(VcpCode::Brightness).ok());       // ends at 40
+    ASSERT_TRUE(channel->write(VcpCode::Brightness, 70).ok());  // 90
     monitor.failing = true;
-    ASSERT_FALSE(channel->write(VcpCode::Brightness, 71).ok());   // 140, fails
-    ASSERT_FALSE(channel->read(VcpCode::Contrast).ok());          // 180, fails at once
+    ASSERT_FALSE(channel->write(VcpCode::Brightness, 71).ok());  // 140, fails
+    ASSERT_FALSE(channel->read(VcpCode::Contrast).ok());         // 180, fails at once
     monitor.failing = false;
-    ASSERT_TRUE(channel->read(VcpCode::Contrast).ok());           // 220, reply at 260
-    ASSERT_TRUE(channel->write(VcpCode::Contrast, 40).ok());      // 310
+    ASSERT_TRUE(channel->read(VcpCode::Contrast).ok());       // 220, reply at 260
+    ASSERT_TRUE(channel->write(VcpCode::Contrast, 40).ok());  // 310
     EXPECT_EQ(calls(), (std::vector<std::string>{
                            "0 write 37 51 82 01 10 ac",
                            "40 read 37 (11)",
@@ -179,8 +182,8 @@ TEST_F(DdcCiChannelTest, RefusedFeatureAndCorruptReplyFailAndCountAsFailures) {
     ASSERT_TRUE(channel->write(VcpCode::Contrast, 60).ok());
     const auto c = calls();
     ASSERT_EQ(c.size(), 7u);
-    EXPECT_EQ(c[2], "80 write 37 51 82 01 12 ae");   // 40 after the refused read ended
-    EXPECT_EQ(c[4], "170 write 37 51 82 01 12 ae");  // 50 after the good read
+    EXPECT_EQ(c[2], "80 write 37 51 82 01 12 ae");         // 40 after the refused read ended
+    EXPECT_EQ(c[4], "170 write 37 51 82 01 12 ae");        // 50 after the good read
     EXPECT_EQ(c[6], "250 write 37 51 84 03 12 00 3c 96");  // 40 after the corrupt reply
 }
 

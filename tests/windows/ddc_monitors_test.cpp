@@ -14,14 +14,15 @@ using Strings = std::vector<std::string>;
 namespace {
 
 class DdcStandins : public ::testing::Test {
-protected:
+  protected:
     StandinMonitorsFile file{"monitors"};
 };
 
 Strings listing(const std::vector<DdcDisplay>& displays) {
     Strings out;
     for (const auto& d : displays) {
-        out.push_back(std::string(d.backend() == DdcBackend::Nvapi ? "nvapi " : "mc ") + d.description());
+        out.push_back(std::string(d.backend() == DdcBackend::Nvapi ? "nvapi " : "mc ") +
+                      d.description());
     }
     return out;
 }
@@ -236,7 +237,8 @@ TEST(DdcPlanted, ALibraryBesideTheExecutableIsNotLoaded) {
             ASSERT_TRUE(GetModuleFileNameW(GetModuleHandleW(name), path, MAX_PATH));
             std::wstring lower(path);
             for (auto& ch : lower) ch = towlower(ch);
-            EXPECT_NE(lower.find(L"\\windows\\system32\\"), std::wstring::npos) << "loaded " << path;
+            EXPECT_NE(lower.find(L"\\windows\\system32\\"), std::wstring::npos)
+                << "loaded " << path;
         }
         return;
     }
@@ -247,13 +249,15 @@ TEST(DdcPlanted, ALibraryBesideTheExecutableIsNotLoaded) {
     exe_dir.resize(exe_dir.find_last_of(L'\\') + 1);
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    const std::wstring dir = std::wstring(temp) + L"tenebryx-planted-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring dir =
+        std::wstring(temp) + L"tenebryx-planted-" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW(dir.c_str(), nullptr);
     const std::wstring copy = dir + L"\\planted.exe";
     ASSERT_TRUE(CopyFileW(self, copy.c_str(), FALSE));
     for (const wchar_t* name : {L"dxva2.dll", L"nvapi64.dll"}) {
         const std::wstring from = exe_dir + L"standins\\" + name;
-        ASSERT_TRUE(CopyFileW(from.c_str(), (dir + L"\\" + name).c_str(), FALSE)) << "missing stand-in";
+        ASSERT_TRUE(CopyFileW(from.c_str(), (dir + L"\\" + name).c_str(), FALSE))
+            << "missing stand-in";
     }
 
     SetEnvironmentVariableA("TENEBRYX_PLANTED_CHILD", "1");
