@@ -7,7 +7,7 @@
 namespace {
 
 // The source address travels where an I2C register offset would; the rest is data.
-VcpWriteResult send_request(I2cBus& bus, std::span<const std::uint8_t> request) {
+DdcStatus send_request(I2cBus& bus, std::span<const std::uint8_t> request) {
     return bus.write(DDC_CI_ADDRESS, request.first(1), request.subspan(1));
 }
 

@@ -15,10 +15,10 @@
 class I2cBus {
   public:
     virtual ~I2cBus() = default;
-    virtual VcpWriteResult write(std::uint8_t address, std::span<const std::uint8_t> offset,
-                                 std::span<const std::uint8_t> data) = 0;
-    virtual VcpWriteResult read(std::uint8_t address, std::span<const std::uint8_t> offset,
-                                std::span<std::uint8_t> data) = 0;
+    virtual DdcStatus write(std::uint8_t address, std::span<const std::uint8_t> offset,
+                            std::span<const std::uint8_t> data) = 0;
+    virtual DdcStatus read(std::uint8_t address, std::span<const std::uint8_t> offset,
+                           std::span<std::uint8_t> data) = 0;
 };
 
 class DdcCiChannel final : public VcpChannel {

@@ -139,8 +139,8 @@ class NvapiI2cBus final : public I2cBus {
     NvapiI2cBus(const Nvapi& api, std::shared_ptr<const NvGpu> gpu, std::uint32_t output_id)
         : api_(api), gpu_(std::move(gpu)), output_id_(output_id) {}
 
-    VcpWriteResult write(std::uint8_t address, std::span<const std::uint8_t> offset,
-                         std::span<const std::uint8_t> data) override {
+    DdcStatus write(std::uint8_t address, std::span<const std::uint8_t> offset,
+                    std::span<const std::uint8_t> data) override {
         Buffers b(offset, data.size());
         std::copy(data.begin(), data.end(), b.data.begin());
         NvI2cInfoV3 info = describe(address, b);
@@ -149,8 +149,8 @@ class NvapiI2cBus final : public I2cBus {
         return DdcDone{};
     }
 
-    VcpWriteResult read(std::uint8_t address, std::span<const std::uint8_t> offset,
-                        std::span<std::uint8_t> data) override {
+    DdcStatus read(std::uint8_t address, std::span<const std::uint8_t> offset,
+                   std::span<std::uint8_t> data) override {
         Buffers b(offset, data.size());
         NvI2cInfoV3 info = describe(address, b);
         if (const NvStatus s = api_.i2c_read(gpu_->handle, &info); s != NV_OK)

@@ -51,8 +51,9 @@ class [[nodiscard]] DdcResult {
     std::variant<T, DdcError> state_;
 };
 
+using DdcStatus = DdcResult<DdcDone>;
 using VcpReadResult = DdcResult<VcpReading>;
-using VcpWriteResult = DdcResult<DdcDone>;
+using VcpWriteResult = DdcStatus;
 
 // A level as written to the monitor: rounded half away from zero and saturated to 0..65535;
 // NaN gives 0. Every value the program writes passes through here.

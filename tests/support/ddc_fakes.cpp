@@ -21,8 +21,8 @@ DdcError nack() {
 
 }  // namespace
 
-VcpWriteResult FakeI2cBus::write(std::uint8_t address, std::span<const std::uint8_t> offset,
-                                 std::span<const std::uint8_t> data) {
+DdcStatus FakeI2cBus::write(std::uint8_t address, std::span<const std::uint8_t> offset,
+                            std::span<const std::uint8_t> data) {
     std::vector<std::uint8_t> bytes(offset.begin(), offset.end());
     bytes.insert(bytes.end(), data.begin(), data.end());
     char head[16];
@@ -35,8 +35,8 @@ VcpWriteResult FakeI2cBus::write(std::uint8_t address, std::span<const std::uint
     return DdcDone{};
 }
 
-VcpWriteResult FakeI2cBus::read(std::uint8_t address, std::span<const std::uint8_t> offset,
-                                std::span<std::uint8_t> data) {
+DdcStatus FakeI2cBus::read(std::uint8_t address, std::span<const std::uint8_t> offset,
+                           std::span<std::uint8_t> data) {
     char head[16];
     std::snprintf(head, sizeof head, "read %02x", address);
     records_.push_back(

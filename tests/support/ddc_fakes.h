@@ -41,10 +41,10 @@ class FakeI2cBus final : public I2cBus {
     FakeI2cBus(StandinMonitor& monitor, FakeClock& clock, std::vector<I2cRecord>& records)
         : monitor_(monitor), clock_(clock), records_(records) {}
 
-    VcpWriteResult write(std::uint8_t address, std::span<const std::uint8_t> offset,
-                         std::span<const std::uint8_t> data) override;
-    VcpWriteResult read(std::uint8_t address, std::span<const std::uint8_t> offset,
-                        std::span<std::uint8_t> data) override;
+    DdcStatus write(std::uint8_t address, std::span<const std::uint8_t> offset,
+                    std::span<const std::uint8_t> data) override;
+    DdcStatus read(std::uint8_t address, std::span<const std::uint8_t> offset,
+                   std::span<std::uint8_t> data) override;
 
     // Changes the next reply before it is read, to show how bad replies are handled.
     std::optional<std::pair<std::size_t, std::uint8_t>> corrupt_reply_byte;
