@@ -17,7 +17,7 @@
 #include "ui/app_state.h"
 
 class ManualDdcController {
-  public:
+public:
     explicit ManualDdcController(DdcProbe probe) : state_(std::move(probe)) {}
 
     // When the mode has just been selected or a forced apply arrives: reads the monitor back
@@ -32,14 +32,14 @@ class ManualDdcController {
     [[nodiscard]] const DdcProbe& state() const { return state_; }
     [[nodiscard]] bool has_display() const { return state_.display.has_value(); }
 
-  private:
+private:
     void write_differing(float rounded_brightness, float rounded_contrast);
 
     DdcProbe state_;
 };
 
 class AutoDdcController {
-  public:
+public:
     // The value no percentage can equal, so that the first comparison always differs.
     static constexpr std::uint16_t NOTHING_WRITTEN = 999;
 
@@ -59,7 +59,7 @@ class AutoDdcController {
     [[nodiscard]] std::uint16_t written_level() const { return written_level_; }
     [[nodiscard]] bool has_display() const { return display_.has_value(); }
 
-  private:
+private:
     void compute_level(float dark_level, float bright_level);
     void write_if_different();
 
@@ -72,7 +72,7 @@ class AutoDdcController {
 // Both controllers as the engine drives them. Each holds its own handle to the first monitor,
 // from an enumeration of its own.
 class DdcControllers final : public DdcControl {
-  public:
+public:
     // Builds the manual controller from a probe of the first display, then the automatic one
     // from a second enumeration.
     DdcControllers(DisplayEnumerator enumerate, SceneSampler scene, DdcAvailable ddc_available);
@@ -94,7 +94,7 @@ class DdcControllers final : public DdcControl {
     [[nodiscard]] const ManualDdcController& manual() const { return manual_; }
     [[nodiscard]] const AutoDdcController& automatic() const { return automatic_; }
 
-  private:
+private:
     DisplayEnumerator enumerate_;
     DdcAvailable ddc_available_;
     ManualDdcController manual_;

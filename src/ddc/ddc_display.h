@@ -18,7 +18,7 @@ enum class DdcBackend : std::uint8_t { MonitorConfiguration, Nvapi };
 // One physical monitor. Owns exactly one platform handle, released when the display is
 // destroyed; movable, not copyable. Used by one thread at a time.
 class DdcDisplay {
-  public:
+public:
     DdcDisplay(DdcBackend backend, std::string description, std::unique_ptr<VcpChannel> channel)
         : backend_(backend), description_(std::move(description)), channel_(std::move(channel)) {}
     DdcDisplay(DdcDisplay&&) noexcept = default;
@@ -34,7 +34,7 @@ class DdcDisplay {
     VcpReadResult read(VcpCode code);
     VcpWriteResult write(VcpCode code, std::uint16_t value);
 
-  private:
+private:
     DdcBackend backend_;
     std::string description_;
     std::unique_ptr<VcpChannel> channel_;

@@ -62,7 +62,7 @@ DdcError last_error() {
 
 // One physical monitor handle; destroying the channel destroys the handle.
 class PhysicalMonitorChannel final : public VcpChannel {
-  public:
+public:
     PhysicalMonitorChannel(const Dxva2& api, HANDLE handle) : api_(api), handle_(handle) {}
     PhysicalMonitorChannel(const PhysicalMonitorChannel&) = delete;
     PhysicalMonitorChannel& operator=(const PhysicalMonitorChannel&) = delete;
@@ -85,7 +85,7 @@ class PhysicalMonitorChannel final : public VcpChannel {
         return DdcDone{};
     }
 
-  private:
+private:
     const Dxva2& api_;
     HANDLE handle_;
 };

@@ -135,7 +135,7 @@ struct NvGpu {
 
 // One display's DDC bus through NvAPI_I2CWrite and NvAPI_I2CRead.
 class NvapiI2cBus final : public I2cBus {
-  public:
+public:
     NvapiI2cBus(const Nvapi& api, std::shared_ptr<const NvGpu> gpu, std::uint32_t output_id)
         : api_(api), gpu_(std::move(gpu)), output_id_(output_id) {}
 
@@ -159,7 +159,7 @@ class NvapiI2cBus final : public I2cBus {
         return DdcDone{};
     }
 
-  private:
+private:
     // Writable copies: the structure takes non-const pointers.
     struct Buffers {
         Buffers(std::span<const std::uint8_t> offset_bytes, std::size_t data_size)

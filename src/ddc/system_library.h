@@ -5,7 +5,7 @@
 // typed pointers.
 
 class SystemLibrary {
-  public:
+public:
     // Loads `name` from the system directory; an empty library when it is absent.
     [[nodiscard]] static SystemLibrary load(const wchar_t* name);
 
@@ -18,7 +18,7 @@ class SystemLibrary {
         return reinterpret_cast<Fn>(address(symbol));
     }
 
-  private:
+private:
     using AnyFunction = void (*)();
     [[nodiscard]] AnyFunction address(const char* symbol) const;
 

@@ -39,7 +39,7 @@ struct DdcDone {
 // A value or the error that prevented it.
 template <class T>
 class [[nodiscard]] DdcResult {
-  public:
+public:
     DdcResult(T value) : state_(std::move(value)) {}         // NOLINT: implicit on purpose
     DdcResult(DdcError error) : state_(std::move(error)) {}  // NOLINT: implicit on purpose
 
@@ -47,7 +47,7 @@ class [[nodiscard]] DdcResult {
     [[nodiscard]] const T& value() const { return std::get<0>(state_); }
     [[nodiscard]] const DdcError& error() const { return std::get<1>(state_); }
 
-  private:
+private:
     std::variant<T, DdcError> state_;
 };
 

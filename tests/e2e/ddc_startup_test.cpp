@@ -32,7 +32,7 @@ bool wait_for(const std::function<bool()>& condition, DWORD deadline_ms = 30'000
 
 // The program, ended when the test ends.
 class Program {
-  public:
+public:
     Program() {
         const std::wstring path = program_path();
         std::wstring command = L"\"" + path + L"\"";
@@ -53,7 +53,7 @@ class Program {
         return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
     }
 
-  private:
+private:
     PROCESS_INFORMATION process_{};
     bool started_ = false;
 };

@@ -77,7 +77,7 @@ std::vector<std::string> FakeMonitor::reads() const {
 namespace {
 
 class FakeChannel final : public VcpChannel {
-  public:
+public:
     explicit FakeChannel(std::shared_ptr<FakeMonitor> monitor) : m_(std::move(monitor)) {}
     ~FakeChannel() override {
         m_->log.push_back("release");
@@ -97,7 +97,7 @@ class FakeChannel final : public VcpChannel {
         return DdcDone{};
     }
 
-  private:
+private:
     bool refused(VcpCode code) const {
         return m_->failing ||
                std::find(m_->refused.begin(), m_->refused.end(), code) != m_->refused.end();

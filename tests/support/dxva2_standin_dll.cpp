@@ -64,7 +64,7 @@ extern "C" {
 __declspec(dllexport) BOOL WINAPI
     GetNumberOfPhysicalMonitorsFromHMONITOR(HMONITOR monitor, DWORD* count) {
     std::lock_guard lock(standin_lock());
-    if (!count) {
+    if (!count || standin_path_broken("mc")) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

@@ -20,6 +20,7 @@ using Status = int;
 constexpr Status OK = 0;
 constexpr Status ERROR_GENERIC = -1;
 constexpr Status INVALID_ARGUMENT = -5;
+constexpr Status NVIDIA_DEVICE_NOT_FOUND = -6;
 constexpr Status INCOMPATIBLE_STRUCT_VERSION = -9;
 constexpr Status INSUFFICIENT_BUFFER = -165;
 
@@ -111,6 +112,7 @@ Status Initialize() {
 Status EnumPhysicalGPUs(void** handles, std::uint32_t* count) {
     std::lock_guard lock(standin_lock());
     if (!handles || !count) return INVALID_ARGUMENT;
+    if (standin_path_broken("nv")) return NVIDIA_DEVICE_NOT_FOUND;
     int highest = -1;
     for (const auto& m : load_standin_monitors()) {
         if (m.path == "nv" && m.gpu > highest) highest = m.gpu;

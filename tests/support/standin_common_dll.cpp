@@ -16,7 +16,17 @@ std::vector<StandinMonitor> load_standin_monitors() {
 }
 
 void save_standin_monitors(const std::vector<StandinMonitor>& monitors) {
-    write_text_file(standin_state_path(), format_monitors(monitors));
+    // Keeps the lines that are not monitors.
+    const std::string path = standin_state_path();
+    std::string kept;
+    for (const char* p : {"mc", "nv"}) {
+        if (path_broken(read_text_file(path), p)) kept += std::string("broken ") + p + "\n";
+    }
+    write_text_file(path, format_monitors(monitors) + kept);
+}
+
+bool standin_path_broken(const char* path) {
+    return path_broken(read_text_file(standin_state_path()), path);
 }
 
 std::int64_t standin_micros() {

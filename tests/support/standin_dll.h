@@ -13,6 +13,7 @@
 [[nodiscard]] std::string standin_state_path();
 [[nodiscard]] std::vector<StandinMonitor> load_standin_monitors();
 void save_standin_monitors(const std::vector<StandinMonitor>& monitors);
+[[nodiscard]] bool standin_path_broken(const char* path);
 
 // Microseconds of the performance counter: the same time base as the program's steady clock.
 [[nodiscard]] std::int64_t standin_micros();

@@ -8,26 +8,33 @@
 #include "support/standin_monitors.h"
 
 class StandinMonitorsFile {
-  public:
+public:
     // A fresh file in the temporary directory, with no monitors and an empty log.
     explicit StandinMonitorsFile(const std::string& name);
     ~StandinMonitorsFile();
     StandinMonitorsFile(const StandinMonitorsFile&) = delete;
     StandinMonitorsFile& operator=(const StandinMonitorsFile&) = delete;
 
-    // Replaces every monitor and empties the log.
-    void set(const std::vector<StandinMonitor>& monitors);
+    // Replaces every monitor and empties the log; `broken` names paths that fail as a whole
+    // ("mc", "nv").
+    void set(const std::vector<StandinMonitor>& monitors,
+             const std::vector<std::string>& broken = {});
     [[nodiscard]] std::vector<StandinMonitor> monitors() const;
     // The monitor of that name; a default one when there is none.
     [[nodiscard]] StandinMonitor monitor(const std::string& name) const;
-    // Changes one monitor in place, keeping the log.
+    // Changes one monitor in place, keeping the log and the broken paths.
     template <class Change>
     void change(const std::string& name, Change change) {
         auto all = monitors();
         for (auto& m : all) {
             if (m.name == name) change(m);
         }
-        write_text_file(path_, format_monitors(all));
+        std::string text = format_monitors(all);
+        const std::string before = read_text_file(path_);
+        for (const char* path : {"mc", "nv"}) {
+            if (path_broken(before, path)) text += std::string("broken ") + path + "\n";
+        }
+        write_text_file(path_, text);
     }
 
     [[nodiscard]] std::vector<StandinEvent> events() const;
@@ -36,7 +43,7 @@ class StandinMonitorsFile {
     void clear_events();
     [[nodiscard]] const std::string& path() const { return path_; }
 
-  private:
+private:
     std::string path_;
 };
 

@@ -16,8 +16,11 @@ StandinMonitorsFile::~StandinMonitorsFile() {
     DeleteFileA(standin_log_path(path_).c_str());
 }
 
-void StandinMonitorsFile::set(const std::vector<StandinMonitor>& monitors) {
-    write_text_file(path_, format_monitors(monitors));
+void StandinMonitorsFile::set(const std::vector<StandinMonitor>& monitors,
+                              const std::vector<std::string>& broken) {
+    std::string text = format_monitors(monitors);
+    for (const auto& path : broken) text += "broken " + path + "\n";
+    write_text_file(path_, text);
     clear_events();
 }
 

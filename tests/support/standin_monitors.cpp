@@ -85,6 +85,17 @@ std::vector<StandinMonitor> parse_monitors(std::string_view text) {
     return monitors;
 }
 
+bool path_broken(std::string_view text, std::string_view path) {
+    std::istringstream lines{std::string(text)};
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string first, second;
+        if (words >> first >> second && first == "broken" && second == path) return true;
+    }
+    return false;
+}
+
 DdcAnswer answer_ddc_request(StandinMonitor& monitor, std::span<const std::uint8_t> request) {
     DdcAnswer answer;
     if (!monitor.present || monitor.failing || request.size() < 3) return answer;

@@ -35,6 +35,9 @@ struct StandinMonitor {
 // present=1 gpu=0". Unknown words are ignored.
 [[nodiscard]] std::string format_monitors(const std::vector<StandinMonitor>& monitors);
 [[nodiscard]] std::vector<StandinMonitor> parse_monitors(std::string_view text);
+// A line "broken mc" or "broken nv" makes that path fail as a whole: the Monitor Configuration
+// count call, or the NVAPI GPU enumeration.
+[[nodiscard]] bool path_broken(std::string_view text, std::string_view path);
 
 // DDC/CI at the byte level, as a monitor at address 0x37 sees it. `request` is what follows
 // the address byte (source address first). A Get request yields the 11-byte reply to be read

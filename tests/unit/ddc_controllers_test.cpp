@@ -178,7 +178,7 @@ TEST(AutoDdc, WithoutADisplayTheLevelIsStillComputed) {
 
 // Both controllers as the engine holds them, over a list of monitors that can change.
 class DdcControllersTest : public ::testing::Test {
-  protected:
+protected:
     DdcControllersTest() { list.present = {first}; }
     std::unique_ptr<DdcControllers> build() {
         return std::make_unique<DdcControllers>(list.enumerator(), SceneSampler{&sampler, 640, 480},

@@ -14,7 +14,15 @@ using Strings = std::vector<std::string>;
 namespace {
 
 class DdcStandins : public ::testing::Test {
-  protected:
+protected:
+    void SetUp() override {
+        // Only the prefix of the DDC/CI tests has our nvapi64.dll; elsewhere every test here
+        // would see no monitor and prove nothing.
+        const HMODULE nvapi = LoadLibraryExW(L"nvapi64.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        ASSERT_NE(nvapi, nullptr) << "run in the prefix with the stand-in monitors";
+        FreeLibrary(nvapi);
+    }
+
     StandinMonitorsFile file{"monitors"};
 };
 
@@ -65,6 +73,17 @@ TEST_F(DdcStandins, MonitorConfigurationEntriesComeFirstThenNvapiGpuByGpu) {
     for (const auto& e : file.events()) {
         EXPECT_TRUE(e.event == "i2c-read" && e.details.at(0) == "a0") << e.event;
     }
+}
+
+TEST_F(DdcStandins, AFailedPathLeavesTheOtherPathsEntries) {
+    const std::vector<StandinMonitor> both = {mc_monitor("Alpha"), mc_monitor("Beta"),
+                                              nv_monitor("Gamma")};
+    file.set(both, {"mc"});
+    EXPECT_EQ(listing(enumerate_displays()), (Strings{"nvapi TNB Gamma"}));
+    file.set(both, {"nv"});
+    EXPECT_EQ(listing(enumerate_displays()), (Strings{"mc Alpha", "mc Beta"}));
+    file.set(both, {"mc", "nv"});
+    EXPECT_TRUE(enumerate_displays().empty());
 }
 
 TEST_F(DdcStandins, OpenFirstKeepsOnlyTheFirstAndReleasesTheOtherBeforeReturning) {
