@@ -11,6 +11,7 @@
 #include "desktop/app_icon.h"
 #include "desktop/autostart.h"
 #include "desktop/tray.h"
+#include "ddc/ddc_display.h"
 #include "engine/dimmer_engine.h"
 
 namespace {
@@ -38,12 +39,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // 5. The registration follows the file; failures change nothing and say nothing.
     autostart.sync_at_startup(persisted.start_with_windows);
 
-    // 6. The DDC/CI monitors, probed once.
-    //    MONITOR PROBE (DDC/CI work): call the probe here, store whether a display was found
-    //    into ddc_available and take its brightness and contrast; 50 and 50 until then.
+    // 6. The DDC/CI monitors, probed once; the engine opens its own handles, so this one is
+    //    released at once.
     auto ddc_available = std::make_shared<std::atomic<bool>>(false);
-    const float probe_brightness = 50.0f;
-    const float probe_contrast = 50.0f;
+    float probe_brightness = 50.0f;
+    float probe_contrast = 50.0f;
+    {
+        DdcProbe probe = probe_first_display();
+        ddc_available->store(probe.display.has_value());
+        probe_brightness = probe.brightness;
+        probe_contrast = probe.contrast;
+    }
 
     // 7. The tray icon and its menu. The image is decoded once; the main window gets its icons
     //    from the same pixels.

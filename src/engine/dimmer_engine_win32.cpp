@@ -3,6 +3,7 @@
 #include "desktop/autostart.h"
 #include "desktop/tray.h"
 #include "desktop/tray_events.h"
+#include "ddc/ddc_controllers.h"
 #include "engine/cycle_wait.h"
 #include "engine/dimmer_engine.h"
 #include "engine/overlay_window.h"
@@ -15,25 +16,21 @@ public:
     Rgb sample_color(int, int) override { return {}; }
 };
 
-class NoDdcControl final : public DdcControl {
-public:
-    void rescan() override {}
-    void manual_apply_now(float, float) override {}
-    void manual_tick(float, float) override {}
-    void auto_apply_now(float, float) override {}
-    void auto_tick(float, float) override {}
-};
-
 }  // namespace
 
 void run_engine(EngineStartup startup) {
     EngineParts parts;
-    parts.ddc = std::make_unique<NoDdcControl>();
+    parts.sampler = std::make_unique<NoSampler>();
+    // The monitor controllers first: the manual one probes the first display, then the
+    // automatic one opens a handle of its own to it.
+    parts.ddc = std::make_unique<DdcControllers>(
+        enumerate_displays,
+        SceneSampler{parts.sampler.get(), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
+        startup.ddc_available);
 
     parts.manual_overlay = std::make_unique<ManualOverlay>(OverlayWindow::create(OverlayKind::Dimming));
     auto auto_window = OverlayWindow::create(OverlayKind::Dimming);
 
-    parts.sampler = std::make_unique<NoSampler>();
     const SceneSampler scene{parts.sampler.get(), GetSystemMetrics(SM_CXSCREEN),
                              GetSystemMetrics(SM_CYSCREEN)};
     parts.auto_overlay = std::make_unique<AutoOverlay>(std::move(auto_window), scene);

@@ -1,0 +1,76 @@
+#pragma once
+// Monitors reachable over DDC/CI: one `DdcDisplay` per physical monitor, the list the system
+// reports, and the probe that opens the first monitor and reads its levels.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ddc/vcp.h"
+#include "ddc/vcp_channel.h"
+
+// The path through which a display was found.
+enum class DdcBackend : std::uint8_t { MonitorConfiguration, Nvapi };
+
+// One physical monitor. Owns exactly one platform handle, released when the display is
+// destroyed; movable, not copyable. Used by one thread at a time.
+class DdcDisplay {
+public:
+    DdcDisplay(DdcBackend backend, std::string description, std::unique_ptr<VcpChannel> channel)
+        : backend_(backend), description_(std::move(description)), channel_(std::move(channel)) {}
+    DdcDisplay(DdcDisplay&&) noexcept = default;
+    DdcDisplay& operator=(DdcDisplay&&) noexcept = default;
+    DdcDisplay(const DdcDisplay&) = delete;
+    DdcDisplay& operator=(const DdcDisplay&) = delete;
+    ~DdcDisplay() = default;
+
+    [[nodiscard]] DdcBackend backend() const { return backend_; }
+    // Free text naming the monitor; the program never shows it.
+    [[nodiscard]] const std::string& description() const { return description_; }
+
+    VcpReadResult read(VcpCode code);
+    VcpWriteResult write(VcpCode code, std::uint16_t value);
+
+private:
+    DdcBackend backend_;
+    std::string description_;
+    std::unique_ptr<VcpChannel> channel_;
+};
+
+inline VcpReadResult read_vcp(DdcDisplay& display, VcpCode code) {
+    return display.read(code);
+}
+inline VcpWriteResult write_vcp(DdcDisplay& display, VcpCode code, std::uint16_t value) {
+    return display.write(code, value);
+}
+
+// Keeps the first display of a list and destroys every other one at once, in list order.
+[[nodiscard]] std::optional<DdcDisplay> keep_first(std::vector<DdcDisplay> displays);
+
+// The first display and the levels read from it. The manual DDC/CI controller works on one.
+struct DdcProbe {
+    std::optional<DdcDisplay> display;
+    float brightness = 50.0f;
+    float contrast = 50.0f;
+    float written_brightness = -1.0f;  // the value known to be on the monitor; -1 unknown
+    float written_contrast = -1.0f;
+};
+
+// Reads brightness, then contrast, from the probe's display into its levels; a read that
+// fails leaves the levels it would have set as they were.
+void read_levels(DdcProbe& probe);
+
+// A probe of `display`: the defaults, then the levels read from it.
+[[nodiscard]] DdcProbe probe_display(std::optional<DdcDisplay> display);
+
+// Produces the current list of displays; the platform's is `enumerate_displays`.
+using DisplayEnumerator = std::function<std::vector<DdcDisplay>()>;
+
+// The platform's operations (Windows: Monitor Configuration entries first, then NVAPI).
+// Enumeration never reports an error and sends no VCP request.
+[[nodiscard]] std::vector<DdcDisplay> enumerate_displays();
+[[nodiscard]] std::optional<DdcDisplay> open_first_display();
+[[nodiscard]] DdcProbe probe_first_display();

@@ -1,0 +1,59 @@
+#include "ddc/edid.h"
+
+#include <array>
+#include <cstdio>
+
+namespace {
+
+constexpr std::array<std::uint8_t, 8> EDID_HEADER{0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+constexpr std::uint8_t MONITOR_NAME_TAG = 0xFC;
+
+bool valid_base_block(std::span<const std::uint8_t> edid) {
+    if (edid.size() < EDID_BLOCK_SIZE) return false;
+    for (std::size_t i = 0; i < EDID_HEADER.size(); ++i) {
+        if (edid[i] != EDID_HEADER[i]) return false;
+    }
+    std::uint8_t sum = 0;
+    for (std::size_t i = 0; i < EDID_BLOCK_SIZE; ++i)
+        sum = static_cast<std::uint8_t>(sum + edid[i]);
+    return sum == 0;
+}
+
+std::string manufacturer(std::span<const std::uint8_t> edid) {
+    const unsigned packed = (edid[8] << 8) | edid[9];
+    std::string letters;
+    for (int shift : {10, 5, 0}) {
+        const unsigned letter = (packed >> shift) & 0x1F;
+        letters += (letter >= 1 && letter <= 26) ? static_cast<char>('A' + letter - 1) : '?';
+    }
+    return letters;
+}
+
+// The text of the monitor name descriptor: up to 13 characters, ended by a line feed.
+std::string monitor_name(std::span<const std::uint8_t> edid) {
+    for (std::size_t at = 54; at + 18 <= EDID_BLOCK_SIZE; at += 18) {
+        const auto d = edid.subspan(at, 18);
+        if (d[0] != 0 || d[1] != 0 || d[3] != MONITOR_NAME_TAG) continue;
+        std::string name;
+        for (std::size_t i = 5; i < 18 && d[i] != 0x0A; ++i) {
+            name += (d[i] >= 0x20 && d[i] < 0x7F) ? static_cast<char>(d[i]) : '?';
+        }
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        return name;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string describe_edid(std::span<const std::uint8_t> edid) {
+    if (!valid_base_block(edid)) return {};
+    std::string name = monitor_name(edid);
+    if (name.empty()) {
+        char code[8];
+        std::snprintf(code, sizeof code, "0x%04X",
+                      static_cast<unsigned>(edid[10] | (edid[11] << 8)));
+        name = code;
+    }
+    return manufacturer(edid) + " " + name;
+}

@@ -1,0 +1,129 @@
+#include <windows.h>
+// After windows.h, on which it depends.
+#include <physicalmonitorenumerationapi.h>
+
+#include <cwchar>
+#include <mutex>
+#include <optional>
+
+#include "app/wide_text.h"
+#include "ddc/ddc_paths.h"
+#include "ddc/system_library.h"
+
+namespace {
+
+// The low-level monitor configuration functions of dxva2.dll, declared from their documented
+// signatures (the toolchain has no header for the VCP calls).
+enum class McVcpCodeType : int { Momentary = 0, SetParameter = 1 };
+using GetNumberOfPhysicalMonitorsFn = BOOL(WINAPI*)(HMONITOR, DWORD*);
+using GetPhysicalMonitorsFn = BOOL(WINAPI*)(HMONITOR, DWORD, PHYSICAL_MONITOR*);
+using DestroyPhysicalMonitorFn = BOOL(WINAPI*)(HANDLE);
+using GetVcpFeatureFn = BOOL(WINAPI*)(HANDLE, BYTE, McVcpCodeType*, DWORD*, DWORD*);
+using SetVcpFeatureFn = BOOL(WINAPI*)(HANDLE, BYTE, DWORD);
+
+struct Dxva2 {
+    GetNumberOfPhysicalMonitorsFn count = nullptr;
+    GetPhysicalMonitorsFn physical_monitors = nullptr;
+    DestroyPhysicalMonitorFn destroy = nullptr;
+    GetVcpFeatureFn get_vcp = nullptr;
+    SetVcpFeatureFn set_vcp = nullptr;
+
+    [[nodiscard]] bool complete() const {
+        return count && physical_monitors && destroy && get_vcp && set_vcp;
+    }
+};
+
+// Loaded when first needed and kept for the life of the process; a failed load is tried
+// again at the next enumeration.
+const Dxva2* dxva2() {
+    static std::mutex guard;
+    static std::optional<Dxva2> api;
+    std::lock_guard lock(guard);
+    if (!api) {
+        const SystemLibrary library = SystemLibrary::load(L"dxva2.dll");
+        Dxva2 d;
+        d.count = library.function<GetNumberOfPhysicalMonitorsFn>(
+            "GetNumberOfPhysicalMonitorsFromHMONITOR");
+        d.physical_monitors =
+            library.function<GetPhysicalMonitorsFn>("GetPhysicalMonitorsFromHMONITOR");
+        d.destroy = library.function<DestroyPhysicalMonitorFn>("DestroyPhysicalMonitor");
+        d.get_vcp = library.function<GetVcpFeatureFn>("GetVCPFeatureAndVCPFeatureReply");
+        d.set_vcp = library.function<SetVcpFeatureFn>("SetVCPFeature");
+        if (d.complete()) api = d;
+    }
+    return api ? &*api : nullptr;
+}
+
+DdcError last_error() {
+    const DWORD code = GetLastError();
+    return DdcError{DdcError::Source::System, static_cast<std::int64_t>(code),
+                    "Monitor Configuration error " + std::to_string(code)};
+}
+
+// One physical monitor handle; destroying the channel destroys the handle.
+class PhysicalMonitorChannel final : public VcpChannel {
+public:
+    PhysicalMonitorChannel(const Dxva2& api, HANDLE handle) : api_(api), handle_(handle) {}
+    PhysicalMonitorChannel(const PhysicalMonitorChannel&) = delete;
+    PhysicalMonitorChannel& operator=(const PhysicalMonitorChannel&) = delete;
+    ~PhysicalMonitorChannel() override { api_.destroy(handle_); }
+
+    VcpReadResult read(VcpCode code) override {
+        McVcpCodeType type = McVcpCodeType::SetParameter;
+        DWORD current = 0;
+        DWORD maximum = 0;
+        if (api_.get_vcp(handle_, static_cast<BYTE>(code), &type, &current, &maximum) != TRUE) {
+            return last_error();
+        }
+        return VcpReading{static_cast<std::uint16_t>(current & 0xFFFF),
+                          static_cast<std::uint16_t>(maximum & 0xFFFF),
+                          static_cast<std::uint8_t>(type == McVcpCodeType::Momentary ? 1 : 0)};
+    }
+
+    VcpWriteResult write(VcpCode code, std::uint16_t value) override {
+        if (api_.set_vcp(handle_, static_cast<BYTE>(code), value) != TRUE) return last_error();
+        return DdcDone{};
+    }
+
+private:
+    const Dxva2& api_;
+    HANDLE handle_;
+};
+
+BOOL CALLBACK collect_monitor(HMONITOR monitor, HDC, RECT*, LPARAM list) {
+    reinterpret_cast<std::vector<HMONITOR>*>(list)->push_back(monitor);
+    return TRUE;
+}
+
+std::string description_of(const PHYSICAL_MONITOR& monitor) {
+    const wchar_t* text = monitor.szPhysicalMonitorDescription;
+    const std::size_t capacity = sizeof monitor.szPhysicalMonitorDescription / sizeof(wchar_t);
+    return to_utf8(std::wstring_view(text, wcsnlen(text, capacity)));
+}
+
+}  // namespace
+
+std::vector<DdcDisplay> monitor_configuration_displays() {
+    const Dxva2* api = dxva2();
+    if (!api) return {};
+    std::vector<HMONITOR> monitors;
+    if (!EnumDisplayMonitors(nullptr, nullptr, collect_monitor,
+                             reinterpret_cast<LPARAM>(&monitors))) {
+        return {};
+    }
+    std::vector<DdcDisplay> displays;
+    for (HMONITOR monitor : monitors) {
+        DWORD count = 0;
+        // A failure drops the whole path for this pass: returning releases what was opened.
+        if (!api->count(monitor, &count)) return {};
+        if (count == 0) continue;
+        std::vector<PHYSICAL_MONITOR> physical(count);
+        if (!api->physical_monitors(monitor, count, physical.data())) return {};
+        for (const PHYSICAL_MONITOR& p : physical) {
+            displays.emplace_back(
+                DdcBackend::MonitorConfiguration, description_of(p),
+                std::make_unique<PhysicalMonitorChannel>(*api, p.hPhysicalMonitor));
+        }
+    }
+    return displays;
+}

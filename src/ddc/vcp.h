@@ -1,0 +1,60 @@
+#pragma once
+// VCP features, their values, and the outcome of one DDC/CI transaction.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <variant>
+
+// The two MCCS features the program reads and writes.
+enum class VcpCode : std::uint8_t { Brightness = 0x10, Contrast = 0x12 };
+
+// The answer to a Get VCP Feature request. Values are raw: never scaled by `maximum`.
+struct VcpReading {
+    std::uint16_t current = 0;
+    std::uint16_t maximum = 0;
+    std::uint8_t code_type = 0;  // 0 = set parameter, 1 = momentary
+    bool operator==(const VcpReading&) const = default;
+};
+
+// Why a transaction failed. Callers only tell success from failure and drop the error; the
+// detail is there for tests and for whoever debugs a monitor.
+struct DdcError {
+    enum class Source : std::uint8_t {
+        System,    // a Monitor Configuration call failed; `code` is the last-error value
+        Protocol,  // the monitor's reply broke the DDC/CI rules
+        Nvapi,     // an NVAPI call failed; `code` is its status
+        Closed,    // the display no longer holds a handle
+    };
+    Source source = Source::Protocol;
+    std::int64_t code = 0;
+    std::string message;
+};
+
+// Success of a write.
+struct DdcDone {
+    bool operator==(const DdcDone&) const = default;
+};
+
+// A value or the error that prevented it.
+template <class T>
+class [[nodiscard]] DdcResult {
+public:
+    DdcResult(T value) : state_(std::move(value)) {}         // NOLINT: implicit on purpose
+    DdcResult(DdcError error) : state_(std::move(error)) {}  // NOLINT: implicit on purpose
+
+    [[nodiscard]] bool ok() const { return state_.index() == 0; }
+    [[nodiscard]] const T& value() const { return std::get<0>(state_); }
+    [[nodiscard]] const DdcError& error() const { return std::get<1>(state_); }
+
+private:
+    std::variant<T, DdcError> state_;
+};
+
+using DdcStatus = DdcResult<DdcDone>;
+using VcpReadResult = DdcResult<VcpReading>;
+using VcpWriteResult = DdcStatus;
+
+// A level as written to the monitor: rounded half away from zero and saturated to 0..65535;
+// NaN gives 0. Every value the program writes passes through here.
+[[nodiscard]] std::uint16_t to_vcp_value(float level);

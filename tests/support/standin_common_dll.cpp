@@ -1,0 +1,52 @@
+#include <windows.h>
+
+#include <cstdio>
+
+#include "support/standin_dll.h"
+
+std::string standin_state_path() {
+    char path[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableA(STANDIN_MONITORS_VARIABLE, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return STANDIN_MONITORS_DEFAULT;
+    return std::string(path, n);
+}
+
+std::vector<StandinMonitor> load_standin_monitors() {
+    return parse_monitors(read_text_file(standin_state_path()));
+}
+
+void save_standin_monitors(const std::vector<StandinMonitor>& monitors) {
+    // Keeps the lines that are not monitors.
+    const std::string path = standin_state_path();
+    std::string kept;
+    for (const char* p : {"mc", "nv"}) {
+        if (path_broken(read_text_file(path), p)) kept += std::string("broken ") + p + "\n";
+    }
+    write_text_file(path, format_monitors(monitors) + kept);
+}
+
+bool standin_path_broken(const char* path) {
+    return path_broken(read_text_file(standin_state_path()), path);
+}
+
+std::int64_t standin_micros() {
+    LARGE_INTEGER frequency, counter;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    return static_cast<std::int64_t>(counter.QuadPart / (frequency.QuadPart / 1'000'000.0));
+}
+
+void log_standin_event(const StandinEvent& event) {
+    append_text_file(standin_log_path(standin_state_path()), format_event(event));
+}
+
+std::mutex& standin_lock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::string hex_byte(std::uint8_t b) {
+    char h[4];
+    std::snprintf(h, sizeof h, "%02x", b);
+    return h;
+}
