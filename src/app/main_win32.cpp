@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "app/wide_text.h"
 #include "engine/dimmer_engine.h"
+#include "ui/main_window.h"
 
 namespace {
 
@@ -27,7 +28,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // The main window is drawn by our own GDI painter, always in software: there is no
     // renderer to choose.
     const bool start_hidden = has_hidden_argument(command_line_arguments());
-    (void)start_hidden;
 
     const std::string launch_command = make_launch_command(executable_path());
     const PersistedSettings persisted = ConfigFile::load();
@@ -52,15 +52,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         fatal_startup_error("Cannot start the engine thread", error.what());
     }
 
-    const AppState state =
+    AppState state =
         make_initial_state(std::move(sender), ddc_available, probe_brightness, probe_contrast,
                            persisted.minimize_to_tray, persisted.start_with_windows);
     send_settings(state, false, false);
 
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-    return 0;
+    return run_main_window(std::move(state), start_hidden);
 }

@@ -16,7 +16,7 @@ struct Painter {
     void text_lines(const LayoutNode& node, Color color, TextAlign align, const Rect& area) {
         const float lh = line_height(node.text_size);
         for (std::size_t i = 0; i < node.lines.size(); ++i) {
-            out.push_back(DrawText{{area.x, area.y + lh * static_cast<float>(i), area.width, lh},
+            out.push_back(TextLine{{area.x, area.y + lh * static_cast<float>(i), area.width, lh},
                                    node.lines[i], node.text_size, color, align});
         }
     }

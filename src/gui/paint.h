@@ -45,16 +45,16 @@ struct Polyline {
 enum class TextAlign : unsigned char { Left, Center };
 
 // One line of text, vertically centred in `rect` (whose height is the line height).
-struct DrawText {
+struct TextLine {
     Rect rect;
     std::string text;
     float size = 0.0f;
     Color color;
     TextAlign align = TextAlign::Left;
-    bool operator==(const DrawText&) const = default;
+    bool operator==(const TextLine&) const = default;
 };
 
-using DrawOp = std::variant<FillRect, StrokeRect, FillCircle, Polyline, DrawText>;
+using DrawOp = std::variant<FillRect, StrokeRect, FillCircle, Polyline, TextLine>;
 using DrawList = std::vector<DrawOp>;
 
 // Where a tooltip goes: directly above its target, centred on it, moved as needed to stay

@@ -20,14 +20,16 @@ float contrast(gui::Color a, gui::Color b) {
 //   secondary button, unchecked controls   background moved 16 %
 //   checkbox edge                          background moved 40 %
 //   hover ("stronger") of any fill         that fill moved  20 %
-// The text paired with a fill is the palette's text colour, or black when black reads better
-// on it.
+// The text paired with a fill is the palette's text colour when it reads well on it (a
+// contrast of 4.5 to 1 or more), else white or black, whichever reads better.
 gui::Theme make_theme(const Palette& p) {
     auto toward_text = [&p](gui::Color c, float amount) { return gui::mix(c, p.text, amount); };
     auto stronger = [&](gui::Color c) { return toward_text(c, 0.20f); };
     auto text_on = [&p](gui::Color fill) {
+        if (contrast(p.text, fill) >= 4.5f) return p.text;
+        const gui::Color white{255, 255, 255, 255};
         const gui::Color black{0, 0, 0, 255};
-        return contrast(p.text, fill) >= contrast(black, fill) ? p.text : black;
+        return contrast(white, fill) >= contrast(black, fill) ? white : black;
     };
 
     gui::Theme t;

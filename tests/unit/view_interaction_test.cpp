@@ -308,18 +308,18 @@ TEST(ViewInteraction, KeyboardPressesTogglesAndSlides) {
 
 TEST(ViewInteraction, DonateTooltipSitsAboveInsideTheWindow) {
     Window w(state_on(Page::Overlay));
-    auto tip_text = [&w]() -> const gui::DrawText* {
+    auto tip_text = [&w]() -> const gui::TextLine* {
         static gui::DrawList frame;
         frame = w.sim.frame(style::dark_theme());
         for (const auto& op : frame) {
-            const auto* t = std::get_if<gui::DrawText>(&op);
+            const auto* t = std::get_if<gui::TextLine>(&op);
             if (t && t->text == "Support me through Ko-fi") return t;
         }
         return nullptr;
     };
     EXPECT_EQ(tip_text(), nullptr);
     w.sim.hover("Donate");
-    const gui::DrawText* t = tip_text();
+    const gui::TextLine* t = tip_text();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->color, style::white);
     EXPECT_EQ(t->size, 14.0f);
