@@ -68,12 +68,19 @@ std::uint32_t be32(const std::vector<std::uint8_t>& d, std::size_t at) {
     return at + 4 <= d.size() ? (std::uint32_t{be16(d, at)} << 16) | be16(d, at + 2) : 0;
 }
 
-// The ranges of characters beyond the basic plane that the selected font maps, from its
-// 'cmap' table (format 12). GDI answers for the basic plane itself; it has no call for the
-// rest.
-std::vector<std::pair<char32_t, char32_t>> supplementary_ranges(HDC dc) {
+// Characters beyond the basic plane that a font maps: [first, last] to glyphs from `glyph`.
+struct GlyphRange {
+    char32_t first;
+    char32_t last;
+    std::uint32_t glyph;
+};
+
+// The selected font's ranges beyond the basic plane, from its 'cmap' table (format 12). GDI
+// maps the basic plane itself, but neither finds nor draws characters beyond it from a plain
+// string, so those are drawn by glyph index.
+std::vector<GlyphRange> supplementary_ranges(HDC dc) {
     constexpr DWORD cmap_tag = 0x70616D63;  // 'cmap', bytes in file order
-    std::vector<std::pair<char32_t, char32_t>> ranges;
+    std::vector<GlyphRange> ranges;
     const DWORD size = GetFontData(dc, cmap_tag, 0, nullptr, 0);
     if (size == GDI_ERROR || size == 0) return ranges;
     std::vector<std::uint8_t> d(size);
@@ -91,7 +98,10 @@ std::vector<std::pair<char32_t, char32_t>> supplementary_ranges(HDC dc) {
             const std::size_t at = offset + 16 + std::size_t{g} * 12;
             const char32_t first = be32(d, at);
             const char32_t last = be32(d, at + 4);
-            if (last >= 0x10000 && be32(d, at + 8) != 0) ranges.emplace_back(std::max<char32_t>(first, 0x10000), last);
+            const std::uint32_t glyph = be32(d, at + 8);
+            if (last < 0x10000 || glyph == 0 || last < first) continue;
+            const char32_t from = std::max<char32_t>(first, 0x10000);
+            ranges.push_back({from, last, glyph + (from - first)});
         }
         break;
     }
@@ -110,9 +120,10 @@ void append_utf16(std::wstring& out, char32_t c) {
     }
 }
 
-// A stretch of text drawn with one face.
+// A stretch of text drawn with one face: characters, or glyph indices of that face.
 struct Run {
     std::size_t face;
+    bool glyph_indices;
     std::wstring text;
 };
 
@@ -130,7 +141,7 @@ struct GdiCanvas::Impl {
     struct Face {
         std::wstring name;
         std::map<int, HFONT> fonts;  // by pixel height
-        std::vector<std::pair<char32_t, char32_t>> supplementary;
+        std::vector<GlyphRange> supplementary;
         bool supplementary_read = false;
     };
     std::vector<Face> faces;
@@ -153,21 +164,27 @@ struct GdiCanvas::Impl {
         if (!old_font) old_font = previous;
     }
 
-    bool face_has(std::size_t face, char32_t c) {
-        select_font(face, 32);
-        if (c < 0x10000) {
-            const wchar_t ch = static_cast<wchar_t>(c);
-            WORD glyph = 0xFFFF;
-            return GetGlyphIndicesW(dc, &ch, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == 1 &&
-                   glyph != 0xFFFF;
-        }
+    // The glyph of a character beyond the basic plane in a face, or 0.
+    std::uint32_t supplementary_glyph(std::size_t face, char32_t c) {
         Face& f = faces[face];
         if (!f.supplementary_read) {
+            select_font(face, 32);
             f.supplementary = supplementary_ranges(dc);
             f.supplementary_read = true;
         }
-        return std::any_of(f.supplementary.begin(), f.supplementary.end(),
-                           [c](const auto& r) { return c >= r.first && c <= r.second; });
+        for (const GlyphRange& r : f.supplementary) {
+            if (c >= r.first && c <= r.last) return r.glyph + (c - r.first);
+        }
+        return 0;
+    }
+
+    bool face_has(std::size_t face, char32_t c) {
+        if (c >= 0x10000) return supplementary_glyph(face, c) != 0;
+        select_font(face, 32);
+        const wchar_t ch = static_cast<wchar_t>(c);
+        WORD glyph = 0xFFFF;
+        return GetGlyphIndicesW(dc, &ch, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == 1 &&
+               glyph != 0xFFFF;
     }
 
     std::size_t face_of(char32_t c) {
@@ -192,8 +209,16 @@ struct GdiCanvas::Impl {
         for (char32_t c : decode_utf8(utf8)) {
             if (is_variation_selector(c)) continue;
             const std::size_t face = face_of(c);
-            if (out.empty() || out.back().face != face) out.push_back({face, {}});
-            append_utf16(out.back().text, c);
+            const std::uint32_t glyph = c >= 0x10000 ? supplementary_glyph(face, c) : 0;
+            const bool by_index = glyph != 0 && glyph <= 0xFFFF;
+            if (out.empty() || out.back().face != face || out.back().glyph_indices != by_index) {
+                out.push_back({face, by_index, {}});
+            }
+            if (by_index) {
+                out.back().text.push_back(static_cast<wchar_t>(glyph));
+            } else {
+                append_utf16(out.back().text, c);
+            }
         }
         return out;
     }
@@ -201,8 +226,11 @@ struct GdiCanvas::Impl {
     int run_width(const Run& run, int height_px) {
         select_font(run.face, height_px);
         SIZE extent{};
-        if (!GetTextExtentPoint32W(dc, run.text.c_str(), static_cast<int>(run.text.size()), &extent)) return 0;
-        return extent.cx;
+        const int n = static_cast<int>(run.text.size());
+        const BOOL ok = run.glyph_indices
+                            ? GetTextExtentPointI(dc, reinterpret_cast<LPWORD>(const_cast<wchar_t*>(run.text.data())), n, &extent)
+                            : GetTextExtentPoint32W(dc, run.text.c_str(), n, &extent);
+        return ok ? extent.cx : 0;
     }
 
     void fill(const FillRect& op) {
@@ -274,7 +302,7 @@ struct GdiCanvas::Impl {
         SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
         for (std::size_t i = 0; i < parts.size(); ++i) {
             select_font(parts[i].face, height_px);
-            ExtTextOutW(dc, x, baseline, 0, nullptr, parts[i].text.c_str(),
+            ExtTextOutW(dc, x, baseline, parts[i].glyph_indices ? ETO_GLYPH_INDEX : 0, nullptr, parts[i].text.c_str(),
                         static_cast<UINT>(parts[i].text.size()), nullptr);
             x += widths[i];
         }

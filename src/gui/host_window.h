@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gui/element.h"
+#include "gui/layout.h"
 #include "gui/paint.h"
 #include "gui/theme.h"
 
@@ -50,8 +51,10 @@ public:
     [[nodiscard]] float scale() const;   // DPI / 96
     // Builds the view again, lays it out, paints it off screen and shows it in one blit.
     void refresh();
-    // The frame last drawn.
+    // The frame last drawn, and the tree and rectangles it was drawn from.
     [[nodiscard]] const DrawList& frame() const;
+    [[nodiscard]] const Element& root() const;
+    [[nodiscard]] const LayoutNode& layout() const;
 
     struct Impl;
 

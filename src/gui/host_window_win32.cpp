@@ -70,6 +70,27 @@ SIZE outer_size(Size size, DWORD style, UINT dpi) {
     return {r.right - r.left, r.bottom - r.top};
 }
 
+// Sets the outer size so that the client area is exactly `size` logical pixels at `dpi`,
+// correcting for any difference between the computed frame and the one the system drew.
+void fit_client(HWND window, Size size, DWORD style, UINT dpi, const RECT* position) {
+    const float scale = static_cast<float>(dpi) / static_cast<float>(base_dpi);
+    const LONG want_w = static_cast<LONG>(std::lround(size.width * scale));
+    const LONG want_h = static_cast<LONG>(std::lround(size.height * scale));
+    SIZE outer = outer_size(size, style, dpi);
+    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (position ? 0 : SWP_NOMOVE);
+    const int x = position ? position->left : 0;
+    const int y = position ? position->top : 0;
+    SetWindowPos(window, nullptr, x, y, outer.cx, outer.cy, flags);
+    RECT client{};
+    GetClientRect(window, &client);
+    const LONG dw = want_w - (client.right - client.left);
+    const LONG dh = want_h - (client.bottom - client.top);
+    if (dw != 0 || dh != 0) {
+        SetWindowPos(window, nullptr, 0, 0, outer.cx + dw, outer.cy + dh,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    }
+}
+
 std::string last_error_text(const char* what) {
     return std::string(what) + " (error " + std::to_string(GetLastError()) + ")";
 }
@@ -147,11 +168,11 @@ struct HostWindow::Impl {
         return {static_cast<float>(x) / scale(), static_cast<float>(y) / scale()};
     }
 
+    // The window moved to a monitor of another DPI (or the user changed the scale): keep the
+    // same logical size at the system's suggested place, and draw at the new scale.
     void on_dpi_changed(UINT new_dpi, const RECT& suggested) {
-        dpi = new_dpi;
-        const SIZE outer = outer_size(settings.size, style, dpi);
-        SetWindowPos(window, nullptr, suggested.left, suggested.top, outer.cx, outer.cy,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        dpi = new_dpi > 0 ? new_dpi : base_dpi;
+        fit_client(window, settings.size, style, dpi, &suggested);
         if (make_canvas()) refresh();
     }
 
@@ -272,13 +293,8 @@ std::unique_ptr<HostWindow> HostWindow::create(const WindowSettings& settings, P
     Impl& w = *host->impl_;
 
     // The monitor the system placed the window on may have another DPI than the system's.
-    const UINT actual = window_dpi(window);
-    if (actual != w.dpi) {
-        w.dpi = actual;
-        const SIZE resized = outer_size(settings.size, w.style, w.dpi);
-        SetWindowPos(window, nullptr, 0, 0, resized.cx, resized.cy,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    w.dpi = window_dpi(window);
+    fit_client(window, settings.size, w.style, w.dpi, nullptr);
     if (settings.dark_frame) request_dark_frame(window);
     if (!w.make_canvas()) {
         error = "cannot create the window's graphics";
@@ -296,6 +312,8 @@ void* HostWindow::handle() const { return impl_->window; }
 float HostWindow::scale() const { return impl_->scale(); }
 void HostWindow::refresh() { impl_->refresh(); }
 const DrawList& HostWindow::frame() const { return impl_->frame; }
+const Element& HostWindow::root() const { return impl_->root; }
+const LayoutNode& HostWindow::layout() const { return impl_->layout; }
 
 DpiAwareness declare_dpi_awareness() {
     using SetContextFn = BOOL(WINAPI*)(HANDLE);

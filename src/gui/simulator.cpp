@@ -60,19 +60,26 @@ void Simulator::rebuild() {
     settle(interaction_, controls_.size());
 }
 
-int Simulator::find(std::string_view label) const {
-    for (std::size_t i = 0; i < controls_.size(); ++i) {
-        const Element& e = *controls_[i].element;
+int find_control(const Element& root, const LayoutNode& layout,
+                 const std::vector<Control>& controls, std::string_view label) {
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const Element& e = *controls[i].element;
         if (e.kind == ElementKind::Button && label_matches(label, e.text)) return static_cast<int>(i);
     }
     Found text;
     Found beside;
-    if (find_text(root_, layout_, label, text, beside) && beside.element) {
-        for (std::size_t i = 0; i < controls_.size(); ++i) {
-            if (controls_[i].element == beside.element) return static_cast<int>(i);
+    if (find_text(root, layout, label, text, beside) && beside.element) {
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            if (controls[i].element == beside.element) return static_cast<int>(i);
         }
     }
-    throw std::runtime_error("no control for label \"" + std::string(label) + "\"");
+    return -1;
+}
+
+int Simulator::find(std::string_view label) const {
+    const int index = find_control(root_, layout_, controls_, label);
+    if (index < 0) throw std::runtime_error("no control for label \"" + std::string(label) + "\"");
+    return index;
 }
 
 const LayoutNode& Simulator::text_node(std::string_view label) const {

@@ -75,4 +75,9 @@ private:
 // Whether a text matches a label, where "{}" in the label stands for any run of characters.
 [[nodiscard]] bool label_matches(std::string_view label, std::string_view text);
 
+// The index (in `controls`) of the control for a label, found as `Simulator::find` does; -1
+// when there is none.
+[[nodiscard]] int find_control(const Element& root, const LayoutNode& layout,
+                               const std::vector<Control>& controls, std::string_view label);
+
 }  // namespace gui
