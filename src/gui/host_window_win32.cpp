@@ -203,9 +203,19 @@ struct HostWindow::Impl {
                 on_event(PointerPressed{logical(lparam)});
                 return 0;
             case WM_LBUTTONUP:
-                if (GetCapture() == window) ReleaseCapture();
                 on_event(PointerReleased{logical(lparam)});
+                // After the release is handled: letting go of the capture reports a capture
+                // change, which must not cancel this press.
+                if (GetCapture() == window) ReleaseCapture();
                 return 0;
+            case WM_CAPTURECHANGED:
+                // Someone else took the pointer mid-drag: the next button-up will not come here.
+                if (reinterpret_cast<HWND>(lparam) != window) on_event(PointerCancelled{});
+                return 0;
+            case WM_CANCELMODE:
+                if (GetCapture() == window) ReleaseCapture();
+                on_event(PointerCancelled{});
+                break;
             case WM_KEYDOWN:
                 if (const auto key = key_of(wparam)) {
                     on_event(KeyPressed{*key, (GetKeyState(VK_SHIFT) & 0x8000) != 0});

@@ -167,6 +167,9 @@ Reaction handle_event(Interaction& in, const Event& event, const std::vector<Con
     } else if (std::holds_alternative<PointerLeft>(event)) {
         // A drag keeps the pointer (the host captures it); otherwise hover ends.
         if (in.dragging < 0) in.pointer.reset();
+    } else if (std::holds_alternative<PointerCancelled>(event)) {
+        in.pressed = -1;
+        in.dragging = -1;
     } else if (const auto* key = std::get_if<KeyPressed>(&event)) {
         on_key(in, *key, controls, r);
     }

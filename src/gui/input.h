@@ -17,6 +17,9 @@ struct PointerMoved { Point position; };
 struct PointerPressed { Point position; };
 struct PointerReleased { Point position; };
 struct PointerLeft {};
+// The window lost the pointer in the middle of a press or drag (another window took the
+// capture): the press ends without acting.
+struct PointerCancelled {};
 
 enum class Key : unsigned char { Tab, Space, Enter, Left, Right, Up, Down, PageUp, PageDown, Home, End };
 struct KeyPressed {
@@ -24,7 +27,8 @@ struct KeyPressed {
     bool shift = false;
 };
 
-using Event = std::variant<PointerMoved, PointerPressed, PointerReleased, PointerLeft, KeyPressed>;
+using Event = std::variant<PointerMoved, PointerPressed, PointerReleased, PointerLeft,
+                           PointerCancelled, KeyPressed>;
 
 // The toolkit's memory between builds.
 struct Interaction {

@@ -78,6 +78,27 @@ TEST(GuiInput, DragKeepsGoingWhenThePointerLeavesTheWindow) {
     EXPECT_FALSE(in.pointer.has_value());
 }
 
+TEST(GuiInput, CancelledPressNeitherClicksNorKeepsDragging) {
+    int clicks = 0;
+    float last = -1;
+    const Element b = button_with("b", ButtonStyle::Primary, [&clicks](float) { ++clicks; return std::any(0); });
+    const Element s = slider_with(50, [&last](float v) { last = v; return std::any(v); });
+    LayoutNode nb, ns;
+    nb.bounds = {0, 0, 50, 20};
+    ns.bounds = {0, 30, 114, 16};
+    const std::vector<Control> controls = {{&b, &nb}, {&s, &ns}};
+    Interaction in;
+    (void)handle_event(in, PointerPressed{{10, 10}}, controls);
+    (void)handle_event(in, PointerCancelled{}, controls);
+    (void)handle_event(in, PointerReleased{{10, 10}}, controls);
+    EXPECT_EQ(clicks, 0);
+    (void)handle_event(in, PointerPressed{{57, 38}}, controls);
+    (void)handle_event(in, PointerCancelled{}, controls);
+    last = -1;
+    (void)handle_event(in, PointerMoved{{100, 38}}, controls);  // no button held any more
+    EXPECT_EQ(last, -1.0f);
+}
+
 TEST(GuiInput, NoControlsNoFocus) {
     Interaction in;
     const Reaction r = handle_event(in, KeyPressed{Key::Tab}, {});

@@ -175,6 +175,23 @@ TEST_F(MainWindowFixture, PointerInputReachesTheView) {
     for (const auto& s : sent) EXPECT_FALSE(s.force_apply);
 }
 
+TEST_F(MainWindowFixture, LosingThePointerMidDragEndsTheDrag) {
+    open(on_page(Page::Overlay));
+    const gui::Rect slider = bounds_of("Opacity: {}%");
+    const int y = static_cast<int>(slider.center().y);
+    SendMessageW(hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<int>(slider.center().x), y));
+    EXPECT_EQ(GetCapture(), hwnd());
+    EXPECT_EQ(program->state().overlay_opacity, 50.0f);
+    // Another window takes the pointer; later moves without the button change nothing.
+    const HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                       nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetCapture(other);
+    SendMessageW(hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<int>(slider.x) + 2, y));
+    EXPECT_EQ(program->state().overlay_opacity, 50.0f);
+    ReleaseCapture();
+    DestroyWindow(other);
+}
+
 TEST_F(MainWindowFixture, KeyboardMovesFocusAndPresses) {
     open(on_page(Page::Overlay));
     key(VK_TAB);    // "Minimize to Tray"
