@@ -46,8 +46,9 @@ void report(const char* name, int iterations, Work work) {
 }  // namespace
 
 int wmain() {
-    const HWND window = CreateWindowExW(0, L"STATIC", L"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                        400, 620, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND window =
+        CreateWindowExW(0, L"STATIC", L"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 620,
+                        nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     HDC target = GetDC(window);
     gui::GdiCanvas canvas(360, 560, 1.0f);
     const gui::Theme theme = style::dark_theme();

@@ -21,7 +21,7 @@ struct Color {
     }
     bool operator==(const Color&) const = default;
 
-private:
+  private:
     static constexpr std::uint8_t unit_to_byte(float unit) {
         if (!(unit > 0.0f)) return 0;  // NaN too
         if (unit >= 1.0f) return 255;

@@ -36,9 +36,9 @@ enum class ElementKind : unsigned char {
     Container,  // one child, with padding, alignment and a box style
     Text,
     Button,
-    Checkbox,   // the box only; its text is a separate element
-    Slider,     // horizontal, 0 to 100 in whole steps
-    Space,      // a gap of fixed length, or a spring that fills, along its parent's axis
+    Checkbox,  // the box only; its text is a separate element
+    Slider,    // horizontal, 0 to 100 in whole steps
+    Space,     // a gap of fixed length, or a spring that fills, along its parent's axis
 };
 
 enum class ButtonStyle : unsigned char { Primary, Secondary };
@@ -64,9 +64,10 @@ struct Box {
 };
 
 struct TextOptions {
-    float size = 0.0f;            // 0: the window's default text size
-    std::optional<Color> color = std::nullopt;  // unset: the colour the enclosing style or the theme gives
-    bool wrap = false;            // break at spaces to fit the available width
+    float size = 0.0f;  // 0: the window's default text size
+    std::optional<Color> color =
+        std::nullopt;   // unset: the colour the enclosing style or the theme gives
+    bool wrap = false;  // break at spaces to fit the available width
 };
 
 struct Element {
@@ -114,15 +115,13 @@ template <typename Message>
 Element button(std::string label, ButtonStyle style, Message on_press,
                std::optional<Length> width = std::nullopt) {
     return button_with(
-        std::move(label), style,
-        [m = std::move(on_press)](float) { return std::any(m); }, width);
+        std::move(label), style, [m = std::move(on_press)](float) { return std::any(m); }, width);
 }
 
 template <typename Function>
 Element checkbox(bool checked, float box_size, Function on_toggle) {
-    return checkbox_with(checked, box_size, [f = std::move(on_toggle)](float v) {
-        return std::any(f(v != 0.0f));
-    });
+    return checkbox_with(checked, box_size,
+                         [f = std::move(on_toggle)](float v) { return std::any(f(v != 0.0f)); });
 }
 
 template <typename Function>

@@ -12,7 +12,7 @@
 namespace gui {
 
 class GdiCanvas final : public TextMeasure {
-public:
+  public:
     // A canvas of `width` x `height` physical pixels; drawing multiplies logical coordinates
     // by `scale` (the monitor's DPI over 96). Empty (valid() false) when GDI refuses.
     GdiCanvas(int width, int height, float scale);
@@ -34,7 +34,7 @@ public:
 
     [[nodiscard]] float line_width(std::string_view text, float size) const override;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

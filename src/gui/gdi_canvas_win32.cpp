@@ -1,8 +1,8 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,9 +14,13 @@ namespace gui {
 
 namespace {
 
-COLORREF colorref(Color c) { return RGB(c.r, c.g, c.b); }
+COLORREF colorref(Color c) {
+    return RGB(c.r, c.g, c.b);
+}
 
-int px(float logical, float scale) { return static_cast<int>(std::lround(logical * scale)); }
+int px(float logical, float scale) {
+    return static_cast<int>(std::lround(logical * scale));
+}
 
 RECT device_rect(const Rect& r, float scale) {
     return {px(r.x, scale), px(r.y, scale), px(r.right(), scale), px(r.bottom(), scale)};
@@ -55,7 +59,8 @@ std::vector<std::wstring> pick_faces(HDC dc) {
             faces.emplace_back(L"MS Shell Dlg 2");
         }
     }
-    for (const wchar_t* fallback : {L"Segoe UI Emoji", L"Segoe UI Symbol", L"Symbola", L"DejaVu Sans"}) {
+    for (const wchar_t* fallback :
+         {L"Segoe UI Emoji", L"Segoe UI Symbol", L"Symbola", L"DejaVu Sans"}) {
         if (faces.front() != fallback && face_installed(dc, fallback)) faces.emplace_back(fallback);
     }
     return faces;
@@ -91,7 +96,8 @@ std::vector<GlyphRange> supplementary_ranges(HDC dc) {
         const std::uint16_t platform = be16(d, record);
         const std::uint16_t encoding = be16(d, record + 2);
         const std::size_t offset = be32(d, record + 4);
-        const bool full_unicode = (platform == 3 && encoding == 10) || (platform == 0 && (encoding == 4 || encoding == 6));
+        const bool full_unicode = (platform == 3 && encoding == 10) ||
+                                  (platform == 0 && (encoding == 4 || encoding == 6));
         if (!full_unicode || be16(d, offset) != 12) continue;
         const std::uint32_t groups = be32(d, offset + 12);
         for (std::uint32_t g = 0; g < groups && offset + 16 + (g + 1) * 12 <= d.size(); ++g) {
@@ -108,7 +114,9 @@ std::vector<GlyphRange> supplementary_ranges(HDC dc) {
     return ranges;
 }
 
-bool is_variation_selector(char32_t c) { return c == 0xFE0E || c == 0xFE0F; }
+bool is_variation_selector(char32_t c) {
+    return c == 0xFE0E || c == 0xFE0F;
+}
 
 void append_utf16(std::wstring& out, char32_t c) {
     if (c < 0x10000) {
@@ -227,9 +235,12 @@ struct GdiCanvas::Impl {
         select_font(run.face, height_px);
         SIZE extent{};
         const int n = static_cast<int>(run.text.size());
-        const BOOL ok = run.glyph_indices
-                            ? GetTextExtentPointI(dc, reinterpret_cast<LPWORD>(const_cast<wchar_t*>(run.text.data())), n, &extent)
-                            : GetTextExtentPoint32W(dc, run.text.c_str(), n, &extent);
+        const BOOL ok =
+            run.glyph_indices
+                ? GetTextExtentPointI(
+                      dc, reinterpret_cast<LPWORD>(const_cast<wchar_t*>(run.text.data())), n,
+                      &extent)
+                : GetTextExtentPoint32W(dc, run.text.c_str(), n, &extent);
         return ok ? extent.cx : 0;
     }
 
@@ -273,9 +284,9 @@ struct GdiCanvas::Impl {
     void polyline(const Polyline& op) {
         if (op.points.size() < 2) return;
         LOGBRUSH brush{BS_SOLID, colorref(op.color), 0};
-        HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND,
-                                static_cast<DWORD>(std::max(1, px(op.width, scale))), &brush, 0,
-                                nullptr);
+        HPEN pen =
+            ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND,
+                         static_cast<DWORD>(std::max(1, px(op.width, scale))), &brush, 0, nullptr);
         const HGDIOBJ old_pen = SelectObject(dc, pen);
         std::vector<POINT> points;
         points.reserve(op.points.size());
@@ -302,8 +313,8 @@ struct GdiCanvas::Impl {
         SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
         for (std::size_t i = 0; i < parts.size(); ++i) {
             select_font(parts[i].face, height_px);
-            ExtTextOutW(dc, x, baseline, parts[i].glyph_indices ? ETO_GLYPH_INDEX : 0, nullptr, parts[i].text.c_str(),
-                        static_cast<UINT>(parts[i].text.size()), nullptr);
+            ExtTextOutW(dc, x, baseline, parts[i].glyph_indices ? ETO_GLYPH_INDEX : 0, nullptr,
+                        parts[i].text.c_str(), static_cast<UINT>(parts[i].text.size()), nullptr);
             x += widths[i];
         }
     }
@@ -332,7 +343,8 @@ GdiCanvas::GdiCanvas(int width, int height, float scale) : impl_(std::make_uniqu
     if (!impl_->bitmap) return;
     impl_->old_bitmap = SelectObject(impl_->dc, impl_->bitmap);
     SetBkMode(impl_->dc, TRANSPARENT);
-    for (auto& name : pick_faces(impl_->dc)) impl_->faces.push_back({std::move(name), {}, {}, false});
+    for (auto& name : pick_faces(impl_->dc))
+        impl_->faces.push_back({std::move(name), {}, {}, false});
 }
 
 GdiCanvas::~GdiCanvas() {
@@ -347,10 +359,18 @@ GdiCanvas::~GdiCanvas() {
     }
 }
 
-bool GdiCanvas::valid() const { return impl_->dc && impl_->bitmap; }
-int GdiCanvas::width() const { return impl_->width; }
-int GdiCanvas::height() const { return impl_->height; }
-float GdiCanvas::scale() const { return impl_->scale; }
+bool GdiCanvas::valid() const {
+    return impl_->dc && impl_->bitmap;
+}
+int GdiCanvas::width() const {
+    return impl_->width;
+}
+int GdiCanvas::height() const {
+    return impl_->height;
+}
+float GdiCanvas::scale() const {
+    return impl_->scale;
+}
 
 void GdiCanvas::draw(const DrawList& list) {
     if (!valid()) return;
@@ -358,11 +378,16 @@ void GdiCanvas::draw(const DrawList& list) {
         std::visit(
             [this](const auto& o) {
                 using T = std::decay_t<decltype(o)>;
-                if constexpr (std::is_same_v<T, FillRect>) impl_->fill(o);
-                else if constexpr (std::is_same_v<T, StrokeRect>) impl_->stroke(o);
-                else if constexpr (std::is_same_v<T, FillCircle>) impl_->circle(o);
-                else if constexpr (std::is_same_v<T, Polyline>) impl_->polyline(o);
-                else if constexpr (std::is_same_v<T, TextLine>) impl_->text(o);
+                if constexpr (std::is_same_v<T, FillRect>)
+                    impl_->fill(o);
+                else if constexpr (std::is_same_v<T, StrokeRect>)
+                    impl_->stroke(o);
+                else if constexpr (std::is_same_v<T, FillCircle>)
+                    impl_->circle(o);
+                else if constexpr (std::is_same_v<T, Polyline>)
+                    impl_->polyline(o);
+                else if constexpr (std::is_same_v<T, TextLine>)
+                    impl_->text(o);
             },
             op);
     }
@@ -371,7 +396,8 @@ void GdiCanvas::draw(const DrawList& list) {
 
 void GdiCanvas::blit_to(void* target_dc) const {
     if (!valid()) return;
-    BitBlt(static_cast<HDC>(target_dc), 0, 0, impl_->width, impl_->height, impl_->dc, 0, 0, SRCCOPY);
+    BitBlt(static_cast<HDC>(target_dc), 0, 0, impl_->width, impl_->height, impl_->dc, 0, 0,
+           SRCCOPY);
 }
 
 std::uint32_t GdiCanvas::pixel(int x, int y) const {
@@ -384,7 +410,8 @@ std::uint32_t GdiCanvas::pixel(int x, int y) const {
 
 float GdiCanvas::line_width(std::string_view text, float size) const {
     if (!valid() || text.empty()) return 0.0f;
-    return static_cast<float>(impl_->measure(text, std::max(1, px(size, impl_->scale)))) / impl_->scale;
+    return static_cast<float>(impl_->measure(text, std::max(1, px(size, impl_->scale)))) /
+           impl_->scale;
 }
 
 }  // namespace gui

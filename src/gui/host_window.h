@@ -17,16 +17,16 @@ namespace gui {
 
 struct WindowSettings {
     std::string title;
-    Size size;                  // the client area in logical pixels (scaled by the DPI)
-    bool resizable = false;     // a frame that can be dragged
-    bool maximizable = false;   // the maximize button
-    bool visible = true;        // shown when created
-    bool dark_frame = true;     // ask the system for the dark title bar
+    Size size;                 // the client area in logical pixels (scaled by the DPI)
+    bool resizable = false;    // a frame that can be dragged
+    bool maximizable = false;  // the maximize button
+    bool visible = true;       // shown when created
+    bool dark_frame = true;    // ask the system for the dark title bar
 };
 
 // What the window runs: the model/update/view program.
 class Program {
-public:
+  public:
     virtual ~Program() = default;
     [[nodiscard]] virtual Element view() const = 0;
     // Applies one message a control emitted (or the close request's message).
@@ -38,7 +38,7 @@ public:
 };
 
 class HostWindow {
-public:
+  public:
     // Creates the window (shown or not per the settings) and draws its first frame. Returns
     // null and describes the failure in `error` when the window or its bitmap cannot be made.
     static std::unique_ptr<HostWindow> create(const WindowSettings& settings, Program& program,
@@ -58,7 +58,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     explicit HostWindow(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };

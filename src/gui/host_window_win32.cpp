@@ -1,5 +1,5 @@
-#include <windows.h>
 #include <dwmapi.h>
+#include <windows.h>
 
 #include <cmath>
 
@@ -62,7 +62,8 @@ SIZE outer_size(Size size, DWORD style, UINT dpi) {
     const float scale = static_cast<float>(dpi) / static_cast<float>(base_dpi);
     RECT r{0, 0, static_cast<LONG>(std::lround(size.width * scale)),
            static_cast<LONG>(std::lround(size.height * scale))};
-    if (auto f = system_function<AdjustWindowRectExForDpiFn>(L"user32.dll", "AdjustWindowRectExForDpi")) {
+    if (auto f = system_function<AdjustWindowRectExForDpiFn>(L"user32.dll",
+                                                             "AdjustWindowRectExForDpi")) {
         f(&r, style, FALSE, 0, dpi);
     } else {
         AdjustWindowRectEx(&r, style, FALSE, 0);
@@ -97,18 +98,30 @@ std::string last_error_text(const char* what) {
 
 std::optional<Key> key_of(WPARAM vk) {
     switch (vk) {
-        case VK_TAB: return Key::Tab;
-        case VK_SPACE: return Key::Space;
-        case VK_RETURN: return Key::Enter;
-        case VK_LEFT: return Key::Left;
-        case VK_RIGHT: return Key::Right;
-        case VK_UP: return Key::Up;
-        case VK_DOWN: return Key::Down;
-        case VK_PRIOR: return Key::PageUp;
-        case VK_NEXT: return Key::PageDown;
-        case VK_HOME: return Key::Home;
-        case VK_END: return Key::End;
-        default: return std::nullopt;
+        case VK_TAB:
+            return Key::Tab;
+        case VK_SPACE:
+            return Key::Space;
+        case VK_RETURN:
+            return Key::Enter;
+        case VK_LEFT:
+            return Key::Left;
+        case VK_RIGHT:
+            return Key::Right;
+        case VK_UP:
+            return Key::Up;
+        case VK_DOWN:
+            return Key::Down;
+        case VK_PRIOR:
+            return Key::PageUp;
+        case VK_NEXT:
+            return Key::PageDown;
+        case VK_HOME:
+            return Key::Home;
+        case VK_END:
+            return Key::End;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -132,12 +145,15 @@ struct HostWindow::Impl {
 
     Impl(const WindowSettings& s, Program& p) : settings(s), program(p) {}
 
-    [[nodiscard]] float scale() const { return static_cast<float>(dpi) / static_cast<float>(base_dpi); }
+    [[nodiscard]] float scale() const {
+        return static_cast<float>(dpi) / static_cast<float>(base_dpi);
+    }
 
     bool make_canvas() {
         RECT client{};
         GetClientRect(window, &client);
-        auto next = std::make_unique<GdiCanvas>(client.right - client.left, client.bottom - client.top, scale());
+        auto next = std::make_unique<GdiCanvas>(client.right - client.left,
+                                                client.bottom - client.top, scale());
         if (!next->valid()) return false;
         canvas = std::move(next);
         return true;
@@ -257,7 +273,8 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
 void request_dark_frame(HWND window) {
     const BOOL on = TRUE;
     if (FAILED(DwmSetWindowAttribute(window, dwm_use_immersive_dark_mode, &on, sizeof(on)))) {
-        (void)DwmSetWindowAttribute(window, dwm_use_immersive_dark_mode_before_20h1, &on, sizeof(on));
+        (void)DwmSetWindowAttribute(window, dwm_use_immersive_dark_mode_before_20h1, &on,
+                                    sizeof(on));
     }
 }
 
@@ -292,9 +309,9 @@ std::unique_ptr<HostWindow> HostWindow::create(const WindowSettings& settings, P
     impl->dpi = system_dpi();
     const SIZE outer = outer_size(settings.size, impl->style, impl->dpi);
     const std::wstring title = to_wide(settings.title);
-    const HWND window = CreateWindowExW(0, window_class, title.c_str(), impl->style, CW_USEDEFAULT,
-                                        CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr,
-                                        instance, impl.get());
+    const HWND window =
+        CreateWindowExW(0, window_class, title.c_str(), impl->style, CW_USEDEFAULT, CW_USEDEFAULT,
+                        outer.cx, outer.cy, nullptr, nullptr, instance, impl.get());
     if (!window) {
         error = last_error_text("cannot create the window");
         return nullptr;
@@ -318,16 +335,29 @@ std::unique_ptr<HostWindow> HostWindow::create(const WindowSettings& settings, P
     return host;
 }
 
-void* HostWindow::handle() const { return impl_->window; }
-float HostWindow::scale() const { return impl_->scale(); }
-void HostWindow::refresh() { impl_->refresh(); }
-const DrawList& HostWindow::frame() const { return impl_->frame; }
-const Element& HostWindow::root() const { return impl_->root; }
-const LayoutNode& HostWindow::layout() const { return impl_->layout; }
+void* HostWindow::handle() const {
+    return impl_->window;
+}
+float HostWindow::scale() const {
+    return impl_->scale();
+}
+void HostWindow::refresh() {
+    impl_->refresh();
+}
+const DrawList& HostWindow::frame() const {
+    return impl_->frame;
+}
+const Element& HostWindow::root() const {
+    return impl_->root;
+}
+const LayoutNode& HostWindow::layout() const {
+    return impl_->layout;
+}
 
 DpiAwareness declare_dpi_awareness() {
     using SetContextFn = BOOL(WINAPI*)(HANDLE);
-    if (auto set_context = system_function<SetContextFn>(L"user32.dll", "SetProcessDpiAwarenessContext")) {
+    if (auto set_context =
+            system_function<SetContextFn>(L"user32.dll", "SetProcessDpiAwarenessContext")) {
         // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
         if (set_context(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4)))) {
             return DpiAwareness::PerMonitorV2;
@@ -335,7 +365,8 @@ DpiAwareness declare_dpi_awareness() {
         if (GetLastError() == ERROR_ACCESS_DENIED) return DpiAwareness::AlreadyDeclared;
     }
     using SetAwarenessFn = HRESULT(WINAPI*)(int);
-    if (auto set_awareness = system_function<SetAwarenessFn>(L"shcore.dll", "SetProcessDpiAwareness")) {
+    if (auto set_awareness =
+            system_function<SetAwarenessFn>(L"shcore.dll", "SetProcessDpiAwareness")) {
         const HRESULT hr = set_awareness(2);  // PROCESS_PER_MONITOR_DPI_AWARE
         if (SUCCEEDED(hr)) return DpiAwareness::PerMonitor;
         if (hr == E_ACCESSDENIED) return DpiAwareness::AlreadyDeclared;

@@ -61,13 +61,28 @@ void on_key(Interaction& in, const KeyPressed& key, const std::vector<Control>& 
             const float now = std::round(clamp_level(c.element->value));
             float next = now;
             switch (key.key) {
-                case Key::Left: case Key::Down: next = now - 1.0f; break;
-                case Key::Right: case Key::Up: next = now + 1.0f; break;
-                case Key::PageDown: next = now - 10.0f; break;
-                case Key::PageUp: next = now + 10.0f; break;
-                case Key::Home: next = 0.0f; break;
-                case Key::End: next = 100.0f; break;
-                default: return;
+                case Key::Left:
+                case Key::Down:
+                    next = now - 1.0f;
+                    break;
+                case Key::Right:
+                case Key::Up:
+                    next = now + 1.0f;
+                    break;
+                case Key::PageDown:
+                    next = now - 10.0f;
+                    break;
+                case Key::PageUp:
+                    next = now + 10.0f;
+                    break;
+                case Key::Home:
+                    next = 0.0f;
+                    break;
+                case Key::End:
+                    next = 100.0f;
+                    break;
+                default:
+                    return;
             }
             set_slider(c, std::clamp(next, 0.0f, 100.0f), r);
             break;

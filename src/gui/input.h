@@ -13,15 +13,33 @@
 
 namespace gui {
 
-struct PointerMoved { Point position; };
-struct PointerPressed { Point position; };
-struct PointerReleased { Point position; };
+struct PointerMoved {
+    Point position;
+};
+struct PointerPressed {
+    Point position;
+};
+struct PointerReleased {
+    Point position;
+};
 struct PointerLeft {};
 // The window lost the pointer in the middle of a press or drag (another window took the
 // capture): the press ends without acting.
 struct PointerCancelled {};
 
-enum class Key : unsigned char { Tab, Space, Enter, Left, Right, Up, Down, PageUp, PageDown, Home, End };
+enum class Key : unsigned char {
+    Tab,
+    Space,
+    Enter,
+    Left,
+    Right,
+    Up,
+    Down,
+    PageUp,
+    PageDown,
+    Home,
+    End
+};
 struct KeyPressed {
     Key key;
     bool shift = false;

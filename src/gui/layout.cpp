@@ -13,12 +13,18 @@ struct Context {
     float default_text_size;
 };
 
-float main_of(Size s, Axis a) { return a == Axis::Horizontal ? s.width : s.height; }
-float cross_of(Size s, Axis a) { return a == Axis::Horizontal ? s.height : s.width; }
+float main_of(Size s, Axis a) {
+    return a == Axis::Horizontal ? s.width : s.height;
+}
+float cross_of(Size s, Axis a) {
+    return a == Axis::Horizontal ? s.height : s.width;
+}
 Size make_size(float main, float cross, Axis a) {
     return a == Axis::Horizontal ? Size{main, cross} : Size{cross, main};
 }
-Axis other(Axis a) { return a == Axis::Horizontal ? Axis::Vertical : Axis::Horizontal; }
+Axis other(Axis a) {
+    return a == Axis::Horizontal ? Axis::Vertical : Axis::Horizontal;
+}
 
 bool is_flex(const Element& e) {
     return e.kind == ElementKind::Column || e.kind == ElementKind::Row;
@@ -61,9 +67,12 @@ Length length_on(const Element& e, Axis axis, Axis parent_axis) {
 // so content that does not fit runs past the far edge instead of being squeezed.
 float resolve(Length l, float content, float max) {
     switch (l.mode) {
-        case Length::Mode::Fixed: return l.value;
-        case Length::Mode::Fill: return max;
-        case Length::Mode::Shrink: return content;
+        case Length::Mode::Fixed:
+            return l.value;
+        case Length::Mode::Fill:
+            return max;
+        case Length::Mode::Shrink:
+            return content;
     }
     return content;
 }
@@ -97,18 +106,23 @@ LayoutNode place_button(const Element& e, Size max, const Context& cx) {
     LayoutNode node;
     node.text_size = cx.default_text_size;
     node.lines = {e.text};
-    const float content_w = cx.measure.line_width(e.text, node.text_size) + e.box.padding.horizontal();
+    const float content_w =
+        cx.measure.line_width(e.text, node.text_size) + e.box.padding.horizontal();
     const float content_h = line_height(node.text_size) + e.box.padding.vertical();
-    node.bounds = {0.0f, 0.0f, resolve(length_on(e, Axis::Horizontal, Axis::Vertical), content_w, max.width),
+    node.bounds = {0.0f, 0.0f,
+                   resolve(length_on(e, Axis::Horizontal, Axis::Vertical), content_w, max.width),
                    resolve(length_on(e, Axis::Vertical, Axis::Vertical), content_h, max.height)};
     return node;
 }
 
 float align_offset(Align a, float room, float size) {
     switch (a) {
-        case Align::Start: return 0.0f;
-        case Align::Center: return (room - size) / 2.0f;
-        case Align::End: return room - size;
+        case Align::Start:
+            return 0.0f;
+        case Align::Center:
+            return (room - size) / 2.0f;
+        case Align::End:
+            return room - size;
     }
     return 0.0f;
 }

@@ -17,7 +17,10 @@ struct Painter {
         const float lh = line_height(node.text_size);
         for (std::size_t i = 0; i < node.lines.size(); ++i) {
             out.push_back(TextLine{{area.x, area.y + lh * static_cast<float>(i), area.width, lh},
-                                   node.lines[i], node.text_size, color, align});
+                                   node.lines[i],
+                                   node.text_size,
+                                   color,
+                                   align});
         }
     }
 
@@ -26,7 +29,8 @@ struct Painter {
             e.button_style == ButtonStyle::Primary ? theme.primary : theme.secondary;
         // Pressed looks like normal: the hover shade shows only while the button is not held.
         const bool hover = index == hovered && interaction.pressed != index;
-        out.push_back(FillRect{node.bounds, hover ? colors.hover : colors.base, theme.corner_radius});
+        out.push_back(
+            FillRect{node.bounds, hover ? colors.hover : colors.base, theme.corner_radius});
         const Padding& p = e.box.padding;
         const Rect inner{node.bounds.x + p.left, node.bounds.y + p.top,
                          std::max(0.0f, node.bounds.width - p.horizontal()),
@@ -38,7 +42,8 @@ struct Painter {
         const Rect& b = node.bounds;
         const bool hover = index == hovered;
         if (e.checked) {
-            out.push_back(FillRect{b, hover ? theme.accent_hover : theme.accent, theme.corner_radius});
+            out.push_back(
+                FillRect{b, hover ? theme.accent_hover : theme.accent, theme.corner_radius});
             const float s = b.width;
             out.push_back(Polyline{{{b.x + s * 0.22f, b.y + s * 0.52f},
                                     {b.x + s * 0.42f, b.y + s * 0.72f},
@@ -57,11 +62,13 @@ struct Painter {
         const float rail_h = 4.0f;
         const float cy = b.y + b.height / 2.0f;
         const float hx = slider_handle_x(b, e.value);
-        out.push_back(FillRect{{b.x, cy - rail_h / 2.0f, b.width, rail_h}, theme.control, rail_h / 2.0f});
-        out.push_back(FillRect{{b.x, cy - rail_h / 2.0f, hx - b.x, rail_h}, theme.accent, rail_h / 2.0f});
+        out.push_back(
+            FillRect{{b.x, cy - rail_h / 2.0f, b.width, rail_h}, theme.control, rail_h / 2.0f});
+        out.push_back(
+            FillRect{{b.x, cy - rail_h / 2.0f, hx - b.x, rail_h}, theme.accent, rail_h / 2.0f});
         const bool active = index == hovered || interaction.dragging == index;
-        out.push_back(FillCircle{{hx, cy}, slider_handle_radius,
-                                 active ? theme.accent_hover : theme.accent});
+        out.push_back(
+            FillCircle{{hx, cy}, slider_handle_radius, active ? theme.accent_hover : theme.accent});
     }
 
     void element(const Element& e, const LayoutNode& node, Color text_color) {
@@ -73,7 +80,8 @@ struct Painter {
                 }
                 break;
             case ElementKind::Text:
-                text_lines(node, e.text_options.color.value_or(text_color), TextAlign::Left, node.bounds);
+                text_lines(node, e.text_options.color.value_or(text_color), TextAlign::Left,
+                           node.bounds);
                 break;
             case ElementKind::Button:
                 button(e, node, next_control++);
@@ -99,7 +107,8 @@ LayoutNode layout_tooltip(const Element& tip, const Rect& target, Size window,
     const LayoutNode measured = layout_at(tip, window, {0.0f, 0.0f}, measure, default_text_size);
     const float w = measured.bounds.width;
     const float h = measured.bounds.height;
-    const float x = std::clamp(target.center().x - w / 2.0f, 0.0f, std::max(0.0f, window.width - w));
+    const float x =
+        std::clamp(target.center().x - w / 2.0f, 0.0f, std::max(0.0f, window.width - w));
     const float y = std::clamp(target.y - h, 0.0f, std::max(0.0f, window.height - h));
     return layout_at(tip, window, {x, y}, measure, default_text_size);
 }

@@ -64,7 +64,8 @@ int find_control(const Element& root, const LayoutNode& layout,
                  const std::vector<Control>& controls, std::string_view label) {
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const Element& e = *controls[i].element;
-        if (e.kind == ElementKind::Button && label_matches(label, e.text)) return static_cast<int>(i);
+        if (e.kind == ElementKind::Button && label_matches(label, e.text))
+            return static_cast<int>(i);
     }
     Found text;
     Found beside;

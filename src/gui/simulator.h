@@ -15,7 +15,7 @@
 namespace gui {
 
 class Simulator {
-public:
+  public:
     using View = std::function<Element()>;
     using Update = std::function<void(const std::any&)>;
 
@@ -59,7 +59,7 @@ public:
     }
     void clear_messages() { messages_.clear(); }
 
-private:
+  private:
     View view_;
     Update update_;
     Size window_;

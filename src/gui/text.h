@@ -11,10 +11,12 @@ namespace gui {
 // Every line of text is this many times its size tall.
 inline constexpr float line_height_factor = 1.3f;
 
-[[nodiscard]] inline float line_height(float size) { return size * line_height_factor; }
+[[nodiscard]] inline float line_height(float size) {
+    return size * line_height_factor;
+}
 
 class TextMeasure {
-public:
+  public:
     virtual ~TextMeasure() = default;
     // Width, in logical pixels, of one line of UTF-8 text drawn at `size` logical pixels.
     [[nodiscard]] virtual float line_width(std::string_view text, float size) const = 0;

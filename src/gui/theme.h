@@ -17,8 +17,8 @@ struct Theme {
     Color text;        // text without a colour of its own
     ButtonColors primary;
     ButtonColors secondary;
-    Color weak;     // rounded boxes: a shade set off from the background
-    Color on_weak;  // text inside a rounded box
+    Color weak;            // rounded boxes: a shade set off from the background
+    Color on_weak;         // text inside a rounded box
     Color control;         // an unchecked checkbox, the empty part of a slider's rail
     Color control_border;  // an unchecked checkbox's edge
     Color accent;          // a checked checkbox, the filled part of a rail, the handle

@@ -17,7 +17,9 @@ gui::WindowSettings main_window_settings(bool start_hidden) {
 MainWindowProgram::MainWindowProgram(AppState state, Perform perform)
     : state_(std::move(state)), perform_(std::move(perform)), theme_(style::dark_theme()) {}
 
-gui::Element MainWindowProgram::view() const { return ::view(state_); }
+gui::Element MainWindowProgram::view() const {
+    return ::view(state_);
+}
 
 void MainWindowProgram::update(const std::any& message) {
     const auto* m = std::any_cast<Message>(&message);

@@ -19,7 +19,7 @@ inline constexpr gui::Size main_window_size{360.0f, 560.0f};
 void perform_effects(const AppState& state, const Effects& effects);
 
 class MainWindowProgram final : public gui::Program {
-public:
+  public:
     using Perform = std::function<void(const AppState&, const Effects&)>;
 
     MainWindowProgram(AppState state, Perform perform);
@@ -32,7 +32,7 @@ public:
 
     [[nodiscard]] const AppState& state() const { return state_; }
 
-private:
+  private:
     AppState state_;
     Perform perform_;
     gui::Theme theme_;

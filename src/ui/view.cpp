@@ -16,10 +16,9 @@ using gui::Length;
 
 // Every control hands back a `Message`, so the host reads one type out of every event.
 Element button(std::string label, bool primary, Message on_press, bool fill_width = false) {
-    return gui::button(std::move(label),
-                       primary ? gui::ButtonStyle::Primary : gui::ButtonStyle::Secondary,
-                       std::move(on_press),
-                       fill_width ? std::optional<Length>(Length::fill()) : std::nullopt);
+    return gui::button(
+        std::move(label), primary ? gui::ButtonStyle::Primary : gui::ButtonStyle::Secondary,
+        std::move(on_press), fill_width ? std::optional<Length>(Length::fill()) : std::nullopt);
 }
 
 template <typename Variant>
@@ -64,26 +63,28 @@ Element header(const AppState& s) {
     };
     return gui::row(
         {.padding = 15, .align_y = Align::Center},
-        {gui::column({}, {checkbox_row(toggle<msg::MinimizeToTrayToggled>(s.minimize_to_tray, 16),
-                                       "Minimize to Tray"),
-                          gui::gap(8),
-                          checkbox_row(toggle<msg::StartWithWindowsToggled>(s.start_with_windows, 16),
-                                       "Start with Windows")}),
+        {gui::column({},
+                     {checkbox_row(toggle<msg::MinimizeToTrayToggled>(s.minimize_to_tray, 16),
+                                   "Minimize to Tray"),
+                      gui::gap(8),
+                      checkbox_row(toggle<msg::StartWithWindowsToggled>(s.start_with_windows, 16),
+                                   "Start with Windows")}),
          gui::spring(), button("❌ Quit App", false, msg::Quit{})});
 }
 
 Element tab_bar(const AppState& s) {
     const bool overlay = s.dim_mode == DimMode::Overlay;
-    return gui::row({.padding = 10, .spacing = 5},
-                    {button("Overlay", overlay, msg::DimModeSelected{DimMode::Overlay}, true),
-                     gui::gap(10),
-                     button("DDC/CI", !overlay, msg::DimModeSelected{DimMode::DdcCi}, true)});
+    return gui::row(
+        {.padding = 10, .spacing = 5},
+        {button("Overlay", overlay, msg::DimModeSelected{DimMode::Overlay}, true), gui::gap(10),
+         button("DDC/CI", !overlay, msg::DimModeSelected{DimMode::DdcCi}, true)});
 }
 
 Element overlay_page(const AppState& s) {
     std::vector<Element> panel;
     if (s.auto_overlay) {
-        panel = {sized_text("Auto Overlay Opacity", style::default_text_size), gui::gap(10),
+        panel = {sized_text("Auto Overlay Opacity", style::default_text_size),
+                 gui::gap(10),
                  gui::text(value_label("On Dark Scene: {}%", s.overlay_dark_level)),
                  level_slider<msg::OverlayDarkLevelChanged>(s.overlay_dark_level),
                  gui::text(value_label("On Bright Scene: {}%", s.overlay_bright_level)),
@@ -100,11 +101,14 @@ Element overlay_page(const AppState& s) {
 
 Element ddc_warning_page() {
     return gui::container(
-        {.width = Length::fill(), .height = Length::fill(), .align_x = Align::Center,
+        {.width = Length::fill(),
+         .height = Length::fill(),
+         .align_x = Align::Center,
          .align_y = Align::Center},
         gui::column(
             {.padding = 20, .align_x = Align::Center},
-            {sized_text("⚠️ DDC/CI WARNING ⚠️", style::heading_size, style::amber), gui::gap(15),
+            {sized_text("⚠️ DDC/CI WARNING ⚠️", style::heading_size, style::amber),
+             gui::gap(15),
              wrapped_text("This mode writes directly to your monitor's internal memory (EEPROM). "
                           "Use this mode sparingly to preserve your monitor's memory lifespan."),
              gui::gap(25),
@@ -119,21 +123,23 @@ Element ddc_not_detected_page() {
         {gui::gap(30), sized_text("❌ DDC/CI Not Detected", style::heading_size, style::light_red),
          gui::gap(10),
          wrapped_text("The monitor cable might be disconnected or encountering an error."),
-         gui::gap(25),
-         button("Switch to Overlay", true, msg::DimModeSelected{DimMode::Overlay}), gui::gap(30),
+         gui::gap(25), button("Switch to Overlay", true, msg::DimModeSelected{DimMode::Overlay}),
+         gui::gap(30),
          gui::container({.width = Length::fill(), .align_x = Align::Center}, rescan_hint())});
 }
 
 Element ddc_page(const AppState& s) {
     std::vector<Element> panel;
     if (s.auto_ddc) {
-        panel = {sized_text("Auto DDC Control", style::default_text_size), gui::gap(10),
+        panel = {sized_text("Auto DDC Control", style::default_text_size),
+                 gui::gap(10),
                  gui::text(value_label("On Dark Scene: {}%", s.ddc_dark_level)),
                  level_slider<msg::DdcDarkLevelChanged>(s.ddc_dark_level),
                  gui::text(value_label("On Bright Scene: {}%", s.ddc_bright_level)),
                  level_slider<msg::DdcBrightLevelChanged>(s.ddc_bright_level)};
     } else {
-        panel = {sized_text("Manual DDC Control", style::default_text_size), gui::gap(10),
+        panel = {sized_text("Manual DDC Control", style::default_text_size),
+                 gui::gap(10),
                  gui::text(value_label("Brightness: {}%", s.ddc_brightness)),
                  level_slider<msg::DdcBrightnessChanged>(s.ddc_brightness),
                  gui::text(value_label("Contrast: {}%", s.ddc_contrast)),
@@ -149,10 +155,14 @@ Element ddc_page(const AppState& s) {
 
 Element page(const AppState& s) {
     switch (page_for(s)) {
-        case Page::Overlay: return overlay_page(s);
-        case Page::DdcWarning: return ddc_warning_page();
-        case Page::DdcNotDetected: return ddc_not_detected_page();
-        case Page::Ddc: return ddc_page(s);
+        case Page::Overlay:
+            return overlay_page(s);
+        case Page::DdcWarning:
+            return ddc_warning_page();
+        case Page::DdcNotDetected:
+            return ddc_not_detected_page();
+        case Page::Ddc:
+            return ddc_page(s);
     }
     return overlay_page(s);
 }
@@ -177,9 +187,9 @@ Element footer() {
         {.padding = 5},
         gui::container({.padding = 10, .style = BoxStyle::Rounded},
                        sized_text("Support me through Ko-fi", style::small_size, style::white)));
-    return gui::row({.padding = 10},
-                    {gui::spring(), gui::with_tooltip(button("Donate", true, msg::Donate{}),
-                                                      std::move(tip))});
+    return gui::row(
+        {.padding = 10},
+        {gui::spring(), gui::with_tooltip(button("Donate", true, msg::Donate{}), std::move(tip))});
 }
 
 }  // namespace
@@ -195,8 +205,8 @@ std::string value_label(std::string_view label_template, float value) {
     long long whole = 0;
     if (value > 0.0f) {  // negatives and NaN show as 0
         const double truncated = std::trunc(static_cast<double>(value));
-        whole = truncated >= 9.0e18 ? 9'000'000'000'000'000'000LL
-                                    : static_cast<long long>(truncated);
+        whole =
+            truncated >= 9.0e18 ? 9'000'000'000'000'000'000LL : static_cast<long long>(truncated);
     }
     std::string out(label_template);
     const std::size_t at = out.find("{}");

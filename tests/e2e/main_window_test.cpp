@@ -28,7 +28,7 @@ fs::path beside_this_test(const wchar_t* name) {
 // A copy of tenebryx.exe in a folder of the test's own, so its settings file lands there;
 // the process is ended and the folder removed afterwards.
 class Program {
-public:
+  public:
     explicit Program(const char* settings_file = nullptr, const wchar_t* arguments = L"") {
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);
@@ -37,7 +37,8 @@ public:
         fs::create_directories(folder_);
         exe_ = folder_ / "tenebryx.exe";
         fs::copy_file(beside_this_test(L"tenebryx.exe"), exe_);
-        if (settings_file) std::ofstream(folder_ / "tenebryx_config.txt", std::ios::binary) << settings_file;
+        if (settings_file)
+            std::ofstream(folder_ / "tenebryx_config.txt", std::ios::binary) << settings_file;
         std::wstring command = L"\"" + exe_.wstring() + L"\" " + arguments;
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
@@ -66,7 +67,12 @@ public:
 
     // The process's top-level windows of a class (or with a title), visible or all.
     [[nodiscard]] std::vector<HWND> windows(const wchar_t* class_name, const wchar_t* title) const {
-        struct Query { DWORD pid; const wchar_t* class_name; const wchar_t* title; std::vector<HWND> found; };
+        struct Query {
+            DWORD pid;
+            const wchar_t* class_name;
+            const wchar_t* title;
+            std::vector<HWND> found;
+        };
         Query q{id(), class_name, title, {}};
         EnumWindows(
             [](HWND w, LPARAM data) -> BOOL {
@@ -109,7 +115,7 @@ public:
         return status;
     }
 
-private:
+  private:
     fs::path folder_;
     fs::path exe_;
     PROCESS_INFORMATION process_{};
@@ -215,6 +221,7 @@ TEST(MainWindowEndToEnd, HiddenStartCreatesTheWindowWithoutShowingIt) {
     const HWND window = program.wait_for_main_window();
     ASSERT_NE(window, nullptr);
     // The engine's overlays exist once start-up is through; the window is still not shown.
-    EXPECT_TRUE(pump_until([&] { return program.windows(L"PureGdiOverlay", nullptr).size() == 2; }, 10000));
+    EXPECT_TRUE(
+        pump_until([&] { return program.windows(L"PureGdiOverlay", nullptr).size() == 2; }, 10000));
     EXPECT_FALSE(IsWindowVisible(window));
 }

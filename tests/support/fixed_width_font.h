@@ -5,7 +5,7 @@
 #include "gui/text.h"
 
 class FixedWidthFont final : public gui::TextMeasure {
-public:
+  public:
     [[nodiscard]] float line_width(std::string_view text, float size) const override {
         return static_cast<float>(gui::decode_utf8(text).size()) * size * 0.5f;
     }

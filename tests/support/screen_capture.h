@@ -11,7 +11,8 @@ struct ScreenCapture {
     std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, rows top to bottom
 
     [[nodiscard]] std::uint32_t at(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
     }
 };
 

@@ -1,5 +1,5 @@
-#include <windows.h>
 #include <wincodec.h>
+#include <windows.h>
 
 #include "app/wide_text.h"
 #include "support/screen_capture.h"
@@ -30,7 +30,8 @@ ScreenCapture capture_client(void* window) {
     BitBlt(memory, 0, 0, out.width, out.height, screen, origin.x, origin.y, SRCCOPY);
     GdiFlush();
     const auto* p = static_cast<const std::uint32_t*>(bits);
-    out.pixels.assign(p, p + static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+    out.pixels.assign(
+        p, p + static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
     for (auto& px : out.pixels) px &= 0x00FFFFFFu;
     SelectObject(memory, old);
     DeleteObject(bitmap);
@@ -48,14 +49,17 @@ bool save_png(const ScreenCapture& capture, const std::string& path) {
     IWICBitmapFrameEncode* frame = nullptr;
     do {
         if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                    IID_PPV_ARGS(&factory)))) break;
+                                    IID_PPV_ARGS(&factory))))
+            break;
         if (FAILED(factory->CreateStream(&stream))) break;
         if (FAILED(stream->InitializeFromFilename(to_wide(path).c_str(), GENERIC_WRITE))) break;
         if (FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder))) break;
         if (FAILED(encoder->Initialize(stream, WICBitmapEncoderNoCache))) break;
         if (FAILED(encoder->CreateNewFrame(&frame, nullptr))) break;
         if (FAILED(frame->Initialize(nullptr))) break;
-        if (FAILED(frame->SetSize(static_cast<UINT>(capture.width), static_cast<UINT>(capture.height)))) break;
+        if (FAILED(frame->SetSize(static_cast<UINT>(capture.width),
+                                  static_cast<UINT>(capture.height))))
+            break;
         WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGR;
         if (FAILED(frame->SetPixelFormat(&format))) break;
         std::vector<BYTE> rows;
@@ -65,7 +69,8 @@ bool save_png(const ScreenCapture& capture, const std::string& path) {
                 rows.push_back(static_cast<BYTE>(px >> 8));
                 rows.push_back(static_cast<BYTE>(px >> 16));
             }
-        } else if (format == GUID_WICPixelFormat32bppBGR || format == GUID_WICPixelFormat32bppBGRA) {
+        } else if (format == GUID_WICPixelFormat32bppBGR ||
+                   format == GUID_WICPixelFormat32bppBGRA) {
             for (std::uint32_t px : capture.pixels) {
                 const std::uint32_t opaque = px | 0xFF000000u;
                 const auto* b = reinterpret_cast<const BYTE*>(&opaque);
@@ -74,9 +79,11 @@ bool save_png(const ScreenCapture& capture, const std::string& path) {
         } else {
             break;
         }
-        const UINT stride = static_cast<UINT>(rows.size() / static_cast<std::size_t>(capture.height));
+        const UINT stride =
+            static_cast<UINT>(rows.size() / static_cast<std::size_t>(capture.height));
         if (FAILED(frame->WritePixels(static_cast<UINT>(capture.height), stride,
-                                      static_cast<UINT>(rows.size()), rows.data()))) break;
+                                      static_cast<UINT>(rows.size()), rows.data())))
+            break;
         if (FAILED(frame->Commit())) break;
         if (FAILED(encoder->Commit())) break;
         ok = true;
@@ -89,7 +96,9 @@ bool save_png(const ScreenCapture& capture, const std::string& path) {
     return ok;
 }
 
-unsigned long long tick_ms() { return GetTickCount64(); }
+unsigned long long tick_ms() {
+    return GetTickCount64();
+}
 
 void pump_messages_for(unsigned ms) {
     MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);

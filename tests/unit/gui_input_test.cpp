@@ -21,7 +21,11 @@ Element tip() {
 
 TEST(GuiTooltip, CentredAboveAndKeptInsideTheWindow) {
     const Size window{200, 100};
-    struct Case { Rect target; Rect expected; const char* why; };
+    struct Case {
+        Rect target;
+        Rect expected;
+        const char* why;
+    };
     const Case cases[] = {
         {{80, 50, 40, 10}, {80, 30, 40, 20}, "room everywhere: centred, directly above"},
         {{0, 50, 10, 10}, {0, 30, 40, 20}, "at the left edge: pushed right"},
@@ -40,7 +44,8 @@ TEST(GuiSlider, PointerAndHandleShareOneScale) {
     EXPECT_EQ(slider_value_at(b, 17), 0.0f);
     EXPECT_EQ(slider_value_at(b, 17 + 29.6f), 30.0f);  // rounds to the nearest step
     EXPECT_EQ(slider_value_at(b, 500), 100.0f);
-    for (float v : {0.0f, 1.0f, 30.0f, 99.0f, 100.0f}) EXPECT_EQ(slider_value_at(b, slider_handle_x(b, v)), v);
+    for (float v : {0.0f, 1.0f, 30.0f, 99.0f, 100.0f})
+        EXPECT_EQ(slider_value_at(b, slider_handle_x(b, v)), v);
     // The handle is clamped to the ends.
     EXPECT_EQ(slider_handle_x(b, 120), 117.0f);
     EXPECT_EQ(slider_handle_x(b, -3), 17.0f);
@@ -62,7 +67,10 @@ TEST(GuiInput, RebuildForgetsControlsThatAreGone) {
 
 TEST(GuiInput, DragKeepsGoingWhenThePointerLeavesTheWindow) {
     float last = -1;
-    const Element s = slider_with(50, [&last](float v) { last = v; return std::any(v); });
+    const Element s = slider_with(50, [&last](float v) {
+        last = v;
+        return std::any(v);
+    });
     LayoutNode node;
     node.bounds = {0, 0, 114, 16};
     const std::vector<Control> controls = {{&s, &node}};
@@ -81,8 +89,14 @@ TEST(GuiInput, DragKeepsGoingWhenThePointerLeavesTheWindow) {
 TEST(GuiInput, CancelledPressNeitherClicksNorKeepsDragging) {
     int clicks = 0;
     float last = -1;
-    const Element b = button_with("b", ButtonStyle::Primary, [&clicks](float) { ++clicks; return std::any(0); });
-    const Element s = slider_with(50, [&last](float v) { last = v; return std::any(v); });
+    const Element b = button_with("b", ButtonStyle::Primary, [&clicks](float) {
+        ++clicks;
+        return std::any(0);
+    });
+    const Element s = slider_with(50, [&last](float v) {
+        last = v;
+        return std::any(v);
+    });
     LayoutNode nb, ns;
     nb.bounds = {0, 0, 50, 20};
     ns.bounds = {0, 30, 114, 16};

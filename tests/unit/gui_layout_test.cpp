@@ -23,7 +23,9 @@ void expect_rect(const Rect& actual, const Rect& expected) {
 }
 
 // A leaf of a known size: a fixed-size checkbox.
-Element block(float size) { return checkbox_with(false, size, nullptr); }
+Element block(float size) {
+    return checkbox_with(false, size, nullptr);
+}
 
 Element button_of(const char* label, std::optional<Length> width = std::nullopt) {
     return button_with(label, ButtonStyle::Secondary, nullptr, width);
@@ -38,7 +40,8 @@ TEST(GuiLayout, RowAndColumnMirrorEachOther) {
         return std::vector<Element>{block(10), spring(), block(20), gap(6), spring()};
     };
     const LayoutNode r = lay(row({.padding = Padding(3, 4), .spacing = 2}, children()), {100, 50});
-    const LayoutNode c = lay(column({.padding = Padding(4, 3), .spacing = 2}, children()), {50, 100});
+    const LayoutNode c =
+        lay(column({.padding = Padding(4, 3), .spacing = 2}, children()), {50, 100});
     // Room along the axis: 100 - 8 padding - 4 * 2 spacing - 10 - 20 - 6 = 48, two springs: 24.
     const float starts[] = {4, 16, 42, 64, 72};
     const float lengths[] = {10, 24, 20, 6, 24};
@@ -58,18 +61,23 @@ TEST(GuiLayout, RowAndColumnMirrorEachOther) {
 }
 
 TEST(GuiLayout, FillChildrenShareTheRemainderEqually) {
-    const LayoutNode r = lay(row({.padding = 10, .spacing = 5},
-                                 {button_of("A", Length::fill()), gap(10), button_of("BBBB", Length::fill())}),
-                             {360, 100});
+    const LayoutNode r =
+        lay(row({.padding = 10, .spacing = 5},
+                {button_of("A", Length::fill()), gap(10), button_of("BBBB", Length::fill())}),
+            {360, 100});
     // 340 inside the padding, less two spacings and the gap: 320 shared by two.
     expect_rect(r.children[0].bounds, {10, 10, 160, lh16 + 10});
     expect_rect(r.children[2].bounds, {190, 10, 160, lh16 + 10});
 }
 
 TEST(GuiLayout, CrossAxisAlignment) {
-    struct Case { Align align; float x; };
+    struct Case {
+        Align align;
+        float x;
+    };
     for (const Case c : {Case{Align::Start, 0}, Case{Align::Center, 15}, Case{Align::End, 30}}) {
-        const LayoutNode n = lay(column({.width = Length::fixed(40), .align_x = c.align}, {block(10)}));
+        const LayoutNode n =
+            lay(column({.width = Length::fixed(40), .align_x = c.align}, {block(10)}));
         EXPECT_NEAR(n.children[0].bounds.x, c.x, 1e-3);
     }
     const LayoutNode r = lay(row({.align_y = Align::Center}, {block(10), block(30)}));
@@ -78,8 +86,10 @@ TEST(GuiLayout, CrossAxisAlignment) {
 }
 
 TEST(GuiLayout, ContainerPadsAndAlignsItsChild) {
-    const LayoutNode n = lay(container({.width = Length::fill(), .height = Length::fill(),
-                                        .padding = 10, .align_x = Align::Center,
+    const LayoutNode n = lay(container({.width = Length::fill(),
+                                        .height = Length::fill(),
+                                        .padding = 10,
+                                        .align_x = Align::Center,
                                         .align_y = Align::End},
                                        block(20)),
                              {200, 100});
@@ -91,7 +101,8 @@ TEST(GuiLayout, ContainerPadsAndAlignsItsChild) {
 
 TEST(GuiLayout, FillIsInheritedFromChildren) {
     // The inner column holds a slider (fill width), so it and the outer container fill too.
-    const LayoutNode n = lay(container({.padding = 10}, column({}, {slider_with(0, nullptr)})), {200, 100});
+    const LayoutNode n =
+        lay(container({.padding = 10}, column({}, {slider_with(0, nullptr)})), {200, 100});
     expect_rect(n.bounds, {0, 0, 200, 16 + 20});
     expect_rect(n.children[0].children[0].bounds, {10, 10, 180, 16});
 }
@@ -99,16 +110,18 @@ TEST(GuiLayout, FillIsInheritedFromChildren) {
 // A fill child inside a column of its own shrinks to fit: the fill height of a page is what is
 // left after its shrinking siblings.
 TEST(GuiLayout, FillHeightTakesWhatShrinkingSiblingsLeave) {
-    const LayoutNode n = lay(column({.height = Length::fill()},
-                                    {block(10), container({.height = Length::fill()}, block(5)), block(20)}),
-                             {50, 100});
+    const LayoutNode n =
+        lay(column({.height = Length::fill()},
+                   {block(10), container({.height = Length::fill()}, block(5)), block(20)}),
+            {50, 100});
     expect_rect(n.children[1].bounds, {0, 10, 5, 70});
     expect_rect(n.children[2].bounds, {0, 80, 20, 20});
 }
 
 // Content taller than the room keeps its size and runs past the far edge.
 TEST(GuiLayout, OverflowIsNotSqueezed) {
-    const LayoutNode n = lay(column({.height = Length::fill()}, {block(60), block(60)}), {100, 100});
+    const LayoutNode n =
+        lay(column({.height = Length::fill()}, {block(60), block(60)}), {100, 100});
     expect_rect(n.children[1].bounds, {0, 60, 60, 60});
 }
 
@@ -124,9 +137,10 @@ TEST(GuiLayout, TextAndButtonSizes) {
 
 TEST(GuiLayout, WrappedTextBreaksAtSpacesToTheRoom) {
     // 10 characters fit in 80 px.
-    const LayoutNode n = lay(column({}, {text("one two three four fivesixseveneight nine", {.wrap = true})}),
-                             {80, 200});
-    const std::vector<std::string> expected = {"one two", "three four", "fivesixseveneight", "nine"};
+    const LayoutNode n = lay(
+        column({}, {text("one two three four fivesixseveneight nine", {.wrap = true})}), {80, 200});
+    const std::vector<std::string> expected = {"one two", "three four", "fivesixseveneight",
+                                               "nine"};
     EXPECT_EQ(n.children[0].lines, expected);
     // The widest line sets the width, even when one long word overflows.
     expect_rect(n.children[0].bounds, {0, 0, 17 * 8, 4 * lh16});
@@ -135,13 +149,20 @@ TEST(GuiLayout, WrappedTextBreaksAtSpacesToTheRoom) {
 TEST(GuiLayout, WrapKeepsExplicitLineFeedsAndEmptyText) {
     EXPECT_EQ(wrap_lines("a b\nc", 16, 1000, font), (std::vector<std::string>{"a b", "c"}));
     EXPECT_EQ(wrap_lines("", 16, 1000, font), (std::vector<std::string>{""}));
-    EXPECT_EQ(wrap_lines("  spaced   out ", 16, 1000, font), (std::vector<std::string>{"spaced out"}));
+    EXPECT_EQ(wrap_lines("  spaced   out ", 16, 1000, font),
+              (std::vector<std::string>{"spaced out"}));
 }
 
 TEST(GuiLayout, Utf8DecodingReplacesBrokenBytes) {
     EXPECT_EQ(decode_utf8("a\xC3\xA9"), U"a\u00E9");
     EXPECT_EQ(decode_utf8("\xF0\x9F\x94\x84"), U"\U0001F504");
-    EXPECT_EQ(decode_utf8("\xFF" "a"), U"\uFFFD" "a");
+    EXPECT_EQ(decode_utf8("\xFF"
+                          "a"),
+              U"\uFFFD"
+              "a");
     EXPECT_EQ(decode_utf8("a\xE2\x9D"), U"a\uFFFD\uFFFD");  // cut short by the end
-    EXPECT_EQ(decode_utf8("\xC3" "a"), U"\uFFFD" "a");
+    EXPECT_EQ(decode_utf8("\xC3"
+                          "a"),
+              U"\uFFFD"
+              "a");
 }

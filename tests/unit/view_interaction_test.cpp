@@ -49,7 +49,9 @@ struct Window {
         for (const auto& m : sim.messages_as<Message>()) out.push_back(describe(m));
         return out;
     }
-    const gui::Element& control(std::string_view label) const { return *sim.control(label).element; }
+    const gui::Element& control(std::string_view label) const {
+        return *sim.control(label).element;
+    }
 };
 
 AppState state_on(Page page, bool automatic = false) {
@@ -117,7 +119,13 @@ TEST(ViewInteraction, EveryControlEmitsItsMessage) {
 }
 
 TEST(ViewInteraction, PageForEachCombination) {
-    struct Case { DimMode mode; bool acknowledged; bool available; Page page; const char* shows; };
+    struct Case {
+        DimMode mode;
+        bool acknowledged;
+        bool available;
+        Page page;
+        const char* shows;
+    };
     const Case cases[] = {
         {DimMode::Overlay, false, false, Page::Overlay, "Manual Overlay"},
         {DimMode::Overlay, false, true, Page::Overlay, "Manual Overlay"},
@@ -128,8 +136,8 @@ TEST(ViewInteraction, PageForEachCombination) {
         {DimMode::DdcCi, true, false, Page::DdcNotDetected, "❌ DDC/CI Not Detected"},
         {DimMode::DdcCi, true, true, Page::Ddc, "Manual DDC Control"},
     };
-    const char* titles[] = {"Manual Overlay", "⚠️ DDC/CI WARNING ⚠️", "❌ DDC/CI Not Detected",
-                            "Manual DDC Control"};
+    const char* titles[] = {"Manual Overlay", "⚠️ DDC/CI WARNING ⚠️",
+                            "❌ DDC/CI Not Detected", "Manual DDC Control"};
     for (const Case& c : cases) {
         AppState s;
         s.dim_mode = c.mode;
@@ -138,7 +146,8 @@ TEST(ViewInteraction, PageForEachCombination) {
         SCOPED_TRACE(c.shows);
         EXPECT_EQ(page_for(s), c.page);
         Window w(std::move(s));
-        for (const char* title : titles) EXPECT_EQ(w.sim.has_text(title), std::string(title) == c.shows) << title;
+        for (const char* title : titles)
+            EXPECT_EQ(w.sim.has_text(title), std::string(title) == c.shows) << title;
     }
     // No shared flag at all counts as no monitor.
     AppState s = state_on(Page::Ddc);
@@ -161,7 +170,8 @@ TEST(ViewInteraction, ExactlyOnePrimaryButtonInEachPair) {
     for (Page page : {Page::Overlay, Page::Ddc}) {
         for (bool automatic : {false, true}) {
             Window w(state_on(page, automatic));
-            SCOPED_TRACE(testing::Message() << "page " << static_cast<int>(page) << " auto " << automatic);
+            SCOPED_TRACE(testing::Message()
+                         << "page " << static_cast<int>(page) << " auto " << automatic);
             EXPECT_EQ(primary(w, "Manual"), !automatic);
             EXPECT_EQ(primary(w, "Auto"), automatic);
             EXPECT_EQ(primary(w, "Overlay"), page == Page::Overlay);
@@ -179,11 +189,15 @@ TEST(ViewInteraction, ExactlyOnePrimaryButtonInEachPair) {
 }
 
 TEST(ViewInteraction, ValueLabels) {
-    struct Case { float value; const char* shown; };
-    for (const Case c : {Case{0, "Opacity: 0%"}, Case{33.9f, "Opacity: 33%"}, Case{99.99f, "Opacity: 99%"},
-                         Case{100, "Opacity: 100%"}, Case{120, "Opacity: 120%"}, Case{-5, "Opacity: 0%"},
-                         Case{-0.5f, "Opacity: 0%"}, Case{std::numeric_limits<float>::quiet_NaN(), "Opacity: 0%"},
-                         Case{65535, "Opacity: 65535%"}}) {
+    struct Case {
+        float value;
+        const char* shown;
+    };
+    for (const Case c :
+         {Case{0, "Opacity: 0%"}, Case{33.9f, "Opacity: 33%"}, Case{99.99f, "Opacity: 99%"},
+          Case{100, "Opacity: 100%"}, Case{120, "Opacity: 120%"}, Case{-5, "Opacity: 0%"},
+          Case{-0.5f, "Opacity: 0%"}, Case{std::numeric_limits<float>::quiet_NaN(), "Opacity: 0%"},
+          Case{65535, "Opacity: 65535%"}}) {
         EXPECT_EQ(value_label("Opacity: {}%", c.value), c.shown);
     }
 }
@@ -251,9 +265,17 @@ TEST(ViewInteraction, CheckboxTogglesBackAndForth) {
 
 TEST(ViewInteraction, KeyboardFocusRunsInReadingOrder) {
     Window w(state_on(Page::Overlay));
-    const std::vector<std::string> order = {
-        "Minimize to Tray", "Start with Windows", "❌ Quit App", "Overlay", "DDC/CI", "Manual",
-        "Auto", "Opacity: {}%", "Enable Blue Light Filter", "Warmth Intensity: {}%", "Donate"};
+    const std::vector<std::string> order = {"Minimize to Tray",
+                                            "Start with Windows",
+                                            "❌ Quit App",
+                                            "Overlay",
+                                            "DDC/CI",
+                                            "Manual",
+                                            "Auto",
+                                            "Opacity: {}%",
+                                            "Enable Blue Light Filter",
+                                            "Warmth Intensity: {}%",
+                                            "Donate"};
     ASSERT_EQ(w.sim.controls().size(), order.size());
     for (const auto& label : order) {
         w.sim.send(KeyPressed{Key::Tab});

@@ -16,8 +16,12 @@ const FixedWidthFont font;
 constexpr float W = 360.0f;
 constexpr float H = 560.0f;
 
-constexpr float lh(float size) { return size * 1.3f; }
-constexpr float chars(int n, float size = 16.0f) { return static_cast<float>(n) * size / 2.0f; }
+constexpr float lh(float size) {
+    return size * 1.3f;
+}
+constexpr float chars(int n, float size = 16.0f) {
+    return static_cast<float>(n) * size / 2.0f;
+}
 constexpr float button_h = lh(16) + 2 * 5;
 
 // Heights of the parts that never change.
@@ -84,17 +88,18 @@ TEST(ViewLayout, HeaderTabBarBlueLightAndFooter) {
                 "Minimize to Tray box");
     expect_rect(checks.children[0].children[1].bounds, {15 + 16 + 8, 15, chars(16, 14), lh(14)},
                 "Minimize to Tray text");
-    expect_rect(checks.children[2].children[0].bounds, {15, 15 + lh(14) + 8 + (lh(14) - 16) / 2, 16, 16},
-                "Start with Windows box");
+    expect_rect(checks.children[2].children[0].bounds,
+                {15, 15 + lh(14) + 8 + (lh(14) - 16) / 2, 16, 16}, "Start with Windows box");
     const float quit_w = chars(10) + 20;
     expect_rect(l.header().children[2].bounds,
-                {W - 15 - quit_w, 15 + (header_h - 30 - button_h) / 2, quit_w, button_h}, "Quit App");
+                {W - 15 - quit_w, 15 + (header_h - 30 - button_h) / 2, quit_w, button_h},
+                "Quit App");
 
     // Tab bar: two equal buttons sharing 340 less two spacings of 5 and the gap of 10.
     const float tab_w = (W - 2 * 10 - 2 * 5 - 10) / 2;
     expect_rect(l.tabs().children[0].bounds, {10, header_h + 10, tab_w, button_h}, "Overlay tab");
-    expect_rect(l.tabs().children[2].bounds, {10 + tab_w + 5 + 10 + 5, header_h + 10, tab_w, button_h},
-                "DDC/CI tab");
+    expect_rect(l.tabs().children[2].bounds,
+                {10 + tab_w + 5 + 10 + 5, header_h + 10, tab_w, button_h}, "DDC/CI tab");
     EXPECT_EQ(l.tabs().children[2].bounds.right(), W - 10);
 
     // Blue-light section: a rounded box inset by 10, its checkbox row, label and slider.
@@ -104,8 +109,8 @@ TEST(ViewLayout, HeaderTabBarBlueLightAndFooter) {
     const LayoutNode& col = box.children[0];
     expect_rect(col.children[0].children[0].bounds, {25, blue_y + 25 + (lh(15) - 18) / 2, 18, 18},
                 "blue-light checkbox");
-    expect_rect(col.children[3].bounds, {25, blue_y + 25 + lh(15) + 5 + 5 + 5 + lh(16) + 5, W - 50, 16},
-                "warmth slider");
+    expect_rect(col.children[3].bounds,
+                {25, blue_y + 25 + lh(15) + 5 + 5 + 5 + lh(16) + 5, W - 50, 16}, "warmth slider");
 
     // Footer: "Donate" at the right end.
     const float donate_w = chars(6) + 20;
@@ -126,10 +131,12 @@ TEST(ViewLayout, OverlayPagesFollowedDirectlyByTheRest) {
         const LayoutNode& pair = l.page().children[0];
         expect_rect(pair.children[0].bounds, {20, page_y + 20, 155, row_h}, "Manual");
         expect_rect(pair.children[2].bounds, {185, page_y + 20, 155, row_h}, "Auto");
-        expect_rect(l.page().children[2].bounds, {20, page_y + 20 + row_h + 15, W - 40, panel_h}, "panel");
+        expect_rect(l.page().children[2].bounds, {20, page_y + 20 + row_h + 15, W - 40, panel_h},
+                    "panel");
         // The last slider spans the panel inside its padding.
         const LayoutNode& slider = l.page().children[2].children[0].children.back();
-        expect_rect(slider.bounds, {35, page_y + 20 + row_h + 15 + 15 + panel_inner - 16, W - 70, 16},
+        expect_rect(slider.bounds,
+                    {35, page_y + 20 + row_h + 15 + 15 + panel_inner - 16, W - 70, 16},
                     "last slider");
     }
 }
@@ -150,10 +157,11 @@ TEST(ViewLayout, WarningPagePushesTheRestToTheBottom) {
     EXPECT_EQ(col.children[2].lines, lines);
     const float col_w = 2 * 20 + chars(39);
     const float col_h = 2 * 20 + lh(20) + 15 + 4 * lh(16) + 25 + button_h;
-    expect_rect(col.bounds, {(W - col_w) / 2, page_y + (page_h - col_h) / 2, col_w, col_h}, "column");
+    expect_rect(col.bounds, {(W - col_w) / 2, page_y + (page_h - col_h) / 2, col_w, col_h},
+                "column");
     // The title (20 code points at 20 px) and the button row are centred in the column.
-    expect_rect(col.children[0].bounds, {(W - chars(20, 20)) / 2, col.bounds.y + 20, chars(20, 20), lh(20)},
-                "title");
+    expect_rect(col.children[0].bounds,
+                {(W - chars(20, 20)) / 2, col.bounds.y + 20, chars(20, 20), lh(20)}, "title");
     const float row_w = chars(15) + 20 + 10 + chars(12) + 20;
     EXPECT_NEAR(col.children[4].bounds.x, (W - row_w) / 2, 1e-3);
 }
@@ -165,16 +173,19 @@ TEST(ViewLayout, NotDetectedPage) {
     expect_frame(l, page_h);
     const LayoutNode& page = l.page();
     EXPECT_EQ(page.children[3].lines,
-              (std::vector<std::string>{"The monitor cable might be disconnected", "or encountering an error."}));
+              (std::vector<std::string>{"The monitor cable might be disconnected",
+                                        "or encountering an error."}));
     const float switch_w = chars(17) + 20;
-    expect_rect(page.children[5].bounds,
-                {(W - switch_w) / 2, page_y + 20 + 30 + lh(20) + 10 + 2 * lh(16) + 25, switch_w, button_h},
-                "Switch to Overlay");
+    expect_rect(
+        page.children[5].bounds,
+        {(W - switch_w) / 2, page_y + 20 + 30 + lh(20) + 10 + 2 * lh(16) + 25, switch_w, button_h},
+        "Switch to Overlay");
     const float rescan_w = chars(12) + 20;
     const LayoutNode& hint = page.children[7];
     expect_rect(hint.bounds, {20, page_y + page_h - 20 - hint_h, W - 40, hint_h}, "hint container");
     expect_rect(hint.children[0].children[2].bounds,
-                {(W - rescan_w) / 2, hint.bounds.bottom() - button_h, rescan_w, button_h}, "Rescan DDC");
+                {(W - rescan_w) / 2, hint.bounds.bottom() - button_h, rescan_w, button_h},
+                "Rescan DDC");
 }
 
 TEST(ViewLayout, DdcPages) {
@@ -189,7 +200,7 @@ TEST(ViewLayout, DdcPages) {
         // This page is taller than the window leaves it: the footer starts below the bottom
         // edge (the window does not scroll).
         EXPECT_GT(l.footer().bounds.y, H);
-        expect_rect(l.page().children[4].bounds, {20, page_y + page_h - 20 - hint_h, W - 40, hint_h},
-                    "hint container");
+        expect_rect(l.page().children[4].bounds,
+                    {20, page_y + page_h - 20 - hint_h, W - 40, hint_h}, "hint container");
     }
 }

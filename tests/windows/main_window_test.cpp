@@ -16,7 +16,9 @@
 
 namespace {
 
-std::uint32_t rgb_of(gui::Color c) { return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; }
+std::uint32_t rgb_of(gui::Color c) {
+    return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+}
 
 // A main window of its own for each test, with everything `update` asks for carried out
 // except the end of the process, which is recorded instead.
@@ -31,12 +33,13 @@ struct MainWindowFixture : testing::Test {
         receiver = std::move(rx);
         state.settings_sender = tx;
         if (!state.ddc_available) state.ddc_available = std::make_shared<std::atomic<bool>>(false);
-        program = std::make_unique<MainWindowProgram>(std::move(state), [this](const AppState& s, const Effects& e) {
-            Effects safe = e;
-            end_asked = end_asked || e.end_process;
-            safe.end_process = false;
-            perform_effects(s, safe);
-        });
+        program = std::make_unique<MainWindowProgram>(std::move(state),
+                                                      [this](const AppState& s, const Effects& e) {
+                                                          Effects safe = e;
+                                                          end_asked = end_asked || e.end_process;
+                                                          safe.end_process = false;
+                                                          perform_effects(s, safe);
+                                                      });
         std::string error;
         window = gui::HostWindow::create(main_window_settings(start_hidden), *program, error);
         ASSERT_NE(window, nullptr) << error;
@@ -73,10 +76,12 @@ struct MainWindowFixture : testing::Test {
 
     // Waits until the screen shows `colour` at a client point.
     bool shows(int x, int y, std::uint32_t colour) {
-        return pump_until([&] {
-            const ScreenCapture c = capture_client(hwnd());
-            return c.width > x && c.height > y && c.at(x, y) == colour;
-        }, 5000);
+        return pump_until(
+            [&] {
+                const ScreenCapture c = capture_client(hwnd());
+                return c.width > x && c.height > y && c.at(x, y) == colour;
+            },
+            5000);
     }
 };
 
@@ -101,7 +106,8 @@ TEST_F(MainWindowFixture, FixedSizeFrameWithTitleAndNoMaximize) {
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd(), GWL_STYLE));
     EXPECT_EQ(style & WS_THICKFRAME, 0u);
     EXPECT_EQ(style & WS_MAXIMIZEBOX, 0u);
-    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX), WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX),
+              WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
     const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(hwnd(), GWL_EXSTYLE));
     EXPECT_EQ(ex_style & (WS_EX_TOPMOST | WS_EX_TOOLWINDOW), 0u);  // normal level, taskbar button
 
@@ -163,7 +169,8 @@ TEST_F(MainWindowFixture, PointerInputReachesTheView) {
     const int y = static_cast<int>(slider.center().y);
     SendMessageW(hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<int>(slider.x), y));
     for (int v = 1; v <= 30; ++v) {
-        const int x = static_cast<int>(std::lround(gui::slider_handle_x(slider, static_cast<float>(v))));
+        const int x =
+            static_cast<int>(std::lround(gui::slider_handle_x(slider, static_cast<float>(v))));
         SendMessageW(hwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
     }
     SendMessageW(hwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(500, y));  // past the right edge
@@ -179,7 +186,8 @@ TEST_F(MainWindowFixture, LosingThePointerMidDragEndsTheDrag) {
     open(on_page(Page::Overlay));
     const gui::Rect slider = bounds_of("Opacity: {}%");
     const int y = static_cast<int>(slider.center().y);
-    SendMessageW(hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<int>(slider.center().x), y));
+    SendMessageW(hwnd(), WM_LBUTTONDOWN, MK_LBUTTON,
+                 MAKELPARAM(static_cast<int>(slider.center().x), y));
     EXPECT_EQ(GetCapture(), hwnd());
     EXPECT_EQ(program->state().overlay_opacity, 50.0f);
     // Another window takes the pointer; later moves without the button change nothing.
@@ -194,7 +202,7 @@ TEST_F(MainWindowFixture, LosingThePointerMidDragEndsTheDrag) {
 
 TEST_F(MainWindowFixture, KeyboardMovesFocusAndPresses) {
     open(on_page(Page::Overlay));
-    key(VK_TAB);    // "Minimize to Tray"
+    key(VK_TAB);  // "Minimize to Tray"
     key(VK_SPACE);
     EXPECT_TRUE(program->state().minimize_to_tray);
     for (int i = 0; i < 7; ++i) key(VK_TAB);  // ... "Opacity: {}%"
@@ -205,10 +213,11 @@ TEST_F(MainWindowFixture, KeyboardMovesFocusAndPresses) {
     EXPECT_EQ(program->state().overlay_opacity, 0.0f);
     // The focus ring is part of the frame.
     const gui::Rect ring = bounds_of("Opacity: {}%").inflated(2);
-    EXPECT_TRUE(std::any_of(window->frame().begin(), window->frame().end(), [&](const gui::DrawOp& op) {
-        const auto* r = std::get_if<gui::StrokeRect>(&op);
-        return r && r->rect == ring;
-    }));
+    EXPECT_TRUE(
+        std::any_of(window->frame().begin(), window->frame().end(), [&](const gui::DrawOp& op) {
+            const auto* r = std::get_if<gui::StrokeRect>(&op);
+            return r && r->rect == ring;
+        }));
 }
 
 // The frame is painted off screen and shown in one blit: the screen shows the theme's
@@ -252,13 +261,19 @@ TEST_F(MainWindowFixture, DpiChangeKeepsTheLogicalSize) {
 // One screenshot of each page, as a user sees it. They go to $TENEBRYX_SCREENSHOTS when set
 // (scripts/screenshots points it at docs/), else beside the test.
 TEST_F(MainWindowFixture, ScreenshotsOfTheFourPages) {
-    struct Shot { const char* file; Page page; };
+    struct Shot {
+        const char* file;
+        Page page;
+    };
     const char* dir = std::getenv("TENEBRYX_SCREENSHOTS");
-    const std::filesystem::path folder = dir && *dir ? std::filesystem::path(dir) : std::filesystem::path("screenshots");
+    const std::filesystem::path folder =
+        dir && *dir ? std::filesystem::path(dir) : std::filesystem::path("screenshots");
     std::filesystem::create_directories(folder);
     const gui::Theme theme = style::dark_theme();
-    for (const Shot shot : {Shot{"page-overlay.png", Page::Overlay}, Shot{"page-ddc-warning.png", Page::DdcWarning},
-                            Shot{"page-ddc-not-detected.png", Page::DdcNotDetected}, Shot{"page-ddc.png", Page::Ddc}}) {
+    for (const Shot shot :
+         {Shot{"page-overlay.png", Page::Overlay}, Shot{"page-ddc-warning.png", Page::DdcWarning},
+          Shot{"page-ddc-not-detected.png", Page::DdcNotDetected},
+          Shot{"page-ddc.png", Page::Ddc}}) {
         SCOPED_TRACE(shot.file);
         AppState s = on_page(shot.page);
         s.overlay_opacity = 30;
@@ -273,7 +288,8 @@ TEST_F(MainWindowFixture, ScreenshotsOfTheFourPages) {
         ASSERT_TRUE(shows(2, 2, rgb_of(theme.background)));
         // The checked box of "Minimize to Tray" is the accent colour at its corner's inside.
         const gui::Rect box = bounds_of("Minimize to Tray");
-        ASSERT_TRUE(shows(static_cast<int>(box.x) + 3, static_cast<int>(box.y) + 3, rgb_of(theme.accent)));
+        ASSERT_TRUE(
+            shows(static_cast<int>(box.x) + 3, static_cast<int>(box.y) + 3, rgb_of(theme.accent)));
         const ScreenCapture capture = capture_client(hwnd());
         EXPECT_EQ(capture.width, 360);
         EXPECT_EQ(capture.height, 560);
