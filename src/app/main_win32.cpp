@@ -13,14 +13,7 @@
 #include "desktop/tray.h"
 #include "ddc/ddc_display.h"
 #include "engine/dimmer_engine.h"
-
-namespace {
-
-std::string system_error_text(DWORD code) {
-    return std::system_category().message(static_cast<int>(code));
-}
-
-}  // namespace
+#include "ui/main_window.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // 1. The main window is drawn by our own GDI painter, always in software: there is no
@@ -79,28 +72,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         fatal_startup_error("Cannot start the engine thread", error.what());
     }
 
-    // 10. The GUI on this thread.
-    //     MAIN WINDOW (GUI work): create the main window here, visible unless start_hidden,
-    //     with app_icon.set_window_icons(window), and run its event loop. Until then: the
-    //     start-up snapshot and a plain message loop, which also serves the tray's window.
-    (void)start_hidden;
-    const AppState state =
+    // 10. The GUI on this thread: the start-up snapshot goes first, then the window (hidden with
+    //     "--hidden") runs its event loop, which also serves the tray's window.
+    AppState state =
         make_initial_state(std::move(sender), ddc_available, probe_brightness, probe_contrast,
                            persisted.minimize_to_tray, persisted.start_with_windows);
     send_settings(state, false, false);
 
-    MSG message;
-    BOOL got = 0;
-    while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-
-    // 11. The loop ended: normally, or with an error.
+    // 11. The loop returns only when it ends: 0 normally, 1 after "Error: ..." on standard
+    //     error.
+    const int status = run_main_window(std::move(state), start_hidden,
+                                       [&app_icon](void* window) { app_icon.set_window_icons(window); });
     remove_tray_icon();
-    if (got < 0) {
-        std::fprintf(stderr, "Error: %s\n", system_error_text(GetLastError()).c_str());
-        return 1;
-    }
-    return 0;
+    return status;
 }

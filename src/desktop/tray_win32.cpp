@@ -8,6 +8,7 @@
 #include "app/wide_text.h"
 #include "desktop/app_icon.h"
 #include "desktop/tray.h"
+#include "ui/main_window.h"
 #include "desktop/tray_events.h"
 
 namespace {
@@ -16,7 +17,7 @@ constexpr UINT callback_message = WM_APP + 1;
 constexpr UINT_PTR leave_timer = 1;
 constexpr UINT leave_check_ms = 200;
 // The main window's title, by which it is found.
-constexpr const char* main_window_title = "Tenebryx";
+// main_window_title comes from the main window.
 
 // What the hidden window needs to answer the shell; it lives until the process ends.
 struct TrayState {

@@ -143,7 +143,6 @@ protected:
             CloseHandle(process_.hProcess);
             CloseHandle(process_.hThread);
         }
-        if (stand_in_) DestroyWindow(stand_in_);
         DeleteFileW(settings_.c_str());
         DeleteFileW(error_path().c_str());
         DeleteFileW(exe_.c_str());
@@ -186,17 +185,13 @@ protected:
         return up ? tray : nullptr;
     }
 
-    // The program's main window. UNTIL THE MAIN WINDOW IS MERGED: when the program has none, a
-    // hidden stand-in titled "Tenebryx" is made here, so the tray's path to "the window titled
-    // Tenebryx" is still driven for real; remove the stand-in once the main window exists.
+    // The program's main window, found by its title as the tray finds it.
     HWND main_window() {
         HWND window = nullptr;
-        pump_until([&] { return (window = find_window(process_.dwProcessId, nullptr, L"Tenebryx", false)); },
-                   3s);
-        if (window) return window;
-        stand_in_ = CreateWindowExW(0, L"STATIC", L"Tenebryx", WS_OVERLAPPEDWINDOW, 100, 100, 360,
-                                    560, nullptr, nullptr, nullptr, nullptr);
-        return stand_in_;
+        EXPECT_TRUE(pump_until(
+            [&] { return (window = find_window(process_.dwProcessId, nullptr, L"Tenebryx", false)); }))
+            << "the program made no main window";
+        return window;
     }
 
     // Opens the tray menu as a press on the icon does, and picks the item at `position`.
@@ -222,7 +217,6 @@ protected:
     std::wstring exe_;
     std::wstring settings_;
     PROCESS_INFORMATION process_{};
-    HWND stand_in_ = nullptr;
 };
 
 }  // namespace
@@ -231,15 +225,23 @@ TEST_F(TrayEndToEnd, HiddenStartShowsNoMainWindowButHasTheTrayIcon) {
     const HWND tray = start(L"--hidden");
     ASSERT_NE(tray, nullptr);
     EXPECT_FALSE(IsWindowVisible(tray));
-    // Gives the program time to create its main window before looking for a visible one.
-    pump_until([&] { return find_window(process_.dwProcessId, nullptr, L"Tenebryx", false); }, 3s);
-    EXPECT_EQ(find_window(process_.dwProcessId, nullptr, L"Tenebryx", true), nullptr);
+    // The main window exists, hidden: it is created before its event loop runs.
+    const HWND window = main_window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(IsWindowVisible(window));
+}
+
+TEST_F(TrayEndToEnd, NormalStartShowsTheMainWindow) {
+    const HWND tray = start(L"");
+    ASSERT_NE(tray, nullptr);
+    EXPECT_TRUE(pump_until([&] { return find_window(process_.dwProcessId, nullptr, L"Tenebryx", true); }));
 }
 
 TEST_F(TrayEndToEnd, DoubleClickOnTheIconShowsTheMainWindow) {
     const HWND tray = start(L"--hidden");
     ASSERT_NE(tray, nullptr);
     const HWND window = main_window();
+    ASSERT_NE(window, nullptr);
     ASSERT_FALSE(IsWindowVisible(window));
     PostMessageW(tray, callback_message, tray_icon_id, WM_LBUTTONDBLCLK);
     EXPECT_TRUE(pump_until([&] { return IsWindowVisible(window) != FALSE; }));
@@ -249,6 +251,7 @@ TEST_F(TrayEndToEnd, ShowAppShowsTheMainWindow) {
     const HWND tray = start(L"--hidden");
     ASSERT_NE(tray, nullptr);
     const HWND window = main_window();
+    ASSERT_NE(window, nullptr);
     ASSERT_FALSE(IsWindowVisible(window));
     choose_menu_item(tray, 0);
     EXPECT_TRUE(pump_until([&] { return IsWindowVisible(window) != FALSE; }));

@@ -1,0 +1,88 @@
+#include "gui/element.h"
+
+namespace gui {
+
+namespace {
+
+Element layout_element(ElementKind kind, Box box, std::vector<Element> children) {
+    Element e;
+    e.kind = kind;
+    e.box = box;
+    e.children = std::move(children);
+    return e;
+}
+
+}  // namespace
+
+Element column(Box box, std::vector<Element> children) {
+    return layout_element(ElementKind::Column, box, std::move(children));
+}
+
+Element row(Box box, std::vector<Element> children) {
+    return layout_element(ElementKind::Row, box, std::move(children));
+}
+
+Element container(Box box, Element child) {
+    std::vector<Element> children;
+    children.push_back(std::move(child));
+    return layout_element(ElementKind::Container, box, std::move(children));
+}
+
+Element text(std::string content, TextOptions options) {
+    Element e;
+    e.kind = ElementKind::Text;
+    e.text = std::move(content);
+    e.text_options = options;
+    return e;
+}
+
+Element gap(float pixels) {
+    Element e;
+    e.kind = ElementKind::Space;
+    e.space = Length::fixed(pixels);
+    return e;
+}
+
+Element spring() {
+    Element e;
+    e.kind = ElementKind::Space;
+    e.space = Length::fill();
+    return e;
+}
+
+Element button_with(std::string label, ButtonStyle style, Handler on_press,
+                    std::optional<Length> width) {
+    Element e;
+    e.kind = ElementKind::Button;
+    e.text = std::move(label);
+    e.button_style = style;
+    e.on_event = std::move(on_press);
+    e.box.width = width;
+    // A label inside 5 pixels above and below and 10 left and right.
+    e.box.padding = Padding(5.0f, 10.0f);
+    return e;
+}
+
+Element checkbox_with(bool checked, float box_size, Handler on_toggle) {
+    Element e;
+    e.kind = ElementKind::Checkbox;
+    e.checked = checked;
+    e.box_size = box_size;
+    e.on_event = std::move(on_toggle);
+    return e;
+}
+
+Element slider_with(float value, Handler on_change) {
+    Element e;
+    e.kind = ElementKind::Slider;
+    e.value = value;
+    e.on_event = std::move(on_change);
+    return e;
+}
+
+Element with_tooltip(Element target, Element tip) {
+    target.tooltip = std::make_shared<const Element>(std::move(tip));
+    return target;
+}
+
+}  // namespace gui

@@ -1,0 +1,135 @@
+#pragma once
+// The tree a view returns: plain values, rebuilt from the application's state for every frame.
+// Layout turns it into rectangles, paint into draw operations, input into the application's
+// messages.
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gui/color.h"
+#include "gui/geometry.h"
+
+namespace gui {
+
+enum class Align : unsigned char { Start, Center, End };
+
+// How much room an element takes on one axis.
+struct Length {
+    enum class Mode : unsigned char { Shrink, Fill, Fixed };
+    Mode mode = Mode::Shrink;
+    float value = 0.0f;
+
+    static constexpr Length shrink() { return {Mode::Shrink, 0.0f}; }
+    static constexpr Length fill() { return {Mode::Fill, 0.0f}; }
+    static constexpr Length fixed(float pixels) { return {Mode::Fixed, pixels}; }
+    bool operator==(const Length&) const = default;
+};
+
+enum class ElementKind : unsigned char {
+    Column,     // children stacked top to bottom
+    Row,        // children side by side, left to right
+    Container,  // one child, with padding, alignment and a box style
+    Text,
+    Button,
+    Checkbox,  // the box only; its text is a separate element
+    Slider,    // horizontal, 0 to 100 in whole steps
+    Space,     // a gap of fixed length, or a spring that fills, along its parent's axis
+};
+
+enum class ButtonStyle : unsigned char { Primary, Secondary };
+enum class BoxStyle : unsigned char { Plain, Rounded };
+
+// What a control hands back when the user acts on it: the application's own message, which
+// the toolkit carries without looking inside. The argument is the control's new value: ignored
+// by buttons, 1 or 0 for a checkbox's new state, the new level for a slider.
+using Handler = std::function<std::any(float)>;
+
+// Options shared by the layout elements (column, row, container).
+struct Box {
+    // Unset: fill when a child fills on that axis, else as small as the content.
+    std::optional<Length> width = std::nullopt;
+    std::optional<Length> height = std::nullopt;
+    Padding padding = {};
+    float spacing = 0.0f;  // between adjacent children of a column or row
+    // Where children sit on the cross axis of a column (align_x) or row (align_y); for a
+    // container, where its child sits on both axes.
+    Align align_x = Align::Start;
+    Align align_y = Align::Start;
+    BoxStyle style = BoxStyle::Plain;
+};
+
+struct TextOptions {
+    float size = 0.0f;  // 0: the window's default text size
+    std::optional<Color> color =
+        std::nullopt;   // unset: the colour the enclosing style or the theme gives
+    bool wrap = false;  // break at spaces to fit the available width
+};
+
+struct Element {
+    ElementKind kind = ElementKind::Space;
+    Box box = {};
+    // Text and button label.
+    std::string text;
+    TextOptions text_options = {};
+    ButtonStyle button_style = ButtonStyle::Secondary;
+    // Checkbox.
+    bool checked = false;
+    float box_size = 0.0f;
+    // Slider value, as the application holds it (the handle shows it clamped to 0..100).
+    float value = 0.0f;
+    // Space: its length along the parent's axis.
+    Length space = Length::shrink();
+    Handler on_event;
+    std::vector<Element> children;
+    // Shown above the element while the pointer rests on it.
+    std::shared_ptr<const Element> tooltip;
+
+    [[nodiscard]] bool interactive() const {
+        return kind == ElementKind::Button || kind == ElementKind::Checkbox ||
+               kind == ElementKind::Slider;
+    }
+};
+
+Element column(Box box, std::vector<Element> children);
+Element row(Box box, std::vector<Element> children);
+Element container(Box box, Element child);
+Element text(std::string content, TextOptions options = {});
+// An empty element `pixels` long along its parent's axis (tall in a column, wide in a row).
+Element gap(float pixels);
+// An empty element that takes the free room along its parent's axis, pushing what follows to
+// the far end.
+Element spring();
+
+Element button_with(std::string label, ButtonStyle style, Handler on_press,
+                    std::optional<Length> width = std::nullopt);
+Element checkbox_with(bool checked, float box_size, Handler on_toggle);
+Element slider_with(float value, Handler on_change);
+
+// Typed front doors: the handler returns the application's message.
+template <typename Message>
+Element button(std::string label, ButtonStyle style, Message on_press,
+               std::optional<Length> width = std::nullopt) {
+    return button_with(
+        std::move(label), style, [m = std::move(on_press)](float) { return std::any(m); }, width);
+}
+
+template <typename Function>
+Element checkbox(bool checked, float box_size, Function on_toggle) {
+    return checkbox_with(checked, box_size,
+                         [f = std::move(on_toggle)](float v) { return std::any(f(v != 0.0f)); });
+}
+
+template <typename Function>
+Element slider(float value, Function on_change) {
+    return slider_with(value, [f = std::move(on_change)](float v) { return std::any(f(v)); });
+}
+
+// Gives `target` a tooltip.
+Element with_tooltip(Element target, Element tip);
+
+}  // namespace gui

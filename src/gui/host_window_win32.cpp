@@ -1,0 +1,390 @@
+#include <dwmapi.h>
+#include <windows.h>
+
+#include <cmath>
+
+#include "app/wide_text.h"
+#include "gui/gdi_canvas.h"
+#include "gui/host_window.h"
+#include "gui/input.h"
+#include "gui/layout.h"
+
+namespace gui {
+
+namespace {
+
+constexpr wchar_t window_class[] = L"TenebryxWindow";
+constexpr UINT base_dpi = 96;
+
+// Not in every SDK's headers: the attribute that asks for the dark title bar (Windows 10
+// 20H1 and later; 19 on earlier builds of Windows 10).
+constexpr DWORD dwm_use_immersive_dark_mode = 20;
+constexpr DWORD dwm_use_immersive_dark_mode_before_20h1 = 19;
+
+// A function the running system may not have, looked up by name.
+template <typename Function>
+Function system_function(const wchar_t* module, const char* name) {
+    HMODULE handle = GetModuleHandleW(module);
+    if (!handle) handle = LoadLibraryExW(module, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!handle) return nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
+}
+
+using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+using GetDpiForSystemFn = UINT(WINAPI*)();
+using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+
+UINT system_dpi() {
+    if (auto f = system_function<GetDpiForSystemFn>(L"user32.dll", "GetDpiForSystem")) return f();
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+    if (screen) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : base_dpi;
+}
+
+UINT window_dpi(HWND window) {
+    if (auto f = system_function<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow")) {
+        const UINT dpi = f(window);
+        if (dpi > 0) return dpi;
+    }
+    return system_dpi();
+}
+
+DWORD window_style(const WindowSettings& s) {
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    if (s.resizable) style |= WS_THICKFRAME;
+    if (s.maximizable) style |= WS_MAXIMIZEBOX;
+    return style;
+}
+
+// The outer size of a window whose client area is `size` logical pixels at `dpi`.
+SIZE outer_size(Size size, DWORD style, UINT dpi) {
+    const float scale = static_cast<float>(dpi) / static_cast<float>(base_dpi);
+    RECT r{0, 0, static_cast<LONG>(std::lround(size.width * scale)),
+           static_cast<LONG>(std::lround(size.height * scale))};
+    if (auto f = system_function<AdjustWindowRectExForDpiFn>(L"user32.dll",
+                                                             "AdjustWindowRectExForDpi")) {
+        f(&r, style, FALSE, 0, dpi);
+    } else {
+        AdjustWindowRectEx(&r, style, FALSE, 0);
+    }
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+// Sets the outer size so that the client area is exactly `size` logical pixels at `dpi`,
+// correcting for any difference between the computed frame and the one the system drew.
+void fit_client(HWND window, Size size, DWORD style, UINT dpi, const RECT* position) {
+    const float scale = static_cast<float>(dpi) / static_cast<float>(base_dpi);
+    const LONG want_w = static_cast<LONG>(std::lround(size.width * scale));
+    const LONG want_h = static_cast<LONG>(std::lround(size.height * scale));
+    SIZE outer = outer_size(size, style, dpi);
+    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (position ? 0 : SWP_NOMOVE);
+    const int x = position ? position->left : 0;
+    const int y = position ? position->top : 0;
+    SetWindowPos(window, nullptr, x, y, outer.cx, outer.cy, flags);
+    RECT client{};
+    GetClientRect(window, &client);
+    const LONG dw = want_w - (client.right - client.left);
+    const LONG dh = want_h - (client.bottom - client.top);
+    if (dw != 0 || dh != 0) {
+        SetWindowPos(window, nullptr, 0, 0, outer.cx + dw, outer.cy + dh,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    }
+}
+
+std::string last_error_text(const char* what) {
+    return std::string(what) + " (error " + std::to_string(GetLastError()) + ")";
+}
+
+std::optional<Key> key_of(WPARAM vk) {
+    switch (vk) {
+        case VK_TAB:
+            return Key::Tab;
+        case VK_SPACE:
+            return Key::Space;
+        case VK_RETURN:
+            return Key::Enter;
+        case VK_LEFT:
+            return Key::Left;
+        case VK_RIGHT:
+            return Key::Right;
+        case VK_UP:
+            return Key::Up;
+        case VK_DOWN:
+            return Key::Down;
+        case VK_PRIOR:
+            return Key::PageUp;
+        case VK_NEXT:
+            return Key::PageDown;
+        case VK_HOME:
+            return Key::Home;
+        case VK_END:
+            return Key::End;
+        default:
+            return std::nullopt;
+    }
+}
+
+LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+}  // namespace
+
+struct HostWindow::Impl {
+    WindowSettings settings;
+    Program& program;
+    HWND window = nullptr;
+    DWORD style = 0;
+    UINT dpi = base_dpi;
+    std::unique_ptr<GdiCanvas> canvas;
+    Element root;
+    LayoutNode layout;
+    std::vector<Control> controls;
+    Interaction interaction;
+    DrawList frame;
+    bool tracking_leave = false;
+
+    Impl(const WindowSettings& s, Program& p) : settings(s), program(p) {}
+
+    [[nodiscard]] float scale() const {
+        return static_cast<float>(dpi) / static_cast<float>(base_dpi);
+    }
+
+    bool make_canvas() {
+        RECT client{};
+        GetClientRect(window, &client);
+        auto next = std::make_unique<GdiCanvas>(client.right - client.left,
+                                                client.bottom - client.top, scale());
+        if (!next->valid()) return false;
+        canvas = std::move(next);
+        return true;
+    }
+
+    void refresh() {
+        if (!canvas) return;
+        controls.clear();
+        root = program.view();
+        const Theme& theme = program.theme();
+        layout = gui::layout(root, settings.size, *canvas, theme.default_text_size);
+        controls = collect_controls(root, layout);
+        settle(interaction, controls.size());
+        frame = paint(root, layout, interaction, theme, settings.size, *canvas);
+        canvas->draw(frame);
+        InvalidateRect(window, nullptr, FALSE);
+    }
+
+    void on_event(const Event& event) {
+        const Reaction reaction = handle_event(interaction, event, controls);
+        for (const std::any& message : reaction.messages) program.update(message);
+        if (!reaction.messages.empty() || reaction.redraw) refresh();
+    }
+
+    Point logical(LPARAM lparam) const {
+        const auto x = static_cast<short>(LOWORD(lparam));
+        const auto y = static_cast<short>(HIWORD(lparam));
+        return {static_cast<float>(x) / scale(), static_cast<float>(y) / scale()};
+    }
+
+    // The window moved to a monitor of another DPI (or the user changed the scale): keep the
+    // same logical size at the system's suggested place, and draw at the new scale.
+    void on_dpi_changed(UINT new_dpi, const RECT& suggested) {
+        dpi = new_dpi > 0 ? new_dpi : base_dpi;
+        fit_client(window, settings.size, style, dpi, &suggested);
+        if (settings.set_icons) settings.set_icons(window);
+        if (make_canvas()) refresh();
+    }
+
+    LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam) {
+        switch (message) {
+            case WM_PAINT: {
+                PAINTSTRUCT ps;
+                HDC dc = BeginPaint(window, &ps);
+                if (canvas) canvas->blit_to(dc);
+                EndPaint(window, &ps);
+                return 0;
+            }
+            case WM_ERASEBKGND:
+                return 1;  // the blit covers everything: no flash of background
+            case WM_MOUSEMOVE:
+                if (!tracking_leave) {
+                    TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, window, 0};
+                    tracking_leave = TrackMouseEvent(&track) != FALSE;
+                }
+                on_event(PointerMoved{logical(lparam)});
+                return 0;
+            case WM_MOUSELEAVE:
+                tracking_leave = false;
+                on_event(PointerLeft{});
+                return 0;
+            case WM_LBUTTONDOWN:
+                SetCapture(window);  // a slider keeps following the pointer outside the window
+                on_event(PointerPressed{logical(lparam)});
+                return 0;
+            case WM_LBUTTONUP:
+                on_event(PointerReleased{logical(lparam)});
+                // After the release is handled: letting go of the capture reports a capture
+                // change, which must not cancel this press.
+                if (GetCapture() == window) ReleaseCapture();
+                return 0;
+            case WM_CAPTURECHANGED:
+                // Someone else took the pointer mid-drag: the next button-up will not come here.
+                if (reinterpret_cast<HWND>(lparam) != window) on_event(PointerCancelled{});
+                return 0;
+            case WM_CANCELMODE:
+                if (GetCapture() == window) ReleaseCapture();
+                on_event(PointerCancelled{});
+                break;
+            case WM_KEYDOWN:
+                if (const auto key = key_of(wparam)) {
+                    on_event(KeyPressed{*key, (GetKeyState(VK_SHIFT) & 0x8000) != 0});
+                    return 0;
+                }
+                break;
+            case WM_CLOSE:
+                // Every close request (title bar, Alt+F4, system menu, taskbar) arrives here;
+                // the program decides, and the window is never destroyed by it.
+                if (auto m = program.on_close_request()) {
+                    program.update(*m);
+                    refresh();
+                }
+                return 0;
+            case WM_DPICHANGED:
+                on_dpi_changed(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+                return 0;
+            default:
+                break;
+        }
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+};
+
+namespace {
+
+LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+        auto* impl = static_cast<HostWindow::Impl*>(create->lpCreateParams);
+        impl->window = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(impl));
+    }
+    auto* impl = reinterpret_cast<HostWindow::Impl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!impl) return DefWindowProcW(window, message, wparam, lparam);
+    return impl->handle(message, wparam, lparam);
+}
+
+void request_dark_frame(HWND window) {
+    const BOOL on = TRUE;
+    if (FAILED(DwmSetWindowAttribute(window, dwm_use_immersive_dark_mode, &on, sizeof(on)))) {
+        (void)DwmSetWindowAttribute(window, dwm_use_immersive_dark_mode_before_20h1, &on,
+                                    sizeof(on));
+    }
+}
+
+}  // namespace
+
+HostWindow::HostWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+HostWindow::~HostWindow() {
+    if (impl_ && impl_->window) {
+        SetWindowLongPtrW(impl_->window, GWLP_USERDATA, 0);
+        DestroyWindow(impl_->window);
+    }
+}
+
+std::unique_ptr<HostWindow> HostWindow::create(const WindowSettings& settings, Program& program,
+                                               std::string& error) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = window_proc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = window_class;
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        error = last_error_text("cannot register the window class");
+        return nullptr;
+    }
+
+    auto impl = std::make_unique<Impl>(settings, program);
+    impl->style = window_style(settings);
+    impl->dpi = system_dpi();
+    const SIZE outer = outer_size(settings.size, impl->style, impl->dpi);
+    const std::wstring title = to_wide(settings.title);
+    const HWND window =
+        CreateWindowExW(0, window_class, title.c_str(), impl->style, CW_USEDEFAULT, CW_USEDEFAULT,
+                        outer.cx, outer.cy, nullptr, nullptr, instance, impl.get());
+    if (!window) {
+        error = last_error_text("cannot create the window");
+        return nullptr;
+    }
+    std::unique_ptr<HostWindow> host(new HostWindow(std::move(impl)));
+    Impl& w = *host->impl_;
+
+    // The monitor the system placed the window on may have another DPI than the system's.
+    w.dpi = window_dpi(window);
+    fit_client(window, settings.size, w.style, w.dpi, nullptr);
+    if (settings.dark_frame) request_dark_frame(window);
+    if (settings.set_icons) settings.set_icons(window);
+    if (!w.make_canvas()) {
+        error = "cannot create the window's graphics";
+        return nullptr;
+    }
+    w.refresh();
+    if (settings.visible) {
+        ShowWindow(window, SW_SHOW);
+        UpdateWindow(window);
+    }
+    return host;
+}
+
+void* HostWindow::handle() const {
+    return impl_->window;
+}
+float HostWindow::scale() const {
+    return impl_->scale();
+}
+void HostWindow::refresh() {
+    impl_->refresh();
+}
+const DrawList& HostWindow::frame() const {
+    return impl_->frame;
+}
+const Element& HostWindow::root() const {
+    return impl_->root;
+}
+const LayoutNode& HostWindow::layout() const {
+    return impl_->layout;
+}
+
+DpiAwareness declare_dpi_awareness() {
+    using SetContextFn = BOOL(WINAPI*)(HANDLE);
+    if (auto set_context =
+            system_function<SetContextFn>(L"user32.dll", "SetProcessDpiAwarenessContext")) {
+        // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+        if (set_context(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4)))) {
+            return DpiAwareness::PerMonitorV2;
+        }
+        if (GetLastError() == ERROR_ACCESS_DENIED) return DpiAwareness::AlreadyDeclared;
+    }
+    using SetAwarenessFn = HRESULT(WINAPI*)(int);
+    if (auto set_awareness =
+            system_function<SetAwarenessFn>(L"shcore.dll", "SetProcessDpiAwareness")) {
+        const HRESULT hr = set_awareness(2);  // PROCESS_PER_MONITOR_DPI_AWARE
+        if (SUCCEEDED(hr)) return DpiAwareness::PerMonitor;
+        if (hr == E_ACCESSDENIED) return DpiAwareness::AlreadyDeclared;
+    }
+    return SetProcessDPIAware() ? DpiAwareness::System : DpiAwareness::None;
+}
+
+std::optional<std::string> run_event_loop() {
+    MSG message;
+    for (;;) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) return std::nullopt;
+        if (got == -1) return last_error_text("the message loop failed");
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+}  // namespace gui

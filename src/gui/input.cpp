@@ -1,0 +1,199 @@
+#include "gui/input.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gui {
+
+namespace {
+
+void collect(const Element& e, const LayoutNode& node, std::vector<Control>& out) {
+    if (e.interactive()) out.push_back({&e, &node});
+    const std::size_t n = std::min(e.children.size(), node.children.size());
+    for (std::size_t i = 0; i < n; ++i) collect(e.children[i], node.children[i], out);
+}
+
+float clamp_level(float value) {
+    if (std::isnan(value)) return 0.0f;
+    return std::clamp(value, 0.0f, 100.0f);
+}
+
+// Emits the control's message with `value` (when it has a handler).
+void emit(const Control& c, float value, Reaction& r) {
+    if (c.element->on_event) r.messages.push_back(c.element->on_event(value));
+}
+
+// Moves a slider to `value` and emits only when the value changes.
+void set_slider(const Control& c, float value, Reaction& r) {
+    if (value != c.element->value) emit(c, value, r);
+}
+
+void on_key(Interaction& in, const KeyPressed& key, const std::vector<Control>& controls,
+            Reaction& r) {
+    const int count = static_cast<int>(controls.size());
+    if (key.key == Key::Tab) {
+        if (count == 0) return;
+        if (in.focused < 0 || in.focused >= count) {
+            in.focused = key.shift ? count - 1 : 0;
+        } else {
+            in.focused = (in.focused + (key.shift ? count - 1 : 1)) % count;
+        }
+        in.focus_visible = true;
+        r.redraw = true;
+        return;
+    }
+    if (in.focused < 0 || in.focused >= count) return;
+    const Control& c = controls[static_cast<std::size_t>(in.focused)];
+    if (!in.focus_visible) {
+        in.focus_visible = true;
+        r.redraw = true;
+    }
+    switch (c.element->kind) {
+        case ElementKind::Button:
+            if (key.key == Key::Space || key.key == Key::Enter) emit(c, 0.0f, r);
+            break;
+        case ElementKind::Checkbox:
+            if (key.key == Key::Space || key.key == Key::Enter) {
+                emit(c, c.element->checked ? 0.0f : 1.0f, r);
+            }
+            break;
+        case ElementKind::Slider: {
+            const float now = std::round(clamp_level(c.element->value));
+            float next = now;
+            switch (key.key) {
+                case Key::Left:
+                case Key::Down:
+                    next = now - 1.0f;
+                    break;
+                case Key::Right:
+                case Key::Up:
+                    next = now + 1.0f;
+                    break;
+                case Key::PageDown:
+                    next = now - 10.0f;
+                    break;
+                case Key::PageUp:
+                    next = now + 10.0f;
+                    break;
+                case Key::Home:
+                    next = 0.0f;
+                    break;
+                case Key::End:
+                    next = 100.0f;
+                    break;
+                default:
+                    return;
+            }
+            set_slider(c, std::clamp(next, 0.0f, 100.0f), r);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+std::vector<Control> collect_controls(const Element& root, const LayoutNode& layout) {
+    std::vector<Control> out;
+    collect(root, layout, out);
+    return out;
+}
+
+int control_at(const std::vector<Control>& controls, Point p) {
+    for (std::size_t i = controls.size(); i-- > 0;) {
+        if (controls[i].node->bounds.contains(p)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+float slider_value_at(const Rect& bounds, float x) {
+    const float travel = bounds.width - 2.0f * slider_handle_radius;
+    if (travel <= 0.0f) return 0.0f;
+    const float t = (x - bounds.x - slider_handle_radius) / travel;
+    return std::round(std::clamp(t, 0.0f, 1.0f) * 100.0f);
+}
+
+float slider_handle_x(const Rect& bounds, float value) {
+    const float travel = std::max(0.0f, bounds.width - 2.0f * slider_handle_radius);
+    return bounds.x + slider_handle_radius + travel * clamp_level(value) / 100.0f;
+}
+
+int hovered_control(const Interaction& in, const std::vector<Control>& controls) {
+    if (!in.pointer) return -1;
+    const int under = control_at(controls, *in.pointer);
+    if (in.dragging >= 0) return in.dragging;
+    if (in.pressed >= 0 && in.pressed != under) return -1;
+    return under;
+}
+
+void settle(Interaction& in, std::size_t control_count) {
+    const int count = static_cast<int>(control_count);
+    if (in.pressed >= count) in.pressed = -1;
+    if (in.dragging >= count) in.dragging = -1;
+    if (in.focused >= count) {
+        in.focused = -1;
+        in.focus_visible = false;
+    }
+}
+
+Reaction handle_event(Interaction& in, const Event& event, const std::vector<Control>& controls) {
+    Reaction r;
+    const Interaction before = in;
+    const int hovered_before = hovered_control(in, controls);
+    const int count = static_cast<int>(controls.size());
+    auto valid = [count](int i) { return i >= 0 && i < count; };
+
+    if (const auto* moved = std::get_if<PointerMoved>(&event)) {
+        in.pointer = moved->position;
+        if (valid(in.dragging)) {
+            const Control& c = controls[static_cast<std::size_t>(in.dragging)];
+            set_slider(c, slider_value_at(c.node->bounds, moved->position.x), r);
+        }
+    } else if (const auto* press = std::get_if<PointerPressed>(&event)) {
+        in.pointer = press->position;
+        in.focus_visible = false;
+        const int under = control_at(controls, press->position);
+        if (valid(under)) {
+            in.focused = under;
+            const Control& c = controls[static_cast<std::size_t>(under)];
+            switch (c.element->kind) {
+                case ElementKind::Button:
+                    in.pressed = under;
+                    break;
+                case ElementKind::Checkbox:
+                    emit(c, c.element->checked ? 0.0f : 1.0f, r);
+                    break;
+                case ElementKind::Slider:
+                    in.dragging = under;
+                    set_slider(c, slider_value_at(c.node->bounds, press->position.x), r);
+                    break;
+                default:
+                    break;
+            }
+        }
+    } else if (const auto* release = std::get_if<PointerReleased>(&event)) {
+        in.pointer = release->position;
+        if (valid(in.pressed) && control_at(controls, release->position) == in.pressed) {
+            emit(controls[static_cast<std::size_t>(in.pressed)], 0.0f, r);
+        }
+        in.pressed = -1;
+        in.dragging = -1;
+    } else if (std::holds_alternative<PointerLeft>(event)) {
+        // A drag keeps the pointer (the host captures it); otherwise hover ends.
+        if (in.dragging < 0) in.pointer.reset();
+    } else if (std::holds_alternative<PointerCancelled>(event)) {
+        in.pressed = -1;
+        in.dragging = -1;
+    } else if (const auto* key = std::get_if<KeyPressed>(&event)) {
+        on_key(in, *key, controls, r);
+    }
+
+    const bool state_changed = in.pressed != before.pressed || in.dragging != before.dragging ||
+                               in.focused != before.focused ||
+                               in.focus_visible != before.focus_visible;
+    r.redraw = r.redraw || state_changed || hovered_control(in, controls) != hovered_before;
+    return r;
+}
+
+}  // namespace gui

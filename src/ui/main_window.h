@@ -1,0 +1,46 @@
+#pragma once
+// The main window: its settings for the toolkit, the program the toolkit runs (state, update,
+// view), and the entry that runs it on the main thread for the rest of the process.
+
+#include <functional>
+
+#include "gui/host_window.h"
+#include "ui/app_state.h"
+
+// The title, constant for the whole run; other parts find the window by it.
+inline constexpr const char* main_window_title = "Tenebryx";
+inline constexpr gui::Size main_window_size{360.0f, 560.0f};
+
+// Fixed size, no maximize button, dark title bar; hidden at creation when asked.
+[[nodiscard]] gui::WindowSettings main_window_settings(bool start_hidden);
+
+// Does what `update` asked for, in order: hide the main window (found by its title), open the
+// donation page, send the snapshot, end the process.
+void perform_effects(const AppState& state, const Effects& effects);
+
+class MainWindowProgram final : public gui::Program {
+  public:
+    using Perform = std::function<void(const AppState&, const Effects&)>;
+
+    MainWindowProgram(AppState state, Perform perform);
+
+    [[nodiscard]] gui::Element view() const override;
+    void update(const std::any& message) override;
+    // A close request becomes `CloseRequested`, whatever closed the window.
+    [[nodiscard]] std::optional<std::any> on_close_request() const override;
+    [[nodiscard]] const gui::Theme& theme() const override { return theme_; }
+
+    [[nodiscard]] const AppState& state() const { return state_; }
+
+  private:
+    AppState state_;
+    Perform perform_;
+    gui::Theme theme_;
+};
+
+// Declares the DPI awareness, creates the main window and runs the event loop. Returns 0 when
+// the loop ends; on a failure writes "Error: " and its description to standard error and
+// returns 1.
+// `set_icons` gives the window its icons (see WindowSettings).
+int run_main_window(AppState state, bool start_hidden,
+                    std::function<void(void* window)> set_icons = {});

@@ -1,0 +1,72 @@
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "app/process.h"
+#include "app/wide_text.h"
+#include "ui/main_window.h"
+
+namespace {
+
+// The address goes to cmd unquoted; characters cmd would act on cannot appear in it.
+constexpr bool plain_for_cmd(std::string_view url) {
+    if (url.empty()) return false;
+    for (char c : url) {
+        if (c <= ' ' || c == '"' || c == '&' || c == '|' || c == '<' || c == '>' || c == '^' ||
+            c == '%' || c == '(' || c == ')' || c == '!') {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(plain_for_cmd(donation_url), "the donation address must be a plain URL");
+
+// Starts "cmd /C start <url>" without a console window and without waiting. cmd is taken
+// from the system directory, never from the executable's own directory.
+void open_donation_page() {
+    wchar_t system_dir[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(system_dir, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    const std::wstring cmd = std::wstring(system_dir, length) + L"\\cmd.exe";
+    std::wstring command_line = L"cmd /C start " + to_wide(donation_url);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (CreateProcessW(cmd.c_str(), command_line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                       nullptr, nullptr, &startup, &process)) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+}
+
+}  // namespace
+
+void perform_effects(const AppState& state, const Effects& effects) {
+    if (effects.hide_main_window) {
+        const HWND window = FindWindowW(nullptr, to_wide(main_window_title).c_str());
+        if (window) ShowWindow(window, SW_HIDE);
+    }
+    if (effects.open_donation_page) open_donation_page();
+    if (effects.send) (void)state.settings_sender.send(effects.snapshot);
+    if (effects.end_process) exit_process();
+}
+
+int run_main_window(AppState state, bool start_hidden,
+                    std::function<void(void* window)> set_icons) {
+    (void)gui::declare_dpi_awareness();
+    MainWindowProgram program(std::move(state), perform_effects);
+    std::string error;
+    gui::WindowSettings settings = main_window_settings(start_hidden);
+    settings.set_icons = std::move(set_icons);
+    const auto window = gui::HostWindow::create(settings, program, error);
+    if (window) {
+        const auto failure = gui::run_event_loop();
+        if (!failure) return 0;
+        error = *failure;
+    }
+    std::fprintf(stderr, "Error: %s\n", error.c_str());
+    std::fflush(stderr);
+    return 1;
+}

@@ -1,0 +1,220 @@
+#include "ui/view.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "ui/style.h"
+
+namespace {
+
+using gui::Align;
+using gui::Box;
+using gui::BoxStyle;
+using gui::Element;
+using gui::Length;
+
+// Every control hands back a `Message`, so the host reads one type out of every event.
+Element button(std::string label, bool primary, Message on_press, bool fill_width = false) {
+    return gui::button(
+        std::move(label), primary ? gui::ButtonStyle::Primary : gui::ButtonStyle::Secondary,
+        std::move(on_press), fill_width ? std::optional<Length>(Length::fill()) : std::nullopt);
+}
+
+template <typename Variant>
+Element level_slider(float value) {
+    return gui::slider(value, [](float v) { return Message{Variant{v}}; });
+}
+
+template <typename Variant>
+Element toggle(bool checked, float box_size) {
+    return gui::checkbox(checked, box_size, [](bool v) { return Message{Variant{v}}; });
+}
+
+Element sized_text(std::string content, float size, std::optional<gui::Color> color = {}) {
+    return gui::text(std::move(content), {.size = size, .color = color});
+}
+
+Element wrapped_text(std::string content) {
+    return gui::text(std::move(content), {.wrap = true});
+}
+
+Element rounded_box(Element content) {
+    return gui::container({.style = BoxStyle::Rounded}, std::move(content));
+}
+
+// "Manual" and "Auto" of one method: the selected one is primary.
+template <typename Variant>
+Element manual_auto_row(bool automatic) {
+    return gui::row({}, {button("Manual", !automatic, Variant{false}, true), gui::gap(10),
+                         button("Auto", automatic, Variant{true}, true)});
+}
+
+Element rescan_hint() {
+    return gui::column({.align_x = Align::Center},
+                       {sized_text("Not working? Try", style::hint_size, style::grey), gui::gap(5),
+                        button("🔄 Rescan DDC", false, msg::RescanDdc{})});
+}
+
+Element header(const AppState& s) {
+    auto checkbox_row = [](Element box, const char* label) {
+        return gui::row({.spacing = 8, .align_y = Align::Center},
+                        {std::move(box), sized_text(label, style::small_size)});
+    };
+    return gui::row(
+        {.padding = 15, .align_y = Align::Center},
+        {gui::column({},
+                     {checkbox_row(toggle<msg::MinimizeToTrayToggled>(s.minimize_to_tray, 16),
+                                   "Minimize to Tray"),
+                      gui::gap(8),
+                      checkbox_row(toggle<msg::StartWithWindowsToggled>(s.start_with_windows, 16),
+                                   "Start with Windows")}),
+         gui::spring(), button("❌ Quit App", false, msg::Quit{})});
+}
+
+Element tab_bar(const AppState& s) {
+    const bool overlay = s.dim_mode == DimMode::Overlay;
+    return gui::row(
+        {.padding = 10, .spacing = 5},
+        {button("Overlay", overlay, msg::DimModeSelected{DimMode::Overlay}, true), gui::gap(10),
+         button("DDC/CI", !overlay, msg::DimModeSelected{DimMode::DdcCi}, true)});
+}
+
+Element overlay_page(const AppState& s) {
+    std::vector<Element> panel;
+    if (s.auto_overlay) {
+        panel = {sized_text("Auto Overlay Opacity", style::default_text_size),
+                 gui::gap(10),
+                 gui::text(value_label("On Dark Scene: {}%", s.overlay_dark_level)),
+                 level_slider<msg::OverlayDarkLevelChanged>(s.overlay_dark_level),
+                 gui::text(value_label("On Bright Scene: {}%", s.overlay_bright_level)),
+                 level_slider<msg::OverlayBrightLevelChanged>(s.overlay_bright_level)};
+    } else {
+        panel = {sized_text("Manual Overlay", style::default_text_size), gui::gap(10),
+                 gui::text(value_label("Opacity: {}%", s.overlay_opacity)),
+                 level_slider<msg::OverlayOpacityChanged>(s.overlay_opacity)};
+    }
+    return gui::column({.padding = 20},
+                       {manual_auto_row<msg::AutoOverlayChanged>(s.auto_overlay), gui::gap(15),
+                        rounded_box(gui::column({.padding = 15, .spacing = 5}, std::move(panel)))});
+}
+
+Element ddc_warning_page() {
+    return gui::container(
+        {.width = Length::fill(),
+         .height = Length::fill(),
+         .align_x = Align::Center,
+         .align_y = Align::Center},
+        gui::column(
+            {.padding = 20, .align_x = Align::Center},
+            {sized_text("⚠️ DDC/CI WARNING ⚠️", style::heading_size, style::amber),
+             gui::gap(15),
+             wrapped_text("This mode writes directly to your monitor's internal memory (EEPROM). "
+                          "Use this mode sparingly to preserve your monitor's memory lifespan."),
+             gui::gap(25),
+             gui::row({}, {button("Back to Overlay", false, msg::DimModeSelected{DimMode::Overlay}),
+                           gui::gap(10),
+                           button("I Understand", true, msg::DdcWarningAcknowledged{})})}));
+}
+
+Element ddc_not_detected_page() {
+    return gui::column(
+        {.padding = 20, .align_x = Align::Center},
+        {gui::gap(30), sized_text("❌ DDC/CI Not Detected", style::heading_size, style::light_red),
+         gui::gap(10),
+         wrapped_text("The monitor cable might be disconnected or encountering an error."),
+         gui::gap(25), button("Switch to Overlay", true, msg::DimModeSelected{DimMode::Overlay}),
+         gui::gap(30),
+         gui::container({.width = Length::fill(), .align_x = Align::Center}, rescan_hint())});
+}
+
+Element ddc_page(const AppState& s) {
+    std::vector<Element> panel;
+    if (s.auto_ddc) {
+        panel = {sized_text("Auto DDC Control", style::default_text_size),
+                 gui::gap(10),
+                 gui::text(value_label("On Dark Scene: {}%", s.ddc_dark_level)),
+                 level_slider<msg::DdcDarkLevelChanged>(s.ddc_dark_level),
+                 gui::text(value_label("On Bright Scene: {}%", s.ddc_bright_level)),
+                 level_slider<msg::DdcBrightLevelChanged>(s.ddc_bright_level)};
+    } else {
+        panel = {sized_text("Manual DDC Control", style::default_text_size),
+                 gui::gap(10),
+                 gui::text(value_label("Brightness: {}%", s.ddc_brightness)),
+                 level_slider<msg::DdcBrightnessChanged>(s.ddc_brightness),
+                 gui::text(value_label("Contrast: {}%", s.ddc_contrast)),
+                 level_slider<msg::DdcContrastChanged>(s.ddc_contrast)};
+    }
+    return gui::column(
+        {.padding = 20},
+        {manual_auto_row<msg::AutoDdcChanged>(s.auto_ddc), gui::gap(15),
+         rounded_box(gui::column({.padding = 15, .spacing = 5}, std::move(panel))), gui::gap(10),
+         gui::container({.width = Length::fill(), .padding = 5, .align_x = Align::Center},
+                        rescan_hint())});
+}
+
+Element page(const AppState& s) {
+    switch (page_for(s)) {
+        case Page::Overlay:
+            return overlay_page(s);
+        case Page::DdcWarning:
+            return ddc_warning_page();
+        case Page::DdcNotDetected:
+            return ddc_not_detected_page();
+        case Page::Ddc:
+            return ddc_page(s);
+    }
+    return overlay_page(s);
+}
+
+Element blue_light_section(const AppState& s) {
+    return gui::container(
+        {.padding = 10},
+        rounded_box(gui::column(
+            {.padding = 15, .spacing = 5},
+            {gui::row({.spacing = 10, .align_y = Align::Center},
+                      {toggle<msg::BlueLightToggled>(s.blue_light_enabled, 18),
+                       sized_text("Enable Blue Light Filter", style::blue_light_title_size,
+                                  style::orange)}),
+             gui::gap(5), gui::text(value_label("Warmth Intensity: {}%", s.warmth_intensity)),
+             level_slider<msg::WarmthIntensityChanged>(s.warmth_intensity)})));
+}
+
+Element footer() {
+    // The tooltip's bubble sits inside a transparent margin of 5, so it shows 5 pixels above
+    // the button.
+    Element tip = gui::container(
+        {.padding = 5},
+        gui::container({.padding = 10, .style = BoxStyle::Rounded},
+                       sized_text("Support me through Ko-fi", style::small_size, style::white)));
+    return gui::row(
+        {.padding = 10},
+        {gui::spring(), gui::with_tooltip(button("Donate", true, msg::Donate{}), std::move(tip))});
+}
+
+}  // namespace
+
+Page page_for(const AppState& s) {
+    if (s.dim_mode == DimMode::Overlay) return Page::Overlay;
+    if (!s.ddc_warning_acknowledged) return Page::DdcWarning;
+    const bool available = s.ddc_available && s.ddc_available->load();
+    return available ? Page::Ddc : Page::DdcNotDetected;
+}
+
+std::string value_label(std::string_view label_template, float value) {
+    long long whole = 0;
+    if (value > 0.0f) {  // negatives and NaN show as 0
+        const double truncated = std::trunc(static_cast<double>(value));
+        whole =
+            truncated >= 9.0e18 ? 9'000'000'000'000'000'000LL : static_cast<long long>(truncated);
+    }
+    std::string out(label_template);
+    const std::size_t at = out.find("{}");
+    if (at != std::string::npos) out.replace(at, 2, std::to_string(whole));
+    return out;
+}
+
+Element view(const AppState& s) {
+    return gui::column({.width = Length::fill(), .height = Length::fill()},
+                       {header(s), tab_bar(s), page(s), blue_light_section(s), footer()});
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The main window's contents as a pure function of the application state.
+
+#include <string>
+#include <string_view>
+
+#include "gui/element.h"
+#include "ui/app_state.h"
+
+// The four pages that can fill the middle of the window.
+enum class Page : unsigned char { Overlay, DdcWarning, DdcNotDetected, Ddc };
+
+// Which page shows: the Overlay tab; else the warning until it is acknowledged in this run;
+// else the not-detected page while no DDC/CI monitor is present; else the DDC/CI page.
+[[nodiscard]] Page page_for(const AppState& state);
+
+// A value label: "{}" replaced by the value truncated toward zero to a whole number; negative
+// values (and NaN) show as 0.
+[[nodiscard]] std::string value_label(std::string_view label_template, float value);
+
+// Header, tab bar, page, blue-light section and footer. Every control emits a `Message`.
+[[nodiscard]] gui::Element view(const AppState& state);

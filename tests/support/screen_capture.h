@@ -1,0 +1,42 @@
+#pragma once
+// What a user sees: a window's client area read back from the screen, and saved as PNG.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ScreenCapture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, rows top to bottom
+
+    [[nodiscard]] std::uint32_t at(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    }
+};
+
+// The client area of a window (HWND) as it is on the screen now.
+[[nodiscard]] ScreenCapture capture_client(void* window);
+
+// Writes the capture as a PNG file (UTF-8 path). Returns false on failure.
+[[nodiscard]] bool save_png(const ScreenCapture& capture, const std::string& path);
+
+// Dispatches this thread's messages until `done` says yes or `timeout_ms` passes; returns
+// the last answer of `done`.
+template <typename Done>
+bool pump_until(Done done, unsigned timeout_ms);
+
+// Implementation detail of pump_until.
+void pump_messages_for(unsigned ms);
+unsigned long long tick_ms();
+
+template <typename Done>
+bool pump_until(Done done, unsigned timeout_ms) {
+    const unsigned long long end = tick_ms() + timeout_ms;
+    for (;;) {
+        if (done()) return true;
+        if (tick_ms() >= end) return done();
+        pump_messages_for(10);
+    }
+}

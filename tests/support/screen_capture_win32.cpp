@@ -1,0 +1,110 @@
+#include <wincodec.h>
+#include <windows.h>
+
+#include "app/wide_text.h"
+#include "support/screen_capture.h"
+
+ScreenCapture capture_client(void* window) {
+    ScreenCapture out;
+    const HWND hwnd = static_cast<HWND>(window);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    out.width = client.right - client.left;
+    out.height = client.bottom - client.top;
+    if (out.width <= 0 || out.height <= 0) return out;
+
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = out.width;
+    info.bmiHeader.biHeight = -out.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, out.width, out.height, screen, origin.x, origin.y, SRCCOPY);
+    GdiFlush();
+    const auto* p = static_cast<const std::uint32_t*>(bits);
+    out.pixels.assign(
+        p, p + static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+    for (auto& px : out.pixels) px &= 0x00FFFFFFu;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return out;
+}
+
+bool save_png(const ScreenCapture& capture, const std::string& path) {
+    const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    bool ok = false;
+    IWICImagingFactory* factory = nullptr;
+    IWICStream* stream = nullptr;
+    IWICBitmapEncoder* encoder = nullptr;
+    IWICBitmapFrameEncode* frame = nullptr;
+    do {
+        if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_PPV_ARGS(&factory))))
+            break;
+        if (FAILED(factory->CreateStream(&stream))) break;
+        if (FAILED(stream->InitializeFromFilename(to_wide(path).c_str(), GENERIC_WRITE))) break;
+        if (FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder))) break;
+        if (FAILED(encoder->Initialize(stream, WICBitmapEncoderNoCache))) break;
+        if (FAILED(encoder->CreateNewFrame(&frame, nullptr))) break;
+        if (FAILED(frame->Initialize(nullptr))) break;
+        if (FAILED(frame->SetSize(static_cast<UINT>(capture.width),
+                                  static_cast<UINT>(capture.height))))
+            break;
+        WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGR;
+        if (FAILED(frame->SetPixelFormat(&format))) break;
+        std::vector<BYTE> rows;
+        if (format == GUID_WICPixelFormat24bppBGR) {
+            for (std::uint32_t px : capture.pixels) {
+                rows.push_back(static_cast<BYTE>(px));
+                rows.push_back(static_cast<BYTE>(px >> 8));
+                rows.push_back(static_cast<BYTE>(px >> 16));
+            }
+        } else if (format == GUID_WICPixelFormat32bppBGR ||
+                   format == GUID_WICPixelFormat32bppBGRA) {
+            for (std::uint32_t px : capture.pixels) {
+                const std::uint32_t opaque = px | 0xFF000000u;
+                const auto* b = reinterpret_cast<const BYTE*>(&opaque);
+                rows.insert(rows.end(), b, b + 4);
+            }
+        } else {
+            break;
+        }
+        const UINT stride =
+            static_cast<UINT>(rows.size() / static_cast<std::size_t>(capture.height));
+        if (FAILED(frame->WritePixels(static_cast<UINT>(capture.height), stride,
+                                      static_cast<UINT>(rows.size()), rows.data())))
+            break;
+        if (FAILED(frame->Commit())) break;
+        if (FAILED(encoder->Commit())) break;
+        ok = true;
+    } while (false);
+    if (frame) frame->Release();
+    if (encoder) encoder->Release();
+    if (stream) stream->Release();
+    if (factory) factory->Release();
+    if (SUCCEEDED(init)) CoUninitialize();
+    return ok;
+}
+
+unsigned long long tick_ms() {
+    return GetTickCount64();
+}
+
+void pump_messages_for(unsigned ms) {
+    MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}

@@ -1,0 +1,378 @@
+// The main window driven headlessly: controls found by their label, acted on through the
+// toolkit's input path, their messages applied by `update`.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include "gui/simulator.h"
+#include "support/fixed_width_font.h"
+#include "ui/style.h"
+#include "ui/view.h"
+
+using gui::Key;
+using gui::KeyPressed;
+
+namespace {
+
+const FixedWidthFont font;
+
+std::string describe(const Message& m) {
+    std::ostringstream out;
+    out << "#" << m.index();
+    std::visit(
+        [&out](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, msg::DimModeSelected>) {
+                out << "(" << static_cast<int>(v.mode) << ")";
+            } else if constexpr (requires { v.value; }) {
+                out << "(" << v.value << ")";
+            }
+        },
+        m);
+    return out.str();
+}
+
+struct Window {
+    AppState state;
+    gui::Simulator sim;
+
+    explicit Window(AppState initial)
+        : state(std::move(initial)),
+          sim([this] { return view(state); },
+              [this](const std::any& m) { (void)update(state, std::any_cast<Message>(m)); },
+              {360, 560}, font, style::default_text_size) {}
+
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const auto& m : sim.messages_as<Message>()) out.push_back(describe(m));
+        return out;
+    }
+    const gui::Element& control(std::string_view label) const {
+        return *sim.control(label).element;
+    }
+};
+
+AppState state_on(Page page, bool automatic = false) {
+    AppState s;
+    s.ddc_available = std::make_shared<std::atomic<bool>>(page == Page::Ddc);
+    s.dim_mode = page == Page::Overlay ? DimMode::Overlay : DimMode::DdcCi;
+    s.ddc_warning_acknowledged = page != Page::DdcWarning;
+    s.auto_overlay = automatic;
+    s.auto_ddc = automatic;
+    return s;
+}
+
+}  // namespace
+
+TEST(ViewInteraction, EveryControlEmitsItsMessage) {
+    struct Case {
+        Page page;
+        bool automatic;
+        const char* label;
+        enum { Click, Slide } action;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {Page::Overlay, false, "Minimize to Tray", Case::Click, "#12(1)"},
+        {Page::Overlay, false, "Start with Windows", Case::Click, "#13(1)"},
+        {Page::Overlay, false, "❌ Quit App", Case::Click, "#17"},
+        {Page::Overlay, false, "Overlay", Case::Click, "#0(0)"},
+        {Page::Overlay, false, "DDC/CI", Case::Click, "#0(1)"},
+        {Page::Overlay, false, "Manual", Case::Click, "#2(0)"},
+        {Page::Overlay, false, "Auto", Case::Click, "#2(1)"},
+        {Page::Overlay, false, "Opacity: {}%", Case::Slide, "#7(30)"},
+        {Page::Overlay, true, "On Dark Scene: {}%", Case::Slide, "#10(30)"},
+        {Page::Overlay, true, "On Bright Scene: {}%", Case::Slide, "#11(30)"},
+        {Page::DdcWarning, false, "Back to Overlay", Case::Click, "#0(0)"},
+        {Page::DdcWarning, false, "I Understand", Case::Click, "#14"},
+        {Page::DdcNotDetected, false, "Switch to Overlay", Case::Click, "#0(0)"},
+        {Page::DdcNotDetected, false, "🔄 Rescan DDC", Case::Click, "#15"},
+        {Page::Ddc, false, "🔄 Rescan DDC", Case::Click, "#15"},
+        {Page::Ddc, false, "Manual", Case::Click, "#1(0)"},
+        {Page::Ddc, false, "Auto", Case::Click, "#1(1)"},
+        {Page::Ddc, false, "Brightness: {}%", Case::Slide, "#3(30)"},
+        {Page::Ddc, false, "Contrast: {}%", Case::Slide, "#4(30)"},
+        {Page::Ddc, true, "On Dark Scene: {}%", Case::Slide, "#5(30)"},
+        {Page::Ddc, true, "On Bright Scene: {}%", Case::Slide, "#6(30)"},
+        {Page::Overlay, false, "Enable Blue Light Filter", Case::Click, "#9(1)"},
+        {Page::Overlay, false, "Warmth Intensity: {}%", Case::Slide, "#8(30)"},
+        {Page::Overlay, false, "Donate", Case::Click, "#18"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        AppState s = state_on(c.page, c.automatic);
+        // Start every slider away from 30 so that pressing at 30 is a change.
+        s.ddc_brightness = s.ddc_contrast = s.ddc_dark_level = s.ddc_bright_level = 50;
+        s.overlay_opacity = s.warmth_intensity = s.overlay_dark_level = s.overlay_bright_level = 50;
+        Window w(std::move(s));
+        if (c.action == Case::Click) {
+            w.sim.click(c.label);
+        } else {
+            const auto& bounds = w.sim.control(c.label).node->bounds;
+            w.sim.send(gui::PointerPressed{{gui::slider_handle_x(bounds, 30), bounds.center().y}});
+            w.sim.send(gui::PointerReleased{{gui::slider_handle_x(bounds, 30), bounds.center().y}});
+        }
+        EXPECT_EQ(w.messages(), std::vector<std::string>{c.expected});
+    }
+}
+
+TEST(ViewInteraction, PageForEachCombination) {
+    struct Case {
+        DimMode mode;
+        bool acknowledged;
+        bool available;
+        Page page;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {DimMode::Overlay, false, false, Page::Overlay, "Manual Overlay"},
+        {DimMode::Overlay, false, true, Page::Overlay, "Manual Overlay"},
+        {DimMode::Overlay, true, false, Page::Overlay, "Manual Overlay"},
+        {DimMode::Overlay, true, true, Page::Overlay, "Manual Overlay"},
+        {DimMode::DdcCi, false, false, Page::DdcWarning, "⚠️ DDC/CI WARNING ⚠️"},
+        {DimMode::DdcCi, false, true, Page::DdcWarning, "⚠️ DDC/CI WARNING ⚠️"},
+        {DimMode::DdcCi, true, false, Page::DdcNotDetected, "❌ DDC/CI Not Detected"},
+        {DimMode::DdcCi, true, true, Page::Ddc, "Manual DDC Control"},
+    };
+    const char* titles[] = {"Manual Overlay", "⚠️ DDC/CI WARNING ⚠️",
+                            "❌ DDC/CI Not Detected", "Manual DDC Control"};
+    for (const Case& c : cases) {
+        AppState s;
+        s.dim_mode = c.mode;
+        s.ddc_warning_acknowledged = c.acknowledged;
+        s.ddc_available = std::make_shared<std::atomic<bool>>(c.available);
+        SCOPED_TRACE(c.shows);
+        EXPECT_EQ(page_for(s), c.page);
+        Window w(std::move(s));
+        for (const char* title : titles)
+            EXPECT_EQ(w.sim.has_text(title), std::string(title) == c.shows) << title;
+    }
+    // No shared flag at all counts as no monitor.
+    AppState s = state_on(Page::Ddc);
+    s.ddc_available.reset();
+    EXPECT_EQ(page_for(s), Page::DdcNotDetected);
+}
+
+// The flag the engine stores after a rescan shows at the next build, without a message.
+TEST(ViewInteraction, DdcAvailabilityIsReadAtEveryBuild) {
+    Window w(state_on(Page::DdcNotDetected));
+    w.state.ddc_available->store(true);
+    w.sim.rebuild();
+    EXPECT_TRUE(w.sim.has_text("Manual DDC Control"));
+}
+
+TEST(ViewInteraction, ExactlyOnePrimaryButtonInEachPair) {
+    auto primary = [](const Window& w, const char* label) {
+        return w.control(label).button_style == gui::ButtonStyle::Primary;
+    };
+    for (Page page : {Page::Overlay, Page::Ddc}) {
+        for (bool automatic : {false, true}) {
+            Window w(state_on(page, automatic));
+            SCOPED_TRACE(testing::Message()
+                         << "page " << static_cast<int>(page) << " auto " << automatic);
+            EXPECT_EQ(primary(w, "Manual"), !automatic);
+            EXPECT_EQ(primary(w, "Auto"), automatic);
+            EXPECT_EQ(primary(w, "Overlay"), page == Page::Overlay);
+            EXPECT_EQ(primary(w, "DDC/CI"), page != Page::Overlay);
+        }
+    }
+    // Clicking swaps them; clicking the selected one again keeps them and still emits.
+    Window w(state_on(Page::Overlay));
+    w.sim.click("Auto");
+    EXPECT_TRUE(primary(w, "Auto"));
+    EXPECT_FALSE(primary(w, "Manual"));
+    w.sim.click("Auto");
+    EXPECT_TRUE(primary(w, "Auto"));
+    EXPECT_EQ(w.messages(), (std::vector<std::string>{"#2(1)", "#2(1)"}));
+}
+
+TEST(ViewInteraction, ValueLabels) {
+    struct Case {
+        float value;
+        const char* shown;
+    };
+    for (const Case c :
+         {Case{0, "Opacity: 0%"}, Case{33.9f, "Opacity: 33%"}, Case{99.99f, "Opacity: 99%"},
+          Case{100, "Opacity: 100%"}, Case{120, "Opacity: 120%"}, Case{-5, "Opacity: 0%"},
+          Case{-0.5f, "Opacity: 0%"}, Case{std::numeric_limits<float>::quiet_NaN(), "Opacity: 0%"},
+          Case{65535, "Opacity: 65535%"}}) {
+        EXPECT_EQ(value_label("Opacity: {}%", c.value), c.shown);
+    }
+}
+
+// A monitor whose scale goes above 100: the label shows the value, the handle sits at the
+// right end of the slider.
+TEST(ViewInteraction, BrightnessAboveTheScale) {
+    AppState s = state_on(Page::Ddc);
+    s.ddc_brightness = 120;
+    s.ddc_contrast = 33.9f;
+    Window w(std::move(s));
+    EXPECT_TRUE(w.sim.has_text("Brightness: 120%"));
+    EXPECT_TRUE(w.sim.has_text("Contrast: 33%"));
+    const gui::Rect slider = w.sim.control("Brightness: {}%").node->bounds;
+    const gui::DrawList frame = w.sim.frame(style::dark_theme());
+    const auto at_right_end = std::count_if(frame.begin(), frame.end(), [&](const gui::DrawOp& op) {
+        const auto* handle = std::get_if<gui::FillCircle>(&op);
+        return handle && handle->center.y == slider.center().y &&
+               handle->center.x == slider.right() - gui::slider_handle_radius;
+    });
+    EXPECT_EQ(at_right_end, 1);
+}
+
+TEST(ViewInteraction, DraggingEmitsOnceForEveryChangeOfValue) {
+    Window w(state_on(Page::Overlay));
+    w.sim.drag("Opacity: {}%", 0, 30);
+    const auto messages = w.messages();
+    ASSERT_EQ(messages.size(), 30u);
+    EXPECT_EQ(messages.front(), "#7(1)");
+    EXPECT_EQ(messages.back(), "#7(30)");
+    EXPECT_EQ(w.state.overlay_opacity, 30.0f);
+    EXPECT_TRUE(w.sim.has_text("Opacity: 30%"));
+
+    // Moving within one value step, or past the ends, emits nothing more than the clamp.
+    w.sim.clear_messages();
+    const gui::Rect b = w.sim.control("Opacity: {}%").node->bounds;
+    w.sim.send(gui::PointerPressed{{gui::slider_handle_x(b, 30) + 0.4f, b.center().y}});
+    w.sim.send(gui::PointerMoved{{gui::slider_handle_x(b, 30) - 0.4f, b.center().y}});
+    w.sim.send(gui::PointerMoved{{b.right() + 50, b.center().y}});
+    w.sim.send(gui::PointerMoved{{b.right() + 80, b.center().y + 200}});
+    w.sim.send(gui::PointerReleased{{b.right() + 80, b.center().y + 200}});
+    w.sim.send(gui::PointerMoved{{b.x, b.center().y}});
+    EXPECT_EQ(w.messages(), std::vector<std::string>{"#7(100)"});
+}
+
+TEST(ViewInteraction, ButtonFiresOnReleaseOverItself) {
+    Window w(state_on(Page::Overlay));
+    const gui::Rect donate = w.sim.control("Donate").node->bounds;
+    w.sim.send(gui::PointerPressed{donate.center()});
+    w.sim.send(gui::PointerReleased{{donate.x - 30, donate.y}});
+    EXPECT_TRUE(w.messages().empty());
+    w.sim.click("Donate");
+    EXPECT_EQ(w.messages(), std::vector<std::string>{"#18"});
+}
+
+TEST(ViewInteraction, CheckboxTogglesBackAndForth) {
+    Window w(state_on(Page::Overlay));
+    w.sim.click("Enable Blue Light Filter");
+    w.sim.click("Enable Blue Light Filter");
+    EXPECT_EQ(w.messages(), (std::vector<std::string>{"#9(1)", "#9(0)"}));
+    // The text beside a checkbox does not react.
+    w.sim.send(gui::PointerPressed{w.sim.text_node("Enable Blue Light Filter").bounds.center()});
+    EXPECT_EQ(w.messages().size(), 2u);
+}
+
+TEST(ViewInteraction, KeyboardFocusRunsInReadingOrder) {
+    Window w(state_on(Page::Overlay));
+    const std::vector<std::string> order = {"Minimize to Tray",
+                                            "Start with Windows",
+                                            "❌ Quit App",
+                                            "Overlay",
+                                            "DDC/CI",
+                                            "Manual",
+                                            "Auto",
+                                            "Opacity: {}%",
+                                            "Enable Blue Light Filter",
+                                            "Warmth Intensity: {}%",
+                                            "Donate"};
+    ASSERT_EQ(w.sim.controls().size(), order.size());
+    for (const auto& label : order) {
+        w.sim.send(KeyPressed{Key::Tab});
+        EXPECT_EQ(w.sim.interaction().focused, w.sim.find(label)) << label;
+    }
+    w.sim.send(KeyPressed{Key::Tab});  // wraps round
+    EXPECT_EQ(w.sim.interaction().focused, w.sim.find(order.front()));
+    w.sim.send(KeyPressed{Key::Tab, true});
+    EXPECT_EQ(w.sim.interaction().focused, w.sim.find(order.back()));
+    EXPECT_TRUE(w.messages().empty());
+
+    // The ring is drawn around the focused control, and is gone after a click.
+    const gui::Rect donate = w.sim.control("Donate").node->bounds;
+    const gui::DrawList frame = w.sim.frame(style::dark_theme());
+    EXPECT_TRUE(std::any_of(frame.begin(), frame.end(), [&](const gui::DrawOp& op) {
+        const auto* ring = std::get_if<gui::StrokeRect>(&op);
+        return ring && ring->rect == donate.inflated(2);
+    }));
+    w.sim.click("Manual");
+    const gui::DrawList after = w.sim.frame(style::dark_theme());
+    EXPECT_FALSE(std::any_of(after.begin(), after.end(), [](const gui::DrawOp& op) {
+        const auto* ring = std::get_if<gui::StrokeRect>(&op);
+        return ring && ring->width == 2.0f;
+    }));
+}
+
+TEST(ViewInteraction, KeyboardPressesTogglesAndSlides) {
+    Window w(state_on(Page::Overlay));
+    auto focus = [&w](std::string_view label) {
+        while (w.sim.interaction().focused != w.sim.find(label)) w.sim.send(KeyPressed{Key::Tab});
+    };
+    focus("Enable Blue Light Filter");
+    w.sim.send(KeyPressed{Key::Space});
+    w.sim.send(KeyPressed{Key::Enter});
+    focus("DDC/CI");
+    w.sim.send(KeyPressed{Key::Enter});
+    EXPECT_EQ(w.messages(), (std::vector<std::string>{"#9(1)", "#9(0)", "#0(1)"}));
+
+    // The page changed; its controls are new. Back to the Overlay page for the slider.
+    w.sim.clear_messages();
+    w.state.dim_mode = DimMode::Overlay;
+    w.sim.rebuild();
+    focus("Opacity: {}%");
+    for (Key k : {Key::Right, Key::Up, Key::PageUp, Key::Left, Key::PageDown, Key::Down, Key::End,
+                  Key::End, Key::Right, Key::Home, Key::Left, Key::Space}) {
+        w.sim.send(KeyPressed{k});
+    }
+    // Each step emits; a step that changes nothing (past an end) emits nothing.
+    EXPECT_EQ(w.messages(), (std::vector<std::string>{"#7(1)", "#7(2)", "#7(12)", "#7(11)", "#7(1)",
+                                                      "#7(0)", "#7(100)", "#7(0)"}));
+}
+
+TEST(ViewInteraction, DonateTooltipSitsAboveInsideTheWindow) {
+    Window w(state_on(Page::Overlay));
+    auto tip_text = [&w]() -> const gui::TextLine* {
+        static gui::DrawList frame;
+        frame = w.sim.frame(style::dark_theme());
+        for (const auto& op : frame) {
+            const auto* t = std::get_if<gui::TextLine>(&op);
+            if (t && t->text == "Support me through Ko-fi") return t;
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(tip_text(), nullptr);
+    w.sim.hover("Donate");
+    const gui::TextLine* t = tip_text();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->color, style::white);
+    EXPECT_EQ(t->size, 14.0f);
+
+    // The bubble: text inside padding 10, its bottom 5 above the button, pushed left from the
+    // centred place so that its margin ends at the window's right edge.
+    const gui::Rect donate = w.sim.control("Donate").node->bounds;
+    const gui::Rect bubble{t->rect.x - 10, t->rect.y - 10, t->rect.width + 20, t->rect.height + 20};
+    EXPECT_NEAR(bubble.bottom(), donate.y - 5, 1e-3);
+    EXPECT_NEAR(bubble.right(), 360 - 5, 1e-3);
+    EXPECT_LT(bubble.center().x, donate.center().x);
+
+    // Leaving the button hides it.
+    w.sim.send(gui::PointerLeft{});
+    EXPECT_EQ(tip_text(), nullptr);
+}
+
+TEST(ViewInteraction, ButtonHoverShadeAndPressedLooksNormal) {
+    const gui::Theme theme = style::dark_theme();
+    Window w(state_on(Page::Overlay));
+    const gui::Rect quit = w.sim.control("❌ Quit App").node->bounds;
+    auto fill_of_quit = [&] {
+        for (const auto& op : w.sim.frame(theme)) {
+            const auto* f = std::get_if<gui::FillRect>(&op);
+            if (f && f->rect == quit) return f->color;
+        }
+        return gui::Color{};
+    };
+    EXPECT_EQ(fill_of_quit(), theme.secondary.base);
+    w.sim.hover("❌ Quit App");
+    EXPECT_EQ(fill_of_quit(), theme.secondary.hover);
+    w.sim.send(gui::PointerPressed{quit.center()});
+    EXPECT_EQ(fill_of_quit(), theme.secondary.base);
+}

@@ -1,0 +1,298 @@
+// The real main window under Wine: its frame, its close behaviour, input through its window
+// procedure, DPI changes, and the pixels it shows (saved as screenshots of the four pages).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "gui/simulator.h"
+#include "support/screen_capture.h"
+#include "ui/main_window.h"
+#include "ui/style.h"
+#include "ui/view.h"
+
+namespace {
+
+std::uint32_t rgb_of(gui::Color c) {
+    return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+}
+
+// A main window of its own for each test, with everything `update` asks for carried out
+// except the end of the process, which is recorded instead.
+struct MainWindowFixture : testing::Test {
+    SettingsReceiver receiver;
+    std::unique_ptr<MainWindowProgram> program;
+    std::unique_ptr<gui::HostWindow> window;
+    bool end_asked = false;
+
+    void open(AppState state, bool start_hidden = false) {
+        auto [tx, rx] = make_channel<SharedSettings>();
+        receiver = std::move(rx);
+        state.settings_sender = tx;
+        if (!state.ddc_available) state.ddc_available = std::make_shared<std::atomic<bool>>(false);
+        program = std::make_unique<MainWindowProgram>(std::move(state),
+                                                      [this](const AppState& s, const Effects& e) {
+                                                          Effects safe = e;
+                                                          end_asked = end_asked || e.end_process;
+                                                          safe.end_process = false;
+                                                          perform_effects(s, safe);
+                                                      });
+        std::string error;
+        window = gui::HostWindow::create(main_window_settings(start_hidden), *program, error);
+        ASSERT_NE(window, nullptr) << error;
+        pump_until([] { return false; }, 0);
+    }
+
+    HWND hwnd() const { return static_cast<HWND>(window->handle()); }
+
+    std::vector<SharedSettings> snapshots() {
+        std::vector<SharedSettings> out;
+        while (auto s = receiver.try_receive()) out.push_back(*s);
+        return out;
+    }
+
+    gui::Rect bounds_of(std::string_view label) const {
+        const auto controls = gui::collect_controls(window->root(), window->layout());
+        const int i = gui::find_control(window->root(), window->layout(), controls, label);
+        EXPECT_GE(i, 0) << label;
+        return i >= 0 ? controls[static_cast<std::size_t>(i)].node->bounds : gui::Rect{};
+    }
+
+    static LPARAM at(gui::Point p) {
+        return MAKELPARAM(static_cast<int>(p.x), static_cast<int>(p.y));
+    }
+
+    void click(std::string_view label) {
+        const gui::Point c = bounds_of(label).center();
+        SendMessageW(hwnd(), WM_MOUSEMOVE, 0, at(c));
+        SendMessageW(hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at(c));
+        SendMessageW(hwnd(), WM_LBUTTONUP, 0, at(c));
+    }
+
+    void key(WPARAM vk) { SendMessageW(hwnd(), WM_KEYDOWN, vk, 0); }
+
+    // Waits until the screen shows `colour` at a client point.
+    bool shows(int x, int y, std::uint32_t colour) {
+        return pump_until(
+            [&] {
+                const ScreenCapture c = capture_client(hwnd());
+                return c.width > x && c.height > y && c.at(x, y) == colour;
+            },
+            5000);
+    }
+};
+
+AppState on_page(Page page) {
+    AppState s;
+    s.ddc_available = std::make_shared<std::atomic<bool>>(page == Page::Ddc);
+    s.dim_mode = page == Page::Overlay ? DimMode::Overlay : DimMode::DdcCi;
+    s.ddc_warning_acknowledged = page != Page::DdcWarning;
+    return s;
+}
+
+}  // namespace
+
+TEST_F(MainWindowFixture, FixedSizeFrameWithTitleAndNoMaximize) {
+    open(on_page(Page::Overlay));
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    EXPECT_EQ(client.right - client.left, 360);
+    EXPECT_EQ(client.bottom - client.top, 560);
+    EXPECT_EQ(window->scale(), 1.0f);
+
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd(), GWL_STYLE));
+    EXPECT_EQ(style & WS_THICKFRAME, 0u);
+    EXPECT_EQ(style & WS_MAXIMIZEBOX, 0u);
+    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX),
+              WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+    const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(hwnd(), GWL_EXSTYLE));
+    EXPECT_EQ(ex_style & (WS_EX_TOPMOST | WS_EX_TOOLWINDOW), 0u);  // normal level, taskbar button
+
+    wchar_t title[32] = {};
+    GetWindowTextW(hwnd(), title, 32);
+    EXPECT_STREQ(title, L"Tenebryx");
+    EXPECT_EQ(FindWindowW(nullptr, L"Tenebryx"), hwnd());
+    EXPECT_TRUE(IsWindowVisible(hwnd()));
+}
+
+TEST_F(MainWindowFixture, CreatedHiddenWhenAsked) {
+    open(on_page(Page::Overlay), true);
+    EXPECT_FALSE(IsWindowVisible(hwnd()));
+    EXPECT_EQ(FindWindowW(nullptr, L"Tenebryx"), hwnd());
+}
+
+TEST_F(MainWindowFixture, CloseRequestsHideTheWindowInTrayMode) {
+    AppState s = on_page(Page::Overlay);
+    s.minimize_to_tray = true;
+    open(std::move(s));
+    // The title bar's button and Alt+F4 arrive as WM_CLOSE, the system menu and the taskbar as
+    // SC_CLOSE.
+    for (auto request : {std::pair<UINT, WPARAM>{WM_CLOSE, 0}, {WM_SYSCOMMAND, SC_CLOSE}}) {
+        ShowWindow(hwnd(), SW_SHOW);
+        (void)snapshots();
+        SendMessageW(hwnd(), request.first, request.second, 0);
+        EXPECT_TRUE(IsWindow(hwnd()));
+        EXPECT_FALSE(IsWindowVisible(hwnd()));
+        const auto sent = snapshots();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_FALSE(sent[0].force_apply);
+        EXPECT_TRUE(sent[0].minimize_to_tray);
+        EXPECT_FALSE(end_asked);
+    }
+}
+
+TEST_F(MainWindowFixture, CloseRequestWithoutTrayModeEndsTheProcessNotTheWindow) {
+    open(on_page(Page::Overlay));
+    SendMessageW(hwnd(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(end_asked);
+    EXPECT_TRUE(snapshots().empty());
+    EXPECT_TRUE(IsWindow(hwnd()));
+    EXPECT_TRUE(IsWindowVisible(hwnd()));
+}
+
+TEST_F(MainWindowFixture, PointerInputReachesTheView) {
+    open(AppState{});  // no DDC/CI monitor, warning not yet acknowledged
+    click("DDC/CI");
+    EXPECT_EQ(program->state().dim_mode, DimMode::DdcCi);
+    EXPECT_EQ(page_for(program->state()), Page::DdcWarning);
+    click("I Understand");
+    EXPECT_TRUE(program->state().ddc_warning_acknowledged);
+    click("Switch to Overlay");
+    EXPECT_EQ(program->state().dim_mode, DimMode::Overlay);
+
+    // A drag on the opacity slider, ending outside the window, sends one snapshot a step.
+    (void)snapshots();
+    const gui::Rect slider = bounds_of("Opacity: {}%");
+    const int y = static_cast<int>(slider.center().y);
+    SendMessageW(hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<int>(slider.x), y));
+    for (int v = 1; v <= 30; ++v) {
+        const int x =
+            static_cast<int>(std::lround(gui::slider_handle_x(slider, static_cast<float>(v))));
+        SendMessageW(hwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+    }
+    SendMessageW(hwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(500, y));  // past the right edge
+    SendMessageW(hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(500, y));
+    EXPECT_EQ(program->state().overlay_opacity, 100.0f);
+    const auto sent = snapshots();
+    ASSERT_EQ(sent.size(), 31u);
+    EXPECT_EQ(sent[29].overlay_opacity, 30.0f);
+    for (const auto& s : sent) EXPECT_FALSE(s.force_apply);
+}
+
+TEST_F(MainWindowFixture, LosingThePointerMidDragEndsTheDrag) {
+    open(on_page(Page::Overlay));
+    const gui::Rect slider = bounds_of("Opacity: {}%");
+    const int y = static_cast<int>(slider.center().y);
+    SendMessageW(hwnd(), WM_LBUTTONDOWN, MK_LBUTTON,
+                 MAKELPARAM(static_cast<int>(slider.center().x), y));
+    EXPECT_EQ(GetCapture(), hwnd());
+    EXPECT_EQ(program->state().overlay_opacity, 50.0f);
+    // Another window takes the pointer; later moves without the button change nothing.
+    const HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                       nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetCapture(other);
+    SendMessageW(hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<int>(slider.x) + 2, y));
+    EXPECT_EQ(program->state().overlay_opacity, 50.0f);
+    ReleaseCapture();
+    DestroyWindow(other);
+}
+
+TEST_F(MainWindowFixture, KeyboardMovesFocusAndPresses) {
+    open(on_page(Page::Overlay));
+    key(VK_TAB);  // "Minimize to Tray"
+    key(VK_SPACE);
+    EXPECT_TRUE(program->state().minimize_to_tray);
+    for (int i = 0; i < 7; ++i) key(VK_TAB);  // ... "Opacity: {}%"
+    key(VK_END);
+    key(VK_LEFT);
+    EXPECT_EQ(program->state().overlay_opacity, 99.0f);
+    key(VK_HOME);
+    EXPECT_EQ(program->state().overlay_opacity, 0.0f);
+    // The focus ring is part of the frame.
+    const gui::Rect ring = bounds_of("Opacity: {}%").inflated(2);
+    EXPECT_TRUE(
+        std::any_of(window->frame().begin(), window->frame().end(), [&](const gui::DrawOp& op) {
+            const auto* r = std::get_if<gui::StrokeRect>(&op);
+            return r && r->rect == ring;
+        }));
+}
+
+// The frame is painted off screen and shown in one blit: the screen shows the theme's
+// colours where the layout put them.
+TEST_F(MainWindowFixture, ScreenShowsThePaintedFrame) {
+    open(on_page(Page::Overlay));
+    const gui::Theme theme = style::dark_theme();
+    EXPECT_TRUE(shows(2, 2, rgb_of(theme.background)));
+    const gui::Rect overlay_tab = bounds_of("Overlay");
+    const gui::Rect ddc_tab = bounds_of("DDC/CI");
+    EXPECT_TRUE(shows(static_cast<int>(overlay_tab.x) + 4, static_cast<int>(overlay_tab.y) + 4,
+                      rgb_of(theme.primary.base)));
+    EXPECT_TRUE(shows(static_cast<int>(ddc_tab.x) + 4, static_cast<int>(ddc_tab.y) + 4,
+                      rgb_of(theme.secondary.base)));
+    // Hovering the second tab shows its stronger shade.
+    SendMessageW(hwnd(), WM_MOUSEMOVE, 0, at(ddc_tab.center()));
+    EXPECT_TRUE(shows(static_cast<int>(ddc_tab.x) + 4, static_cast<int>(ddc_tab.y) + 4,
+                      rgb_of(theme.secondary.hover)));
+}
+
+TEST_F(MainWindowFixture, DpiChangeKeepsTheLogicalSize) {
+    open(on_page(Page::Overlay));
+    RECT suggested{};
+    GetWindowRect(hwnd(), &suggested);
+    SendMessageW(hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    EXPECT_EQ(client.right, 540);
+    EXPECT_EQ(client.bottom, 840);
+    EXPECT_EQ(window->scale(), 1.5f);
+    // Input is read in logical pixels: a click on the physical centre of a tab hits it.
+    const gui::Rect ddc_tab = bounds_of("DDC/CI");
+    const LPARAM physical = MAKELPARAM(static_cast<int>(ddc_tab.center().x * 1.5f),
+                                       static_cast<int>(ddc_tab.center().y * 1.5f));
+    SendMessageW(hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, physical);
+    SendMessageW(hwnd(), WM_LBUTTONUP, 0, physical);
+    EXPECT_EQ(program->state().dim_mode, DimMode::DdcCi);
+    EXPECT_TRUE(shows(539, 2, rgb_of(style::dark_theme().background)));
+}
+
+// One screenshot of each page, as a user sees it. They go to $TENEBRYX_SCREENSHOTS when set
+// (scripts/screenshots points it at docs/), else beside the test.
+TEST_F(MainWindowFixture, ScreenshotsOfTheFourPages) {
+    struct Shot {
+        const char* file;
+        Page page;
+    };
+    const char* dir = std::getenv("TENEBRYX_SCREENSHOTS");
+    const std::filesystem::path folder =
+        dir && *dir ? std::filesystem::path(dir) : std::filesystem::path("screenshots");
+    std::filesystem::create_directories(folder);
+    const gui::Theme theme = style::dark_theme();
+    for (const Shot shot :
+         {Shot{"page-overlay.png", Page::Overlay}, Shot{"page-ddc-warning.png", Page::DdcWarning},
+          Shot{"page-ddc-not-detected.png", Page::DdcNotDetected},
+          Shot{"page-ddc.png", Page::Ddc}}) {
+        SCOPED_TRACE(shot.file);
+        AppState s = on_page(shot.page);
+        s.overlay_opacity = 30;
+        s.warmth_intensity = 25;
+        s.blue_light_enabled = true;
+        s.minimize_to_tray = true;
+        s.ddc_brightness = 70;
+        s.ddc_contrast = 55;
+        window.reset();
+        open(std::move(s));
+        SetWindowPos(hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        ASSERT_TRUE(shows(2, 2, rgb_of(theme.background)));
+        // The checked box of "Minimize to Tray" is the accent colour at its corner's inside.
+        const gui::Rect box = bounds_of("Minimize to Tray");
+        ASSERT_TRUE(
+            shows(static_cast<int>(box.x) + 3, static_cast<int>(box.y) + 3, rgb_of(theme.accent)));
+        const ScreenCapture capture = capture_client(hwnd());
+        EXPECT_EQ(capture.width, 360);
+        EXPECT_EQ(capture.height, 560);
+        EXPECT_TRUE(save_png(capture, (folder / shot.file).string()));
+    }
+}
