@@ -11,12 +11,39 @@ target_link_libraries(tenebryx_win32 PUBLIC d3d11 dxgi)
 file(GLOB TENEBRYX_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*.rc)
 configure_file(${CMAKE_SOURCE_DIR}/assets/version.rc.in ${CMAKE_BINARY_DIR}/version.rc @ONLY)
 list(APPEND TENEBRYX_RESOURCES ${CMAKE_BINARY_DIR}/version.rc)
+# The executable's icon, in every size Windows asks for, made from the artwork at build time.
+find_program(TENEBRYX_CONVERT NAMES convert REQUIRED)
+set(TENEBRYX_ICO ${CMAKE_BINARY_DIR}/tenebryx.ico)
+add_custom_command(
+  OUTPUT ${TENEBRYX_ICO}
+  COMMAND ${TENEBRYX_CONVERT} ${CMAKE_SOURCE_DIR}/assets/tenebryx.png -background none
+          -filter Lanczos -define icon:auto-resize=256,64,48,40,32,24,20,16 ${TENEBRYX_ICO}
+  DEPENDS ${CMAKE_SOURCE_DIR}/assets/tenebryx.png
+  COMMENT "Making tenebryx.ico from the artwork")
+file(WRITE ${CMAKE_BINARY_DIR}/app_icon.rc "// The icon Explorer shows for the executable.\n1 ICON \"tenebryx.ico\"\n")
+set_source_files_properties(${CMAKE_BINARY_DIR}/app_icon.rc PROPERTIES OBJECT_DEPENDS ${TENEBRYX_ICO})
+list(APPEND TENEBRYX_RESOURCES ${CMAKE_BINARY_DIR}/app_icon.rc)
 enable_language(RC)
 # The manifest is included by path from its resource script.
-set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_SOURCE_DIR}/assets")
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_SOURCE_DIR}/assets -I${CMAKE_BINARY_DIR}")
 add_executable(tenebryx WIN32 ${CMAKE_SOURCE_DIR}/src/app/main_win32.cpp ${TENEBRYX_RESOURCES})
 target_link_libraries(tenebryx PRIVATE tenebryx_win32)
 target_link_options(tenebryx PRIVATE -municode -static -static-libgcc -static-libstdc++)
 if(CMAKE_BUILD_TYPE STREQUAL "Release" OR CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
   target_link_options(tenebryx PRIVATE -s)
+endif()
+
+# The installer (NSIS): per user, with a Start-menu shortcut, an entry in Installed apps and an
+# uninstaller. Built beside the executable, where the tests run it.
+find_program(TENEBRYX_MAKENSIS NAMES makensis)
+if(TENEBRYX_MAKENSIS)
+  set(TENEBRYX_SETUP ${CMAKE_BINARY_DIR}/tenebryx-setup.exe)
+  add_custom_command(
+    OUTPUT ${TENEBRYX_SETUP}
+    COMMAND ${TENEBRYX_MAKENSIS} -V2 -DEXE=$<TARGET_FILE:tenebryx> -DICON=${TENEBRYX_ICO}
+            -DVERSION=${PROJECT_VERSION} -DOUTFILE=${TENEBRYX_SETUP}
+            ${CMAKE_SOURCE_DIR}/installer/tenebryx.nsi
+    DEPENDS tenebryx ${TENEBRYX_ICO} ${CMAKE_SOURCE_DIR}/installer/tenebryx.nsi
+    COMMENT "Building the installer")
+  add_custom_target(installer ALL DEPENDS ${TENEBRYX_SETUP})
 endif()
