@@ -2,16 +2,11 @@
 
 #include "engine/cycle_wait.h"
 #include "engine/dimmer_engine.h"
-#include "engine/overlay_window.h"
+#include "engine/screen_parts.h"
 
 namespace {
 
 // Placeholders for the parts that are not built yet: they do nothing.
-class NoSampler final : public ColorSampler {
-public:
-    Rgb sample_color(int, int) override { return {}; }
-};
-
 class NoDdcControl final : public DdcControl {
 public:
     void rescan() override {}
@@ -33,14 +28,7 @@ void run_engine(EngineStartup startup) {
     EngineParts parts;
     parts.ddc = std::make_unique<NoDdcControl>();
 
-    parts.manual_overlay = std::make_unique<ManualOverlay>(OverlayWindow::create(OverlayKind::Dimming));
-    auto auto_window = OverlayWindow::create(OverlayKind::Dimming);
-
-    parts.sampler = std::make_unique<NoSampler>();
-    const SceneSampler scene{parts.sampler.get(), GetSystemMetrics(SM_CXSCREEN),
-                             GetSystemMetrics(SM_CYSCREEN)};
-    parts.auto_overlay = std::make_unique<AutoOverlay>(std::move(auto_window), scene);
-    parts.warmth_filter = std::make_unique<WarmthFilter>(OverlayWindow::create(OverlayKind::Warmth));
+    build_screen_parts(parts);
 
     parts.registration = std::make_unique<NoRegistration>();
     parts.save_settings = [](const PersistedSettings& settings) { ConfigFile::save(settings); };
