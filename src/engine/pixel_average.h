@@ -18,3 +18,10 @@ struct ChannelSums {
     // The mean of everything added; nothing added gives black.
     [[nodiscard]] ColorMean mean() const;
 };
+
+// The two ways of summing, exposed so that both are tested wherever the fast one exists.
+namespace pixel_average_detail {
+void add_bgrx_portable(ChannelSums& sums, const std::uint8_t* bgrx, std::size_t count);
+// Uses the processor's vector unit where the build has one; otherwise the portable way.
+void add_bgrx_vector(ChannelSums& sums, const std::uint8_t* bgrx, std::size_t count);
+}  // namespace pixel_average_detail

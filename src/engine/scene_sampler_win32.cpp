@@ -8,10 +8,10 @@
 namespace {
 
 // The picture is read in horizontal bands of about this many bytes, each band averaged while
-// it is still in the cache. One read of a whole 1920 x 1080 screen takes about ten times as
-// long under Wine as the same screen read in 1 MiB bands, and the small buffer is cheaper on
-// any system.
-constexpr int band_bytes = 1 << 20;
+// it is still in the cache. Under Wine one read of a whole 1920 x 1080 screen, or reads of
+// more than about 600 KiB, take ten times as long as the same screen read in bands of this
+// size; the small buffer is cheaper on any system.
+constexpr int band_bytes = 1 << 18;
 
 class ScreenDc {
 public:

@@ -117,6 +117,33 @@ TEST(PixelAverage, BandsAddedOneByOneEqualTheWholeAndAnyAlignmentWorks) {
     EXPECT_EQ(unaligned.blue, whole.blue);
 }
 
+TEST(PixelAverage, TheFastAndThePortableSumsAgree) {
+    // Odd lengths leave pixels over after the groups of four; offsets shift the alignment.
+    Picture p(70001);
+    for (std::size_t i = 0; i < p.pixels(); ++i) {
+        p.set(i, {static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(255 - i % 251),
+                  static_cast<std::uint8_t>(i * i)},
+              static_cast<std::uint8_t>(i));
+    }
+    for (std::size_t offset : {0u, 1u, 3u}) {
+        for (std::size_t count : {0u, 1u, 3u, 4u, 5u, 65536u, 69990u}) {
+            ChannelSums fast;
+            ChannelSums portable;
+            pixel_average_detail::add_bgrx_vector(fast, p.bytes.data() + offset * 4, count);
+            pixel_average_detail::add_bgrx_portable(portable, p.bytes.data() + offset * 4, count);
+            EXPECT_EQ(fast.red, portable.red) << offset << " " << count;
+            EXPECT_EQ(fast.green, portable.green) << offset << " " << count;
+            EXPECT_EQ(fast.blue, portable.blue) << offset << " " << count;
+        }
+    }
+    // And the portable sum against a sum written out by hand.
+    std::uint64_t red = 0;
+    for (std::size_t i = 0; i < p.pixels(); ++i) red += p.bytes[i * 4 + 2];
+    ChannelSums portable;
+    pixel_average_detail::add_bgrx_portable(portable, p.bytes.data(), p.pixels());
+    EXPECT_EQ(portable.red, red);
+}
+
 TEST(PixelAverage, NothingAddedIsBlack) {
     ChannelSums sums;
     sums.add_bgrx(nullptr, 0);
