@@ -10,7 +10,8 @@ ScreenWindows build_screen_parts(EngineParts& parts) {
     auto track = [&overlays](std::unique_ptr<OverlayWindow> window, void*& handle) {
         handle = window->handle();
         const OverlayKind kind = window->kind();
-        const bool in_capture = !window->capture_excluded();
+        // A window that could not be created shows nothing anywhere.
+        const bool in_capture = window->handle() != nullptr && !window->capture_excluded();
         return overlays.track(std::move(window), kind, in_capture);
     };
 
