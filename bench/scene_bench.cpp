@@ -30,12 +30,12 @@ void average(benchmark::State& state) {
     state.counters["pixels"] = static_cast<double>(pixels);
 }
 
-// The same picture averaged band by band, as the screen reader does (1 MiB bands).
+// The same picture averaged band by band, as the screen reader does (256 KiB bands).
 void average_in_bands(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     const auto bytes = picture(width, height);
-    const std::size_t band = (std::size_t{1} << 20) / 4;
+    const std::size_t band = (std::size_t{1} << 18) / 4;
     const std::size_t pixels = bytes.size() / 4;
     for (auto _ : state) {
         ChannelSums sums;
