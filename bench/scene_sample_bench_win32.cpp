@@ -117,6 +117,13 @@ int wmain(int argc, wchar_t** argv) {
     sender.send(automatic);
     const auto pause = make_cycle_wait();
 
+    auto settle = [&](int settle_seconds) {
+        const double start = now_ms();
+        while (now_ms() - start < settle_seconds * 1000.0) {
+            engine.run_cycle();
+            pause->wait();
+        }
+    };
     auto run = [&](const char* picture) {
         const double start = now_ms();
         const double cpu_start = process_cpu_ms();
@@ -141,10 +148,13 @@ int wmain(int argc, wchar_t** argv) {
                     alpha, cycles, cycles * 1000.0 / elapsed, working / cycles,
                     (elapsed - working) / cycles, cpu, 100.0 * cpu / elapsed);
     };
+    // Under Wine the first seconds after an overlay changes are slow (the display settles):
+    // each picture is given a few unmeasured seconds first.
+    settle(3);
     run("white");
     DestroyWindow(white);
     cover_screen(RGB(0, 0, 0), width, height);
-    pump();
+    settle(3);
     run("black");
     return 0;
 }
