@@ -53,9 +53,9 @@ double peak_working_set_mb() {
     return counters.PeakWorkingSetSize / (1024.0 * 1024.0);
 }
 
-class GreySampler final : public ColorSampler {
+class GreyReader final : public PictureReader {
   public:
-    Rgb sample_color(int, int) override { return {128, 128, 128}; }
+    ColorMean read_mean(int, int) override { return {128.0f, 128.0f, 128.0f}; }
 };
 
 }  // namespace
@@ -66,9 +66,9 @@ int main(int argc, char** argv) {
     std::printf("working set at start: %.1f MB\n", working_set_mb());
 
     // The sampler as the engine would build it, on a system that refuses the duplication.
-    auto sampler = make_duplication_sampler(std::make_unique<GreySampler>());
+    auto sampler = make_duplication_reader(std::make_unique<GreyReader>());
     const auto first_start = std::chrono::steady_clock::now();
-    sampler->sample_color(width, height);
+    (void)sampler->read_mean(width, height);
     const double first =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first_start)
             .count();
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         duplication && duplication->path() == DuplicationSampler::Path::FallbackForGood;
     std::printf("duplication: %s\n", refused ? "refused for good" : "offered");
     std::printf("  first sample (device made, duplication asked): %.2f ms\n", first);
-    const double later = median_ms(1000, [&] { sampler->sample_color(width, height); }) * 1000.0;
+    const double later = median_ms(1000, [&] { (void)sampler->read_mean(width, height); }) * 1000.0;
     std::printf("  each later sample, fall-back excluded: %.3f us\n", later);
     std::printf("  working set after the first sample: %.1f MB (peak %.1f MB)\n", working_set_mb(),
                 peak_working_set_mb());

@@ -6,35 +6,20 @@
 #include "ddc/ddc_controllers.h"
 #include "engine/cycle_wait.h"
 #include "engine/dimmer_engine.h"
-#include "engine/overlay_window.h"
+#include "engine/screen_parts.h"
 
-namespace {
-
-// Placeholders for the parts that are not built yet: they do nothing.
-class NoSampler final : public ColorSampler {
-public:
-    Rgb sample_color(int, int) override { return {}; }
-};
-
-}  // namespace
 
 void run_engine(EngineStartup startup) {
     EngineParts parts;
-    parts.sampler = std::make_unique<NoSampler>();
-    // The monitor controllers first: the manual one probes the first display, then the
-    // automatic one opens a handle of its own to it.
+    // The overlays and the scene sampler, then the monitor controllers: the manual one probes
+    // the first display, then the automatic one opens a handle of its own to it and samples
+    // the picture through the same sampler.
+    const ScreenWindows windows = build_screen_parts(parts);
+    (void)windows;
     parts.ddc = std::make_unique<DdcControllers>(
         enumerate_displays,
         SceneSampler{parts.sampler.get(), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
         startup.ddc_available);
-
-    parts.manual_overlay = std::make_unique<ManualOverlay>(OverlayWindow::create(OverlayKind::Dimming));
-    auto auto_window = OverlayWindow::create(OverlayKind::Dimming);
-
-    const SceneSampler scene{parts.sampler.get(), GetSystemMetrics(SM_CXSCREEN),
-                             GetSystemMetrics(SM_CYSCREEN)};
-    parts.auto_overlay = std::make_unique<AutoOverlay>(std::move(auto_window), scene);
-    parts.warmth_filter = std::make_unique<WarmthFilter>(OverlayWindow::create(OverlayKind::Warmth));
 
     parts.registration = std::make_unique<AutoStartRegistration>(
         AutoStart(make_system_registry(), autostart_app_name, startup.launch_command));

@@ -3,7 +3,7 @@
 #include "engine/duplication_errors.h"
 
 DuplicationSampler::DuplicationSampler(std::unique_ptr<FrameSource> source,
-                                       std::unique_ptr<ColorSampler> fallback)
+                                       std::unique_ptr<PictureReader> fallback)
     : source_(std::move(source)), fallback_(std::move(fallback)) {}
 
 DuplicationSampler::Path DuplicationSampler::path() const {
@@ -12,7 +12,7 @@ DuplicationSampler::Path DuplicationSampler::path() const {
     return Path::Duplication;
 }
 
-Rgb DuplicationSampler::sample_color(int capture_width, int capture_height) {
+ColorMean DuplicationSampler::read_mean(int capture_width, int capture_height) {
     if (!source_) return from_fallback(capture_width, capture_height);
     if (!open_) {
         if (samples_before_attempt_ > 0) {
@@ -43,7 +43,9 @@ Rgb DuplicationSampler::sample_color(int capture_width, int capture_height) {
             source_->release();
             if (!mean) break;
             pictured_since_open_ = true;
-            last_ = Last{rounded(*mean), capture_width, capture_height};
+            const ColorMean colour{static_cast<float>(mean->red), static_cast<float>(mean->green),
+                                   static_cast<float>(mean->blue)};
+            last_ = Last{colour, capture_width, capture_height};
             return last_->colour;
         }
         case FrameStatus::AccessLost:
@@ -60,7 +62,7 @@ Rgb DuplicationSampler::sample_color(int capture_width, int capture_height) {
     return from_fallback(capture_width, capture_height);
 }
 
-Rgb DuplicationSampler::unchanged(int capture_width, int capture_height) {
+ColorMean DuplicationSampler::unchanged(int capture_width, int capture_height) {
     // No frame has come since the duplication was made (or the area asked for is another):
     // there is no average to repeat yet.
     if (last_ && last_->capture_width == capture_width && last_->capture_height == capture_height) {
@@ -75,8 +77,8 @@ void DuplicationSampler::lose(int samples_before_attempt) {
     samples_before_attempt_ = samples_before_attempt;
 }
 
-Rgb DuplicationSampler::from_fallback(int capture_width, int capture_height) {
-    return fallback_->sample_color(capture_width, capture_height);
+ColorMean DuplicationSampler::from_fallback(int capture_width, int capture_height) {
+    return fallback_->read_mean(capture_width, capture_height);
 }
 
 OpenOutcome refusal_outcome(std::uint32_t hresult) {

@@ -5,8 +5,9 @@
 // is averaged on the graphics device, which reads back a few kilobytes instead of copying the
 // whole screen through the processor. When no new frame has arrived, the picture has not
 // changed and the last average still holds: a static screen costs one cheap query per sample.
-// Where the system refuses the duplication, the sampler hands every sample to a fall-back
-// sampler (the screen copy through GDI), unchanged.
+// Where the system refuses the duplication, the reader hands every sample to a fall-back
+// reader (the screen copy through GDI), unchanged. It gives the unrounded mean, so a caller
+// that sees past our own overlays (the compensated sampler) works on either path alike.
 
 #include <cstdint>
 #include <memory>
@@ -50,43 +51,43 @@ class FrameSource {
     virtual void release() = 0;
 };
 
-class DuplicationSampler final : public ColorSampler {
+class DuplicationSampler final : public PictureReader {
   public:
     // After a passing refusal or a failure, the fall-back path serves this many samples before
     // the duplication is asked for again (about 2 s at the engine's pace), so a refusal that
     // lasts never costs an attempt every cycle. A refusal for good is never asked again.
     static constexpr int samples_between_attempts = 200;
 
-    DuplicationSampler(std::unique_ptr<FrameSource> source, std::unique_ptr<ColorSampler> fallback);
+    DuplicationSampler(std::unique_ptr<FrameSource> source, std::unique_ptr<PictureReader> fallback);
 
-    Rgb sample_color(int capture_width, int capture_height) override;
+    ColorMean read_mean(int capture_width, int capture_height) override;
 
     enum class Path { Duplication, FallbackForNow, FallbackForGood };
     // Which path the next sample starts on.
     [[nodiscard]] Path path() const;
 
   private:
-    Rgb from_fallback(int capture_width, int capture_height);
-    Rgb unchanged(int capture_width, int capture_height);
+    ColorMean from_fallback(int capture_width, int capture_height);
+    ColorMean unchanged(int capture_width, int capture_height);
     void lose(int samples_before_attempt);
 
     std::unique_ptr<FrameSource> source_;
-    std::unique_ptr<ColorSampler> fallback_;
+    std::unique_ptr<PictureReader> fallback_;
     bool open_ = false;
     bool pictured_since_open_ = false;
     int samples_before_attempt_ = 0;
 
     struct Last {
-        Rgb colour;
+        ColorMean colour;
         int capture_width = 0;
         int capture_height = 0;
     };
     std::optional<Last> last_;
 };
 
-// The duplication sampler of the platform build, over the primary screen.
-[[nodiscard]] std::unique_ptr<ColorSampler> make_duplication_sampler(
-    std::unique_ptr<ColorSampler> fallback);
+// The duplication reader of the platform build, over the primary screen.
+[[nodiscard]] std::unique_ptr<PictureReader> make_duplication_reader(
+    std::unique_ptr<PictureReader> fallback);
 
 // How a refusal of the duplication (an HRESULT) is taken.
 [[nodiscard]] OpenOutcome refusal_outcome(std::uint32_t hresult);

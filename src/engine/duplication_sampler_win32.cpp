@@ -170,7 +170,7 @@ class DxgiFrameSource final : public FrameSource {
 
 }  // namespace
 
-std::unique_ptr<ColorSampler> make_duplication_sampler(std::unique_ptr<ColorSampler> fallback) {
+std::unique_ptr<PictureReader> make_duplication_reader(std::unique_ptr<PictureReader> fallback) {
     return std::make_unique<DuplicationSampler>(std::make_unique<DxgiFrameSource>(),
                                                 std::move(fallback));
 }

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "engine/overlay_capture.h"
 #include "engine/overlay_window.h"
 
 #ifndef WDA_EXCLUDEFROMCAPTURE
@@ -12,9 +13,9 @@ constexpr DWORD overlay_ex_style =
     WS_EX_TOPMOST | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_LAYERED | WS_EX_NOACTIVATE;
 static_assert(overlay_ex_style == 0x080800A8);
 
-COLORREF overlay_colour(OverlayKind kind) {
-    // Warmth: red 100, green 80, blue 45.
-    return kind == OverlayKind::Dimming ? RGB(0, 0, 0) : RGB(100, 80, 45);
+COLORREF background_colour(OverlayKind kind) {
+    const Rgb c = overlay_colour(kind);
+    return RGB(c.red, c.green, c.blue);
 }
 
 UINT show_flags(OverlayKind kind) {
@@ -36,7 +37,7 @@ std::unique_ptr<OverlayWindow> OverlayWindow::create(OverlayKind kind) {
     wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = CreateSolidBrush(overlay_colour(kind));
+    wc.hbrBackground = CreateSolidBrush(background_colour(kind));
     wc.lpszClassName = overlay_class_name(kind);
     if (!RegisterClassW(&wc)) {
         // The class exists already (second dimming window): its brush is not needed.

@@ -5,8 +5,9 @@
 
 std::optional<std::uint8_t> warmth_alpha(float intensity) {
     float fraction = intensity / 100.0f;
-    fraction = std::max(fraction, 0.0f);
-    fraction = std::min(fraction, 1.0f);
+    // The bound first: a NaN compares false and so becomes 0.
+    fraction = std::max(0.0f, fraction);
+    fraction = std::min(1.0f, fraction);
     float a = fraction * 0.03f * 255.0f;
     a = std::clamp(a, 0.0f, 255.0f);
     const auto alpha = static_cast<std::uint8_t>(a);

@@ -162,6 +162,15 @@ TEST(MainWindowEndToEnd, DraggingOpacityToThirtyDimsTheScreen) {
     const HWND window = program.wait_for_main_window();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(pump_until([&] { return IsWindowVisible(window) != FALSE; }, 10000));
+    // The engine's overlays come up on their own thread: let them be made and the engine run
+    // its first cycle (which hides the manual overlay) before the pointer goes anywhere, so
+    // no window appears under it during the drag.
+    ASSERT_TRUE(pump_until([&] {
+        const auto overlays = program.windows(L"PureGdiOverlay", nullptr);
+        int visible = 0;
+        for (HWND overlay : overlays) visible += IsWindowVisible(overlay) ? 1 : 0;
+        return overlays.size() == 2 && visible == 1 && program.windows(L"WarmthOverlay", nullptr).size() == 1;
+    }, 10000));
     SetForegroundWindow(window);
 
     gui::GdiCanvas fonts(360, 560, 1.0f);

@@ -11,6 +11,21 @@
 #include "engine/duplication_sampler.h"
 #include "support/engine_fakes.h"
 
+// A fall-back reader that logs "sample(WxH)" and answers a fixed colour.
+class FakePictureReader final : public PictureReader {
+  public:
+    explicit FakePictureReader(CallLog& log) : log_(log) {}
+    ColorMean read_mean(int width, int height) override {
+        log_.add("sample(" + std::to_string(width) + "x" + std::to_string(height) + ")");
+        return {static_cast<float>(colour.red), static_cast<float>(colour.green),
+                static_cast<float>(colour.blue)};
+    }
+    Rgb colour{};
+
+  private:
+    CallLog& log_;
+};
+
 class FakeFrameSource final : public FrameSource {
   public:
     explicit FakeFrameSource(CallLog& log) : log_(log) {}

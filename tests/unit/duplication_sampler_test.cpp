@@ -10,16 +10,16 @@ using Path = DuplicationSampler::Path;
 
 namespace {
 
-// A sampler over a scripted frame source, with a recording fall-back that answers grey.
+// A duplication reader over a scripted frame source, with a recording fall-back that answers grey.
 struct Fixture {
     CallLog log;
     FakeFrameSource* source = nullptr;
-    FakeSampler* fallback = nullptr;
+    FakePictureReader* fallback = nullptr;
     std::unique_ptr<DuplicationSampler> sampler;
 
     Fixture() {
         auto s = std::make_unique<FakeFrameSource>(log);
-        auto f = std::make_unique<FakeSampler>(log);
+        auto f = std::make_unique<FakePictureReader>(log);
         source = s.get();
         fallback = f.get();
         fallback->colour = {128, 128, 128};
@@ -29,7 +29,7 @@ struct Fixture {
     // Takes one sample of 1920 x 1080 and returns the calls it made.
     Calls sample(Rgb* colour = nullptr, int width = 1920, int height = 1080) {
         log.clear();
-        const Rgb got = sampler->sample_color(width, height);
+        const Rgb got = to_rgb(sampler->read_mean(width, height));
         if (colour) *colour = got;
         return log.calls;
     }
@@ -112,7 +112,7 @@ TEST(DuplicationSampler, AccessLostAgainBeforeAPictureWaitsBeforeTheNextAttempt)
     EXPECT_EQ(f.sampler->path(), Path::FallbackForNow);
     f.log.clear();
     for (int i = 0; i < DuplicationSampler::samples_between_attempts; ++i)
-        f.sampler->sample_color(1920, 1080);
+        (void)f.sampler->read_mean(1920, 1080);
     EXPECT_EQ(f.count("open"), 0);
     f.source->frames = {FrameStatus::Picture};
     EXPECT_EQ(f.sample(), (Calls{"open", "acquire", "reduce(1920x1080)", "release"}));
@@ -128,7 +128,7 @@ TEST(DuplicationSampler, RefusedForGoodHandsEverySampleToTheFallbackAndNeverAsks
     f.log.clear();
     for (int i = 0; i < 5 * DuplicationSampler::samples_between_attempts; ++i) {
         f.fallback->colour = {static_cast<std::uint8_t>(i), 0, 0};
-        EXPECT_EQ(f.sampler->sample_color(800, 600), f.fallback->colour);
+        EXPECT_EQ(to_rgb(f.sampler->read_mean(800, 600)), f.fallback->colour);
     }
     EXPECT_EQ(f.count("sample(800x600)"), 5 * DuplicationSampler::samples_between_attempts);
     EXPECT_EQ(f.log.calls.size(),
@@ -142,13 +142,13 @@ TEST(DuplicationSampler, RefusedForNowIsAskedAgainOnlyAfterAPause) {
     EXPECT_EQ(f.sampler->path(), Path::FallbackForNow);
     f.log.clear();
     for (int i = 0; i < DuplicationSampler::samples_between_attempts; ++i)
-        f.sampler->sample_color(1920, 1080);
+        (void)f.sampler->read_mean(1920, 1080);
     EXPECT_EQ(f.count("open"), 0);
     EXPECT_EQ(f.count("sample(1920x1080)"), DuplicationSampler::samples_between_attempts);
 
     EXPECT_EQ(f.sample(), (Calls{"open", "sample(1920x1080)"}));  // refused a second time
     for (int i = 0; i < DuplicationSampler::samples_between_attempts; ++i)
-        f.sampler->sample_color(1920, 1080);
+        (void)f.sampler->read_mean(1920, 1080);
     f.source->frames = {FrameStatus::Picture};
     Rgb colour;
     EXPECT_EQ(f.sample(&colour), (Calls{"open", "acquire", "reduce(1920x1080)", "release"}));
@@ -183,7 +183,7 @@ TEST(DuplicationSampler, FailuresFallBackAndRetryAfterAPause) {
         EXPECT_EQ(f.sampler->path(), Path::FallbackForNow);
         f.log.clear();
         for (int i = 0; i < DuplicationSampler::samples_between_attempts; ++i)
-            f.sampler->sample_color(1920, 1080);
+            (void)f.sampler->read_mean(1920, 1080);
         EXPECT_EQ(f.count("open"), 0);
         EXPECT_EQ(f.sample(), (Calls{"open", "acquire", "sample(1920x1080)"}));
     }

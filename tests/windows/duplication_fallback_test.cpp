@@ -1,5 +1,5 @@
-// The duplication sampler of the program on this system. Wine does not implement the
-// duplication of the screen, so every sample goes to the fall-back sampler.
+// The duplication reader of the program on this system. Wine does not implement the
+// duplication of the screen, so every sample goes to the fall-back reader.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,12 +11,12 @@
 
 namespace {
 
-class RecordingSampler final : public ColorSampler {
+class RecordingReader final : public PictureReader {
   public:
-    explicit RecordingSampler(std::vector<std::string>& calls) : calls_(calls) {}
-    Rgb sample_color(int width, int height) override {
+    explicit RecordingReader(std::vector<std::string>& calls) : calls_(calls) {}
+    ColorMean read_mean(int width, int height) override {
         calls_.push_back(std::to_string(width) + "x" + std::to_string(height));
-        return {static_cast<std::uint8_t>(calls_.size()), 7, 9};
+        return {static_cast<float>(calls_.size() % 256), 7.0f, 9.0f};
     }
 
   private:
@@ -27,20 +27,20 @@ class RecordingSampler final : public ColorSampler {
 
 TEST(DuplicationFallback, RefusedDuplicationHandsEverySampleToTheFallbackUnchanged) {
     std::vector<std::string> calls;
-    auto sampler = make_duplication_sampler(std::make_unique<RecordingSampler>(calls));
+    auto sampler = make_duplication_reader(std::make_unique<RecordingReader>(calls));
     auto* duplication = dynamic_cast<DuplicationSampler*>(sampler.get());
     ASSERT_NE(duplication, nullptr);
 
     const int width = GetSystemMetrics(SM_CXSCREEN);
     const int height = GetSystemMetrics(SM_CYSCREEN);
-    EXPECT_EQ(sampler->sample_color(width, height), (Rgb{1, 7, 9}));
+    EXPECT_EQ(to_rgb(sampler->read_mean(width, height)), (Rgb{1, 7, 9}));
     if (duplication->path() == DuplicationSampler::Path::Duplication) {
         GTEST_SKIP() << "this system duplicates the screen";
     }
     // Refused for good: never asked again, so the many samples below stay cheap.
     EXPECT_EQ(duplication->path(), DuplicationSampler::Path::FallbackForGood);
     for (int i = 2; i <= 500; ++i) {
-        EXPECT_EQ(sampler->sample_color(i % 2 ? width : 640, height),
+        EXPECT_EQ(to_rgb(sampler->read_mean(i % 2 ? width : 640, height)),
                   (Rgb{static_cast<std::uint8_t>(i), 7, 9}));
     }
     ASSERT_EQ(calls.size(), 500u);

@@ -1,0 +1,73 @@
+#pragma once
+// Seeing past our own dimming windows in a screen capture.
+//
+// The automatic modes measure the picture beneath the dimming overlays. Normally the system
+// keeps those windows out of screen captures. Where it refuses to, the capture holds the
+// dimmed picture, and the overlay would feed back on itself (a darker overlay makes the scene
+// look darker, which lowers the overlay, which brightens the scene...). Knowing what each of
+// our windows shows, the picture beneath can be recovered from the capture: a black window of
+// alpha a lets (255 - a) / 255 of the picture through.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/overlay.h"
+#include "engine/scene.h"
+
+// The colour each kind of overlay window paints: black for dimming, a warm orange tint.
+[[nodiscard]] Rgb overlay_colour(OverlayKind kind);
+
+// What our overlay windows currently show, as far as a screen capture sees them. A copy
+// shares the same record.
+class CapturedOverlays {
+public:
+    CapturedOverlays();
+
+    // Wraps a window so that every show and hide on it is recorded here. `in_capture` says
+    // whether the window appears in screen captures. The window is taken to be shown fully
+    // transparent, above the windows tracked before it, as it is when created.
+    [[nodiscard]] std::unique_ptr<OverlaySurface> track(std::unique_ptr<OverlaySurface> window,
+                                                        OverlayKind kind, bool in_capture);
+
+    // A captured colour seen past the dimming windows.
+    struct Recovered {
+        ColorMean colour;
+        // How many steps of the picture the display's rounding may hide: each blended window
+        // rounds to a whole step, and the steps grow as the picture shows through less.
+        float uncertainty = 0.0f;
+        bool compensated = false;  // a dimming window was seen past
+    };
+
+    // The captured colour as it would be without the dimming windows: the picture beneath
+    // them, with the warm tint kept as a part of what is seen.
+    [[nodiscard]] Recovered without_dimming(ColorMean captured) const;
+
+    // Whether some tracked dimming window appears in captures.
+    [[nodiscard]] bool dimming_in_capture() const;
+
+    struct State;  // shared with the tracked windows; defined where they are
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+// The scene sampler of the engine: reads the screen and sees past the dimming windows.
+//
+// Seen past a dimming window, a picture comes back only to within the display's rounding, and
+// the error depends on the alpha shown. Left alone, a uniform picture can then make the overlay
+// step to and fro between two neighbouring alphas every cycle. So while a dimming window is
+// seen past, a colour within that rounding of the last one returned is taken to be the same
+// picture and the last colour is returned again.
+class CompensatedSampler final : public ColorSampler {
+public:
+    CompensatedSampler(std::unique_ptr<PictureReader> reader, CapturedOverlays overlays)
+        : reader_(std::move(reader)), overlays_(std::move(overlays)) {}
+
+    Rgb sample_color(int capture_width, int capture_height) override;
+
+private:
+    std::unique_ptr<PictureReader> reader_;
+    CapturedOverlays overlays_;
+    CapturedOverlays::Recovered last_{};
+    bool have_last_ = false;
+};

@@ -1,0 +1,39 @@
+#include <windows.h>
+
+#include "engine/duplication_sampler.h"
+#include "engine/overlay_capture.h"
+#include "engine/overlay_window.h"
+#include "engine/screen_parts.h"
+
+ScreenWindows build_screen_parts(EngineParts& parts) {
+    ScreenWindows handles;
+    CapturedOverlays overlays;
+    auto track = [&overlays](std::unique_ptr<OverlayWindow> window, void*& handle) {
+        handle = window->handle();
+        const OverlayKind kind = window->kind();
+        // A window that could not be created shows nothing anywhere.
+        const bool in_capture = window->handle() != nullptr && !window->capture_excluded();
+        return overlays.track(std::move(window), kind, in_capture);
+    };
+
+    parts.manual_overlay =
+        std::make_unique<ManualOverlay>(track(OverlayWindow::create(OverlayKind::Dimming), handles.manual));
+    auto auto_window = track(OverlayWindow::create(OverlayKind::Dimming), handles.automatic);
+
+    const int capture_width = GetSystemMetrics(SM_CXSCREEN);
+    const int capture_height = GetSystemMetrics(SM_CYSCREEN);
+
+    parts.warmth_filter =
+        std::make_unique<WarmthFilter>(track(OverlayWindow::create(OverlayKind::Warmth), handles.warmth));
+
+    // Where a dimming window shows in captures, the capture must certainly hold the layered
+    // windows, so that what it shows is what the sampler sees past.
+    handles.dimming_excluded = !overlays.dimming_in_capture();
+    // The picture comes from the system's duplication of the screen where it offers one, else
+    // from a copy of the screen; either way the compensation sees past our dimming windows.
+    parts.sampler = std::make_unique<CompensatedSampler>(
+        make_duplication_reader(make_screen_reader(!handles.dimming_excluded)), overlays);
+    parts.auto_overlay = std::make_unique<AutoOverlay>(
+        std::move(auto_window), SceneSampler{parts.sampler.get(), capture_width, capture_height});
+    return handles;
+}

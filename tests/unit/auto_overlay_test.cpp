@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "support/engine_fakes.h"
+
+using Calls = std::vector<std::string>;
+
+namespace {
+
+struct AutoRig {
+    CallLog log;
+    FakeSampler sampler{log};
+    FakeSurface* window = nullptr;
+    std::unique_ptr<AutoOverlay> overlay;
+
+    AutoRig() {
+        auto surface = std::make_unique<FakeSurface>(log, "auto");
+        window = surface.get();
+        overlay = std::make_unique<AutoOverlay>(std::move(surface), SceneSampler{&sampler, 2560, 1440});
+    }
+    Calls take() {
+        Calls calls = log.calls;
+        log.clear();
+        return calls;
+    }
+};
+
+constexpr Rgb black{0, 0, 0};
+constexpr Rgb white{255, 255, 255};
+constexpr Rgb grey{128, 128, 128};  // level 0.507
+
+}  // namespace
+
+TEST(AutoOverlay, TargetAlphaLiesOnTheLineFromDarkToBrightLevel) {
+    struct Case {
+        Rgb picture;
+        float dark, bright;
+        const char* call;
+    };
+    const Case cases[] = {
+        {black, 0, 40, "auto.hide"},       // start-up levels, dark scene: opacity 0
+        {grey, 0, 40, "auto.show(51)"},    // 20.3 %
+        {white, 0, 40, "auto.show(102)"},  // 40 %
+        {black, 60, 20, "auto.show(153)"}, // dark above bright dims dark scenes more
+        {white, 60, 20, "auto.show(51)"},
+        {white, 90, 100, "auto.show(229)"},  // never fully opaque
+        {black, 95, 0, "auto.show(229)"},
+        {white, 0, 0.5f, "auto.hide"},     // alpha 1: below the visible threshold
+        {white, 0, 1, "auto.show(2)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.picture.red) << " " << c.dark << ".." << c.bright);
+        AutoRig rig;
+        rig.sampler.colour = c.picture;
+        rig.overlay->apply_now(c.dark, c.bright);
+        EXPECT_EQ(rig.take(), (Calls{"sample(2560x1440)", c.call}));
+    }
+}
+
+TEST(AutoOverlay, EachPassTakesOneFreshSampleAndTickCallsTheWindowOnlyOnChange) {
+    AutoRig rig;
+    rig.sampler.colour = white;
+    rig.overlay->apply_now(0, 40);
+    EXPECT_EQ(rig.take(), (Calls{"sample(2560x1440)", "auto.show(102)"}));
+    rig.overlay->tick(0, 40);
+    EXPECT_EQ(rig.take(), Calls{"sample(2560x1440)"});
+    rig.overlay->apply_now(0, 40);  // apply-now always calls the window
+    EXPECT_EQ(rig.take(), (Calls{"sample(2560x1440)", "auto.show(102)"}));
+    rig.sampler.colour = grey;
+    rig.overlay->tick(0, 40);
+    EXPECT_EQ(rig.take(), (Calls{"sample(2560x1440)", "auto.show(51)"}));
+    EXPECT_EQ(rig.overlay->applied_alpha(), 51);
+    rig.sampler.colour = black;
+    rig.overlay->tick(0, 40);
+    EXPECT_EQ(rig.take(), (Calls{"sample(2560x1440)", "auto.hide"}));
+    EXPECT_EQ(rig.overlay->applied_alpha(), 0);
+}
+
+TEST(AutoOverlay, FirstTickOfADarkSceneLeavesTheTransparentWindowAlone) {
+    // Created shown with alpha 0 and applied alpha 0: nothing to change.
+    AutoRig rig;
+    rig.sampler.colour = black;
+    rig.overlay->tick(0, 40);
+    EXPECT_EQ(rig.take(), Calls{"sample(2560x1440)"});
+    EXPECT_TRUE(rig.window->visible);
+}
+
+TEST(AutoOverlay, EqualLevelsMakeNoWindowCallAfterTheFirst) {
+    AutoRig rig;
+    rig.sampler.colour = black;
+    rig.overlay->apply_now(30, 30);
+    EXPECT_EQ(rig.take(), (Calls{"sample(2560x1440)", "auto.show(76)"}));
+    for (Rgb picture : {white, grey, black, Rgb{0, 255, 0}}) {
+        rig.sampler.colour = picture;
+        rig.overlay->tick(30, 30);
+        EXPECT_EQ(rig.take(), Calls{"sample(2560x1440)"});
+    }
+}
+
+TEST(AutoOverlay, TargetAlphaOneHidesAndIsKeptAsOne) {
+    AutoRig rig;
+    rig.sampler.colour = white;
+    rig.overlay->apply_now(0, 40);
+    rig.take();
+    rig.overlay->tick(0.5f, 0.5f);  // alpha 1
+    EXPECT_EQ(rig.take(), (Calls{"sample(2560x1440)", "auto.hide"}));
+    EXPECT_EQ(rig.overlay->applied_alpha(), 1);
+    rig.overlay->tick(0.5f, 0.5f);
+    EXPECT_EQ(rig.take(), Calls{"sample(2560x1440)"});
+    rig.overlay->tick(1, 1);  // alpha 2 shows it
+    EXPECT_EQ(rig.take(), (Calls{"sample(2560x1440)", "auto.show(2)"}));
+    // From 1, a target of 0 is a change too, though the window stays hidden.
+    rig.overlay->tick(0.5f, 0.5f);
+    rig.take();
+    rig.overlay->tick(0, 0);
+    EXPECT_EQ(rig.take(), (Calls{"sample(2560x1440)", "auto.hide"}));
+    EXPECT_EQ(rig.overlay->applied_alpha(), 0);
+}
+
+TEST(AutoOverlay, DriveOffFormsTakeNoSample) {
+    AutoRig rig;
+    rig.overlay->drive_off_tick();  // applied 0: nothing
+    EXPECT_EQ(rig.take(), Calls{});
+    rig.overlay->drive_off_now();   // always hides
+    EXPECT_EQ(rig.take(), Calls{"auto.hide"});
+    EXPECT_EQ(rig.overlay->applied_alpha(), 0);
+
+    rig.sampler.colour = white;
+    rig.overlay->apply_now(0, 40);
+    rig.take();
+    rig.overlay->drive_off_tick();  // shown: hides once
+    rig.overlay->drive_off_tick();
+    EXPECT_EQ(rig.take(), Calls{"auto.hide"});
+    EXPECT_EQ(rig.overlay->applied_alpha(), 0);
+    EXPECT_FALSE(rig.window->visible);
+
+    // Selected again over the same picture: the first tick shows it again.
+    rig.overlay->tick(0, 40);
+    EXPECT_EQ(rig.take(), (Calls{"sample(2560x1440)", "auto.show(102)"}));
+}

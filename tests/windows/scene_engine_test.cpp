@@ -1,0 +1,127 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/cycle_wait.h"
+#include "engine/screen_parts.h"
+#include "support/engine_fakes.h"
+#include "support/screen_cover.h"
+
+namespace {
+
+constexpr Rgb black{0, 0, 0};
+constexpr Rgb white{255, 255, 255};
+
+int alpha_of(void* window) {
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    COLORREF key = 0;
+    if (!GetLayeredWindowAttributes(static_cast<HWND>(window), &key, &alpha, &flags)) return -1;
+    return alpha;
+}
+
+bool visible(void* window) { return IsWindowVisible(static_cast<HWND>(window)) != FALSE; }
+
+// The engine with its real windows and screen sampler, driven through the settings channel
+// and run cycle by cycle on this thread, with the engine's own pause between cycles.
+struct RealEngine {
+    CallLog log;
+    SettingsSender sender;
+    ScreenWindows windows;
+    std::unique_ptr<DimmerEngine> engine;
+    std::unique_ptr<CycleWait> pause = make_cycle_wait();
+
+    RealEngine() {
+        auto [tx, rx] = make_channel<SharedSettings>();
+        sender = tx;
+        EngineParts parts;
+        parts.ddc = std::make_unique<FakeDdcControl>(log);
+        windows = build_screen_parts(parts);
+        parts.registration = std::make_unique<FakeRegistration>(log);
+        engine = std::make_unique<DimmerEngine>(std::move(parts), std::move(rx), 50.0f, 50.0f,
+                                                false, false);
+    }
+    ~RealEngine() {
+        for (void* w : {windows.manual, windows.automatic, windows.warmth}) {
+            DestroyWindow(static_cast<HWND>(w));
+        }
+        pump_messages();
+    }
+
+    void cycle() {
+        engine->run_cycle();
+        pause->wait(Pace::Steady);
+    }
+    // Runs cycles until `condition` holds; returns how many it took, or -1 after `limit`.
+    int cycles_until(const std::function<bool()>& condition, int limit) {
+        for (int n = 1; n <= limit; ++n) {
+            cycle();
+            if (condition()) return n;
+        }
+        return -1;
+    }
+};
+
+SharedSettings automatic_overlay() {
+    SharedSettings s;  // start-up levels: dark 0, bright 40
+    s.dim_mode = DimMode::Overlay;
+    s.auto_overlay = true;
+    return s;
+}
+
+}  // namespace
+
+TEST(EngineOnScreen, AutomaticOverlaySettlesOverWhiteAndHidesOverBlack) {
+    const int w = primary_width();
+    const int h = primary_height();
+    ScreenCover cover(0, 0, w, h, white);
+    ASSERT_TRUE(wait_until([&] { return screen_shows(0, 0, w, h, white); }));
+
+    RealEngine e;  // its windows go above the cover
+    ASSERT_NE(e.windows.automatic, nullptr);
+    e.sender.send(automatic_overlay());
+    const int settled_after = e.cycles_until(
+        [&] { return visible(e.windows.automatic) && alpha_of(e.windows.automatic) == 102; }, 20);
+    ASSERT_NE(settled_after, -1) << "alpha " << alpha_of(e.windows.automatic);
+    EXPECT_FALSE(visible(e.windows.manual));
+
+    // Where the dimming windows show in captures the sample sees the overlay too: it must not
+    // feed back on itself.
+    if (!e.windows.dimming_excluded) {
+        ASSERT_TRUE(wait_until([&] { return screen_shows(0, 0, w, h, {153, 153, 153}); }));
+    }
+    for (int cycle = 0; cycle < 100; ++cycle) {
+        e.cycle();
+        ASSERT_TRUE(visible(e.windows.automatic)) << "cycle " << cycle;
+        ASSERT_EQ(alpha_of(e.windows.automatic), 102) << "cycle " << cycle;
+    }
+
+    cover.set_colour(black);
+    ASSERT_TRUE(wait_until([&] { return screen_shows(0, 0, w, h, black); }));
+    const int hidden_after = e.cycles_until([&] { return !visible(e.windows.automatic); }, 5);
+    EXPECT_NE(hidden_after, -1);
+    for (int cycle = 0; cycle < 10; ++cycle) {
+        e.cycle();
+        ASSERT_FALSE(visible(e.windows.automatic)) << "cycle " << cycle;
+    }
+}
+
+TEST(EngineOnScreen, BlueLightFilterFollowsTheChannel) {
+    RealEngine e;
+    ASSERT_NE(e.windows.warmth, nullptr);
+    SharedSettings s;
+    s.blue_light_enabled = true;
+    s.warmth_intensity = 50;
+    e.sender.send(s);
+    e.cycle();
+    EXPECT_TRUE(visible(e.windows.warmth));
+    EXPECT_EQ(alpha_of(e.windows.warmth), 3);
+    s.warmth_intensity = 100;
+    e.sender.send(s);
+    e.cycle();
+    EXPECT_EQ(alpha_of(e.windows.warmth), 7);
+    s.blue_light_enabled = false;
+    e.sender.send(s);
+    e.cycle();
+    EXPECT_FALSE(visible(e.windows.warmth));
+}
