@@ -121,7 +121,7 @@ int wmain(int argc, wchar_t** argv) {
         const double start = now_ms();
         while (now_ms() - start < settle_seconds * 1000.0) {
             engine.run_cycle();
-            pause->wait();
+            pause->wait(Pace::Steady);
         }
     };
     auto run = [&](const char* picture) {
@@ -133,7 +133,7 @@ int wmain(int argc, wchar_t** argv) {
             const double cycle_start = now_ms();
             engine.run_cycle();
             working += now_ms() - cycle_start;
-            pause->wait();
+            pause->wait(Pace::Steady);
             ++cycles;
         }
         const double elapsed = now_ms() - start;
