@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     const bool refused =
         duplication && duplication->path() == DuplicationSampler::Path::FallbackForGood;
     std::printf("duplication: %s\n", refused ? "refused for good" : "offered");
-    std::printf("  first sample (device made, duplication asked): %.2f ms\n", first);
+    std::printf("  first sample (duplication asked): %.2f ms\n", first);
     const double later = median_ms(1000, [&] { (void)sampler->read_mean(width, height); }) * 1000.0;
     std::printf("  each later sample, fall-back excluded: %.3f us\n", later);
     std::printf("  working set after the first sample: %.1f MB (peak %.1f MB)\n", working_set_mb(),

@@ -29,6 +29,12 @@ static_assert(duplication_errors::session_disconnected ==
 
 namespace {
 
+bool running_under_wine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+
 ScreenRotation rotation_of(DXGI_MODE_ROTATION rotation) {
     switch (rotation) {
         case DXGI_MODE_ROTATION_ROTATE90:
@@ -80,6 +86,10 @@ class DxgiFrameSource final : public FrameSource {
     OpenOutcome open() override {
         drop_frame();
         duplication_.Reset();
+        // Wine has no duplication of the screen (it answers E_NOTIMPL). Asking would first
+        // load its software Direct3D, about 90 MB that stay in the process, and stall the
+        // first sample for most of a second, only to be refused.
+        if (running_under_wine()) return OpenOutcome::RefusedForGood;
 
         ComPtr<IDXGIFactory1> factory;
         if (FAILED(CreateDXGIFactory1(__uuidof(IDXGIFactory1), &factory)))
