@@ -5,8 +5,6 @@ target_compile_definitions(tenebryx_win32 PUBLIC UNICODE _UNICODE WIN32_LEAN_AND
                                                  _WIN32_WINNT=0x0A00 WINVER=0x0A00)
 target_link_libraries(tenebryx_win32 PUBLIC user32 gdi32 advapi32 shell32 ole32 oleaut32
                                             windowscodecs dwmapi uuid)
-# Sampling the picture through the system's duplication of the screen.
-target_link_libraries(tenebryx_win32 PUBLIC d3d11 dxgi)
 
 file(GLOB TENEBRYX_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*.rc)
 configure_file(${CMAKE_SOURCE_DIR}/assets/version.rc.in ${CMAKE_BINARY_DIR}/version.rc @ONLY)

@@ -8,7 +8,7 @@
 
 #include "app/wide_text.h"
 #include "ddc/ddc_paths.h"
-#include "ddc/system_library.h"
+#include "app/system_library.h"
 
 namespace {
 

@@ -32,6 +32,8 @@ public:
     ComScope(const ComScope&) = delete;
     ComScope& operator=(const ComScope&) = delete;
     ~ComScope() {
+        // The image decoder is needed once per run: let its library go with the last object.
+        CoFreeUnusedLibrariesEx(0, 0);
         if (SUCCEEDED(result_)) CoUninitialize();
     }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/duplication_errors.h"
+#include "app/system_library.h"
 #include "engine/duplication_sampler.h"
 #include "engine/gpu_mean_win32.h"
 
@@ -28,6 +29,26 @@ static_assert(duplication_errors::session_disconnected ==
               static_cast<std::uint32_t>(DXGI_ERROR_SESSION_DISCONNECTED));
 
 namespace {
+
+// Direct3D is loaded only when the duplication is first asked for: the manual modes never
+// load it at all.
+HRESULT create_dxgi_factory(IDXGIFactory1** factory) {
+    static const auto create = SystemLibrary::load(L"dxgi.dll")
+                                   .function<HRESULT(WINAPI*)(REFIID, void**)>("CreateDXGIFactory1");
+    if (!create) return E_NOTIMPL;
+    return create(__uuidof(IDXGIFactory1), reinterpret_cast<void**>(factory));
+}
+
+using CreateDevice = HRESULT(WINAPI*)(IDXGIAdapter*, D3D_DRIVER_TYPE, HMODULE, UINT,
+                                      const D3D_FEATURE_LEVEL*, UINT, UINT, ID3D11Device**,
+                                      D3D_FEATURE_LEVEL*, ID3D11DeviceContext**);
+
+HRESULT create_device(IDXGIAdapter* adapter, ID3D11Device** device, ID3D11DeviceContext** context) {
+    static const auto create = SystemLibrary::load(L"d3d11.dll").function<CreateDevice>("D3D11CreateDevice");
+    if (!create) return E_NOTIMPL;
+    return create(adapter, D3D_DRIVER_TYPE_UNKNOWN, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
+                  device, nullptr, context);
+}
 
 bool running_under_wine() {
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
@@ -92,7 +113,7 @@ class DxgiFrameSource final : public FrameSource {
         if (running_under_wine()) return OpenOutcome::RefusedForGood;
 
         ComPtr<IDXGIFactory1> factory;
-        if (FAILED(CreateDXGIFactory1(__uuidof(IDXGIFactory1), &factory)))
+        if (FAILED(create_dxgi_factory(&factory)))
             return OpenOutcome::RefusedForGood;
         std::optional<PrimaryOutput> primary = find_primary_output(factory.Get());
         // Outputs come and go while the display mode changes.
@@ -109,8 +130,7 @@ class DxgiFrameSource final : public FrameSource {
         }
         if (!device_) {
             const HRESULT made =
-                D3D11CreateDevice(primary->adapter.Get(), D3D_DRIVER_TYPE_UNKNOWN, nullptr, 0,
-                                  nullptr, 0, D3D11_SDK_VERSION, &device_, nullptr, &context_);
+                create_device(primary->adapter.Get(), &device_, &context_);
             if (FAILED(made) || !GpuMean::supported(device_.Get())) {
                 context_.Reset();
                 device_.Reset();

@@ -90,6 +90,9 @@ TEST(Resources, GuiSubsystemAndOnlySystemDllsImported) {
         EXPECT_EQ(name.find("libstdc++"), std::string::npos) << name;
         EXPECT_EQ(name.find("libgcc"), std::string::npos) << name;
         EXPECT_EQ(name.find("libwinpthread"), std::string::npos) << name;
-        EXPECT_EQ(name.find("dxva2"), std::string::npos) << name << " must be loaded at run time";
+        // Loaded at run time from the system directory, and only when needed.
+        for (const char* optional : {"dxva2", "nvapi", "d3d11", "dxgi"}) {
+            EXPECT_EQ(name.find(optional), std::string::npos) << name << " must be loaded at run time";
+        }
     }
 }

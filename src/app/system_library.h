@@ -1,5 +1,5 @@
 #pragma once
-// Optional DLLs of the system (dxva2.dll, nvapi64.dll), loaded at run time from the system
+// Optional DLLs of the system (dxva2.dll, nvapi64.dll, d3d11.dll, dxgi.dll), loaded at run time from the system
 // directory only: a DLL of the same name planted beside the executable is never picked up.
 // A loaded library stays loaded for the life of the process; its functions are handed out as
 // typed pointers.
