@@ -40,6 +40,10 @@ class Program {
     // Either way the window never closes by itself.
     [[nodiscard]] virtual std::optional<std::any> on_close_request() const = 0;
     [[nodiscard]] virtual const Theme& theme() const = 0;
+    // Whether the view would now differ from the one last built for a reason that came with no
+    // message (state that another thread changes). The window asks a few times a second and
+    // builds the view again when it does.
+    [[nodiscard]] virtual bool view_outdated() const { return false; }
 };
 
 class HostWindow {
@@ -60,6 +64,8 @@ class HostWindow {
     [[nodiscard]] const DrawList& frame() const;
     [[nodiscard]] const Element& root() const;
     [[nodiscard]] const LayoutNode& layout() const;
+    // Pointer, focus and scroll as the last event left them.
+    [[nodiscard]] const Interaction& interaction() const;
 
     struct Impl;
 

@@ -15,6 +15,9 @@ namespace {
 
 constexpr wchar_t window_class[] = L"TenebryxWindow";
 constexpr UINT base_dpi = 96;
+// The timer that asks the program whether its view is out of date, and how often.
+constexpr UINT_PTR outdated_timer = 1;
+constexpr UINT outdated_interval_ms = 100;
 
 // Not in every SDK's headers: the attribute that asks for the dark title bar (Windows 10
 // 20H1 and later; 19 on earlier builds of Windows 10).
@@ -167,6 +170,7 @@ struct HostWindow::Impl {
         layout = gui::layout(root, settings.size, *canvas, theme.default_text_size);
         controls = collect_controls(root, layout);
         settle(interaction, controls.size());
+        fit_scroll(interaction, {settings.size.height, content_height(layout)});
         frame = paint(root, layout, interaction, theme, settings.size, *canvas);
         canvas->draw(frame);
         InvalidateRect(window, nullptr, FALSE);
@@ -176,6 +180,16 @@ struct HostWindow::Impl {
         const Reaction reaction = handle_event(interaction, event, controls);
         for (const std::any& message : reaction.messages) program.update(message);
         if (!reaction.messages.empty() || reaction.redraw) refresh();
+    }
+
+    // Wheel turns in lines, as the user set them for every program (a page when so set).
+    float wheel_lines(WPARAM wparam) const {
+        const float notches =
+            static_cast<float>(GET_WHEEL_DELTA_WPARAM(wparam)) / static_cast<float>(WHEEL_DELTA);
+        UINT lines = 3;
+        SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+        if (lines == WHEEL_PAGESCROLL) return notches * settings.size.height / scroll_line;
+        return notches * static_cast<float>(lines);
     }
 
     Point logical(LPARAM lparam) const {
@@ -232,6 +246,15 @@ struct HostWindow::Impl {
             case WM_CANCELMODE:
                 if (GetCapture() == window) ReleaseCapture();
                 on_event(PointerCancelled{});
+                break;
+            case WM_MOUSEWHEEL:
+                on_event(WheelScrolled{wheel_lines(wparam)});
+                return 0;
+            case WM_TIMER:
+                if (wparam == outdated_timer) {
+                    if (program.view_outdated()) refresh();
+                    return 0;
+                }
                 break;
             case WM_KEYDOWN:
                 if (const auto key = key_of(wparam)) {
@@ -330,6 +353,7 @@ std::unique_ptr<HostWindow> HostWindow::create(const WindowSettings& settings, P
         return nullptr;
     }
     w.refresh();
+    SetTimer(window, outdated_timer, outdated_interval_ms, nullptr);
     if (settings.visible) {
         ShowWindow(window, SW_SHOW);
         UpdateWindow(window);
@@ -354,6 +378,9 @@ const Element& HostWindow::root() const {
 }
 const LayoutNode& HostWindow::layout() const {
     return impl_->layout;
+}
+const Interaction& HostWindow::interaction() const {
+    return impl_->interaction;
 }
 
 DpiAwareness declare_dpi_awareness() {

@@ -18,7 +18,12 @@ MainWindowProgram::MainWindowProgram(AppState state, Perform perform)
     : state_(std::move(state)), perform_(std::move(perform)), theme_(style::dark_theme()) {}
 
 gui::Element MainWindowProgram::view() const {
+    shown_page_ = page_for(state_);
     return ::view(state_);
+}
+
+bool MainWindowProgram::view_outdated() const {
+    return page_for(state_) != shown_page_;
 }
 
 void MainWindowProgram::update(const std::any& message) {

@@ -3,9 +3,11 @@
 // view), and the entry that runs it on the main thread for the rest of the process.
 
 #include <functional>
+#include <optional>
 
 #include "gui/host_window.h"
 #include "ui/app_state.h"
+#include "ui/view.h"
 
 // The title, constant for the whole run; other parts find the window by it.
 inline constexpr const char* main_window_title = "Tenebryx";
@@ -29,11 +31,15 @@ class MainWindowProgram final : public gui::Program {
     // A close request becomes `CloseRequested`, whatever closed the window.
     [[nodiscard]] std::optional<std::any> on_close_request() const override;
     [[nodiscard]] const gui::Theme& theme() const override { return theme_; }
+    // The engine changes whether a DDC/CI monitor is present after a rescan, without a
+    // message: the page shown then no longer matches the state.
+    [[nodiscard]] bool view_outdated() const override;
 
     [[nodiscard]] const AppState& state() const { return state_; }
 
   private:
     AppState state_;
+    mutable std::optional<Page> shown_page_;  // the page of the last view built
     Perform perform_;
     gui::Theme theme_;
 };
