@@ -230,6 +230,7 @@ struct HostWindow::Impl {
                 on_event(PointerLeft{});
                 return 0;
             case WM_LBUTTONDOWN:
+            case WM_LBUTTONDBLCLK:   // the second press of a quick pair is a press like any other
                 SetCapture(window);  // a slider keeps following the pointer outside the window
                 on_event(PointerPressed{logical(lparam)});
                 return 0;

@@ -189,6 +189,19 @@ TEST_F(MainWindowFixture, PointerInputReachesTheView) {
     for (const auto& s : sent) EXPECT_FALSE(s.force_apply);
 }
 
+// Two quick clicks on the same spot arrive as a press and a double-click: each one counts.
+TEST_F(MainWindowFixture, QuickSecondClickCountsAsAClick) {
+    open(on_page(Page::Overlay));
+    const LPARAM box = at(shown("Start with Windows").center());
+    SendMessageW(hwnd(), WM_MOUSEMOVE, 0, box);
+    SendMessageW(hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, box);
+    SendMessageW(hwnd(), WM_LBUTTONUP, 0, box);
+    EXPECT_TRUE(program->state().start_with_windows);
+    SendMessageW(hwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, box);
+    SendMessageW(hwnd(), WM_LBUTTONUP, 0, box);
+    EXPECT_FALSE(program->state().start_with_windows);
+}
+
 TEST_F(MainWindowFixture, LosingThePointerMidDragEndsTheDrag) {
     open(on_page(Page::Overlay));
     const gui::Rect slider = bounds_of("Opacity: {}%");
