@@ -40,9 +40,12 @@ class Program {
     // Either way the window never closes by itself.
     [[nodiscard]] virtual std::optional<std::any> on_close_request() const = 0;
     [[nodiscard]] virtual const Theme& theme() const = 0;
-    // Whether the view would now differ from the one last built for a reason that came with no
-    // message (state that another thread changes). The window asks a few times a second and
-    // builds the view again when it does.
+    // Whether state that another thread changes, without a message, may soon change the view
+    // (after the program asked that thread for something). While it says so, the window asks
+    // `view_outdated` a few times a second; otherwise it does not wake up for it at all.
+    [[nodiscard]] virtual bool watching() const { return false; }
+    // Whether the view would now differ from the one last built for such a reason; the window
+    // then builds it again.
     [[nodiscard]] virtual bool view_outdated() const { return false; }
 };
 

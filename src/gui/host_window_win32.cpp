@@ -15,7 +15,8 @@ namespace {
 
 constexpr wchar_t window_class[] = L"TenebryxWindow";
 constexpr UINT base_dpi = 96;
-// The timer that asks the program whether its view is out of date, and how often.
+// The timer that asks the program whether its view is out of date, and how often; it runs
+// only while the program is watching.
 constexpr UINT_PTR outdated_timer = 1;
 constexpr UINT outdated_interval_ms = 100;
 
@@ -145,6 +146,7 @@ struct HostWindow::Impl {
     Interaction interaction;
     DrawList frame;
     bool tracking_leave = false;
+    bool watch_timer = false;
 
     Impl(const WindowSettings& s, Program& p) : settings(s), program(p) {}
 
@@ -174,6 +176,18 @@ struct HostWindow::Impl {
         frame = paint(root, layout, interaction, theme, settings.size, *canvas);
         canvas->draw(frame);
         InvalidateRect(window, nullptr, FALSE);
+        keep_watch();
+    }
+
+    // Runs the timer exactly while the program watches.
+    void keep_watch() {
+        const bool wanted = program.watching();
+        if (wanted && !watch_timer) {
+            watch_timer = SetTimer(window, outdated_timer, outdated_interval_ms, nullptr) != 0;
+        } else if (!wanted && watch_timer) {
+            KillTimer(window, outdated_timer);
+            watch_timer = false;
+        }
     }
 
     void on_event(const Event& event) {
@@ -253,7 +267,11 @@ struct HostWindow::Impl {
                 return 0;
             case WM_TIMER:
                 if (wparam == outdated_timer) {
-                    if (program.view_outdated()) refresh();
+                    if (program.view_outdated()) {
+                        refresh();
+                    } else {
+                        keep_watch();
+                    }
                     return 0;
                 }
                 break;
@@ -354,7 +372,6 @@ std::unique_ptr<HostWindow> HostWindow::create(const WindowSettings& settings, P
         return nullptr;
     }
     w.refresh();
-    SetTimer(window, outdated_timer, outdated_interval_ms, nullptr);
     if (settings.visible) {
         ShowWindow(window, SW_SHOW);
         UpdateWindow(window);

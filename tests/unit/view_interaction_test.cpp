@@ -509,18 +509,30 @@ TEST(ViewScroll, DragsTooltipAndPageChangesAfterScrolling) {
     EXPECT_FALSE(indicator_in(w.sim.frame(theme)).has_value());
 }
 
-// The engine clears the DDC/CI flag after a rescan without a message: the window learns from
-// the program that the page it shows is out of date, and a new build brings it in line.
+// The engine clears the DDC/CI flag after a rescan without a message: for a while after
+// "🔄 Rescan DDC" the window watches, and learns from the program that the page it shows is
+// out of date; a new build brings it in line. Without a rescan it has no reason to watch.
 TEST(ViewScroll, PageChangedByTheEngineMakesTheViewOutdated) {
-    MainWindowProgram program(state_on(Page::Ddc), nullptr);
+    auto now = std::chrono::steady_clock::time_point{};
+    MainWindowProgram program(state_on(Page::Ddc), nullptr, [&now] { return now; });
     EXPECT_TRUE(program.view_outdated());  // nothing built yet
     (void)program.view();
     EXPECT_FALSE(program.view_outdated());
+    EXPECT_FALSE(program.watching());
+    program.update(std::any(Message{msg::DdcBrightnessChanged{20}}));
+    EXPECT_FALSE(program.watching());
+
+    program.update(std::any(Message{msg::RescanDdc{}}));
+    (void)program.view();
+    EXPECT_TRUE(program.watching());
+    EXPECT_FALSE(program.view_outdated());
+    now += std::chrono::milliseconds(300);
     program.state().ddc_available->store(false);
+    EXPECT_TRUE(program.watching());
     EXPECT_TRUE(program.view_outdated());
     (void)program.view();
     EXPECT_FALSE(program.view_outdated());
-    // A change that keeps the page (the level of a slider) is the program's own message.
-    program.update(std::any(Message{msg::DdcBrightnessChanged{20}}));
-    EXPECT_FALSE(program.view_outdated());
+    // The watch ends some seconds after the rescan.
+    now += std::chrono::seconds(10);
+    EXPECT_FALSE(program.watching());
 }

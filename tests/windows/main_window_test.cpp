@@ -314,16 +314,17 @@ TEST_F(MainWindowFixture, WheelScrollsATallPage) {
     EXPECT_TRUE(end_asked);
 }
 
-// A rescan that finds no monitor changes the page without a message or input of any kind:
-// the window notices and shows the not-detected page.
+// A rescan that finds no monitor changes the page without a message: after "🔄 Rescan DDC"
+// the window notices without further input and shows the not-detected page.
 TEST_F(MainWindowFixture, PageFollowsTheEngineWithoutInput) {
     AppState s = on_page(Page::Ddc);
     const auto flag = s.ddc_available;
     open(std::move(s));
+    click("🔄 Rescan DDC");
     ASSERT_TRUE(gui::find_control(window->root(), window->layout(),
                                   gui::collect_controls(window->root(), window->layout()),
                                   "Brightness: {}%") >= 0);
-    flag->store(false);
+    flag->store(false);  // what the engine does once the rescan has found nothing
     EXPECT_TRUE(pump_until(
         [&] {
             const auto controls = gui::collect_controls(window->root(), window->layout());
