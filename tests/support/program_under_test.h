@@ -79,6 +79,6 @@ class DrawnWindow {
 // The application state that shows a page, as far as the layout is concerned.
 [[nodiscard]] AppState state_showing(bool ddc_tab, bool acknowledged, bool ddc_available);
 
-// Screenshots of the built program go to $TENEBRYX_SCREENSHOTS when set, else beside the test
+// Screenshots go to $TENEBRYX_SCREENSHOTS when set, else beside the test executable
 // in "screenshots".
 [[nodiscard]] std::filesystem::path screenshot_folder();

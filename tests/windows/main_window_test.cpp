@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 
 #include "gui/simulator.h"
+#include "support/program_under_test.h"
 #include "support/screen_capture.h"
 #include "ui/main_window.h"
 #include "ui/style.h"
@@ -346,10 +346,7 @@ TEST_F(MainWindowFixture, ScreenshotsOfTheFourPages) {
         Page page;
         bool scrolled = false;
     };
-    const char* dir = std::getenv("TENEBRYX_SCREENSHOTS");
-    const std::filesystem::path folder =
-        dir && *dir ? std::filesystem::path(dir) : std::filesystem::path("screenshots");
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = screenshot_folder();
     const gui::Theme theme = style::dark_theme();
     for (const Shot shot :
          {Shot{"page-overlay.png", Page::Overlay}, Shot{"page-ddc-warning.png", Page::DdcWarning},
