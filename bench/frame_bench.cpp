@@ -50,7 +50,25 @@ void BM_Input(benchmark::State& bench) {
 
 }  // namespace
 
+// The DDC/CI page scrolled to its end: every operation moved up, and the scroll indicator.
+void BM_FrameScrolled(benchmark::State& bench) {
+    const FixedWidthFont font;
+    const gui::Theme theme = style::dark_theme();
+    const AppState state = state_for(Page::Ddc);
+    gui::Interaction interaction;
+    interaction.pointer = gui::Point{316, 530};  // over "Donate" once scrolled
+    interaction.scroll = 1000;                   // clamped to the end by the first fit
+    for (auto _ : bench) {
+        const gui::Element root = view(state);
+        const gui::LayoutNode layout = gui::layout(root, {360, 560}, font, theme.default_text_size);
+        gui::fit_scroll(interaction, {560, gui::content_height(layout)});
+        const gui::DrawList list = gui::paint(root, layout, interaction, theme, {360, 560}, font);
+        benchmark::DoNotOptimize(list.data());
+    }
+}
+
 BENCHMARK_CAPTURE(BM_Frame, overlay, Page::Overlay);
 BENCHMARK_CAPTURE(BM_Frame, ddc_warning, Page::DdcWarning);
 BENCHMARK_CAPTURE(BM_Frame, ddc, Page::Ddc);
+BENCHMARK(BM_FrameScrolled);
 BENCHMARK(BM_Input);

@@ -40,6 +40,13 @@ class Program {
     // Either way the window never closes by itself.
     [[nodiscard]] virtual std::optional<std::any> on_close_request() const = 0;
     [[nodiscard]] virtual const Theme& theme() const = 0;
+    // Whether state that another thread changes, without a message, may soon change the view
+    // (after the program asked that thread for something). While it says so, the window asks
+    // `view_outdated` a few times a second; otherwise it does not wake up for it at all.
+    [[nodiscard]] virtual bool watching() const { return false; }
+    // Whether the view would now differ from the one last built for such a reason; the window
+    // then builds it again.
+    [[nodiscard]] virtual bool view_outdated() const { return false; }
 };
 
 class HostWindow {
@@ -60,6 +67,8 @@ class HostWindow {
     [[nodiscard]] const DrawList& frame() const;
     [[nodiscard]] const Element& root() const;
     [[nodiscard]] const LayoutNode& layout() const;
+    // Pointer, focus and scroll as the last event left them.
+    [[nodiscard]] const Interaction& interaction() const;
 
     struct Impl;
 

@@ -15,6 +15,10 @@ namespace {
 
 constexpr wchar_t window_class[] = L"TenebryxWindow";
 constexpr UINT base_dpi = 96;
+// The timer that asks the program whether its view is out of date, and how often; it runs
+// only while the program is watching.
+constexpr UINT_PTR outdated_timer = 1;
+constexpr UINT outdated_interval_ms = 100;
 
 // Not in every SDK's headers: the attribute that asks for the dark title bar (Windows 10
 // 20H1 and later; 19 on earlier builds of Windows 10).
@@ -142,6 +146,7 @@ struct HostWindow::Impl {
     Interaction interaction;
     DrawList frame;
     bool tracking_leave = false;
+    bool watch_timer = false;
 
     Impl(const WindowSettings& s, Program& p) : settings(s), program(p) {}
 
@@ -167,15 +172,38 @@ struct HostWindow::Impl {
         layout = gui::layout(root, settings.size, *canvas, theme.default_text_size);
         controls = collect_controls(root, layout);
         settle(interaction, controls.size());
+        fit_scroll(interaction, {settings.size.height, content_height(layout)});
         frame = paint(root, layout, interaction, theme, settings.size, *canvas);
         canvas->draw(frame);
         InvalidateRect(window, nullptr, FALSE);
+        keep_watch();
+    }
+
+    // Runs the timer exactly while the program watches.
+    void keep_watch() {
+        const bool wanted = program.watching();
+        if (wanted && !watch_timer) {
+            watch_timer = SetTimer(window, outdated_timer, outdated_interval_ms, nullptr) != 0;
+        } else if (!wanted && watch_timer) {
+            KillTimer(window, outdated_timer);
+            watch_timer = false;
+        }
     }
 
     void on_event(const Event& event) {
         const Reaction reaction = handle_event(interaction, event, controls);
         for (const std::any& message : reaction.messages) program.update(message);
         if (!reaction.messages.empty() || reaction.redraw) refresh();
+    }
+
+    // Wheel turns in lines, as the user set them for every program (a page when so set).
+    float wheel_lines(WPARAM wparam) const {
+        const float notches =
+            static_cast<float>(GET_WHEEL_DELTA_WPARAM(wparam)) / static_cast<float>(WHEEL_DELTA);
+        UINT lines = 3;
+        SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+        if (lines == WHEEL_PAGESCROLL) return notches * settings.size.height / scroll_line;
+        return notches * static_cast<float>(lines);
     }
 
     Point logical(LPARAM lparam) const {
@@ -216,6 +244,7 @@ struct HostWindow::Impl {
                 on_event(PointerLeft{});
                 return 0;
             case WM_LBUTTONDOWN:
+            case WM_LBUTTONDBLCLK:   // the second press of a quick pair is a press like any other
                 SetCapture(window);  // a slider keeps following the pointer outside the window
                 on_event(PointerPressed{logical(lparam)});
                 return 0;
@@ -232,6 +261,19 @@ struct HostWindow::Impl {
             case WM_CANCELMODE:
                 if (GetCapture() == window) ReleaseCapture();
                 on_event(PointerCancelled{});
+                break;
+            case WM_MOUSEWHEEL:
+                on_event(WheelScrolled{wheel_lines(wparam)});
+                return 0;
+            case WM_TIMER:
+                if (wparam == outdated_timer) {
+                    if (program.view_outdated()) {
+                        refresh();
+                    } else {
+                        keep_watch();
+                    }
+                    return 0;
+                }
                 break;
             case WM_KEYDOWN:
                 if (const auto key = key_of(wparam)) {
@@ -354,6 +396,9 @@ const Element& HostWindow::root() const {
 }
 const LayoutNode& HostWindow::layout() const {
     return impl_->layout;
+}
+const Interaction& HostWindow::interaction() const {
+    return impl_->interaction;
 }
 
 DpiAwareness declare_dpi_awareness() {

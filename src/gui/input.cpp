@@ -28,6 +28,21 @@ void set_slider(const Control& c, float value, Reaction& r) {
     if (value != c.element->value) emit(c, value, r);
 }
 
+void scroll_to(Interaction& in, float offset) {
+    in.scroll = std::clamp(offset, 0.0f, in.viewport.max_scroll());
+}
+
+// Scrolls as little as needed for a control and its focus ring to be in the window (its top
+// edge first, when it is taller than the window).
+void reveal(Interaction& in, const Rect& bounds) {
+    const float top = bounds.y - reveal_margin;
+    const float bottom = bounds.bottom() + reveal_margin;
+    float offset = in.scroll;
+    if (bottom > offset + in.viewport.height) offset = bottom - in.viewport.height;
+    if (top < offset) offset = top;
+    scroll_to(in, offset);
+}
+
 void on_key(Interaction& in, const KeyPressed& key, const std::vector<Control>& controls,
             Reaction& r) {
     const int count = static_cast<int>(controls.size());
@@ -39,11 +54,15 @@ void on_key(Interaction& in, const KeyPressed& key, const std::vector<Control>& 
             in.focused = (in.focused + (key.shift ? count - 1 : 1)) % count;
         }
         in.focus_visible = true;
+        reveal(in, controls[static_cast<std::size_t>(in.focused)].node->bounds);
         r.redraw = true;
         return;
     }
     if (in.focused < 0 || in.focused >= count) return;
     const Control& c = controls[static_cast<std::size_t>(in.focused)];
+    // Keys act on the focused control where the user can see it, even after the wheel moved it
+    // out of the window.
+    reveal(in, c.node->bounds);
     if (!in.focus_visible) {
         in.focus_visible = true;
         r.redraw = true;
@@ -119,9 +138,29 @@ float slider_handle_x(const Rect& bounds, float value) {
     return bounds.x + slider_handle_radius + travel * clamp_level(value) / 100.0f;
 }
 
+float Viewport::max_scroll() const {
+    return std::max(0.0f, content_height - height);
+}
+
+float content_height(const LayoutNode& layout) {
+    float bottom = layout.bounds.bottom();
+    for (const LayoutNode& child : layout.children)
+        bottom = std::max(bottom, content_height(child));
+    return bottom;
+}
+
+void fit_scroll(Interaction& in, Viewport viewport) {
+    in.viewport = viewport;
+    scroll_to(in, in.scroll);
+}
+
+Point content_point(const Interaction& in, Point window_point) {
+    return {window_point.x, window_point.y + in.scroll};
+}
+
 int hovered_control(const Interaction& in, const std::vector<Control>& controls) {
     if (!in.pointer) return -1;
-    const int under = control_at(controls, *in.pointer);
+    const int under = control_at(controls, content_point(in, *in.pointer));
     if (in.dragging >= 0) return in.dragging;
     if (in.pressed >= 0 && in.pressed != under) return -1;
     return under;
@@ -153,7 +192,7 @@ Reaction handle_event(Interaction& in, const Event& event, const std::vector<Con
     } else if (const auto* press = std::get_if<PointerPressed>(&event)) {
         in.pointer = press->position;
         in.focus_visible = false;
-        const int under = control_at(controls, press->position);
+        const int under = control_at(controls, content_point(in, press->position));
         if (valid(under)) {
             in.focused = under;
             const Control& c = controls[static_cast<std::size_t>(under)];
@@ -174,7 +213,8 @@ Reaction handle_event(Interaction& in, const Event& event, const std::vector<Con
         }
     } else if (const auto* release = std::get_if<PointerReleased>(&event)) {
         in.pointer = release->position;
-        if (valid(in.pressed) && control_at(controls, release->position) == in.pressed) {
+        if (valid(in.pressed) &&
+            control_at(controls, content_point(in, release->position)) == in.pressed) {
             emit(controls[static_cast<std::size_t>(in.pressed)], 0.0f, r);
         }
         in.pressed = -1;
@@ -185,13 +225,16 @@ Reaction handle_event(Interaction& in, const Event& event, const std::vector<Con
     } else if (std::holds_alternative<PointerCancelled>(event)) {
         in.pressed = -1;
         in.dragging = -1;
+    } else if (const auto* wheel = std::get_if<WheelScrolled>(&event)) {
+        if (std::isfinite(wheel->lines)) scroll_to(in, in.scroll - wheel->lines * scroll_line);
     } else if (const auto* key = std::get_if<KeyPressed>(&event)) {
         on_key(in, *key, controls, r);
     }
 
     const bool state_changed = in.pressed != before.pressed || in.dragging != before.dragging ||
                                in.focused != before.focused ||
-                               in.focus_visible != before.focus_visible;
+                               in.focus_visible != before.focus_visible ||
+                               in.scroll != before.scroll;
     r.redraw = r.redraw || state_changed || hovered_control(in, controls) != hovered_before;
     return r;
 }

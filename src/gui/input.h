@@ -1,7 +1,12 @@
 #pragma once
-// Input: hit-testing, pointer presses and drags, keyboard focus. What persists between builds
-// of the view lives in `Interaction`; controls are known by their place in reading order
-// (the order of the element tree), which stays stable while the user acts on one.
+// Input: hit-testing, pointer presses and drags, keyboard focus, and the vertical scroll of
+// content taller than the window. What persists between builds of the view lives in
+// `Interaction`; controls are known by their place in reading order (the order of the element
+// tree), which stays stable while the user acts on one.
+//
+// Two kinds of coordinates meet here: events carry window coordinates (what the user points
+// at), the layout holds content coordinates (where the view put things). They differ by the
+// scroll offset only: content y = window y + offset.
 
 #include <any>
 #include <optional>
@@ -26,6 +31,11 @@ struct PointerLeft {};
 // The window lost the pointer in the middle of a press or drag (another window took the
 // capture): the press ends without acting.
 struct PointerCancelled {};
+// The mouse wheel turned by `lines` (whole or fractional): positive away from the user, which
+// shows content further up, as on Windows.
+struct WheelScrolled {
+    float lines = 0.0f;
+};
 
 enum class Key : unsigned char {
     Tab,
@@ -46,18 +56,34 @@ struct KeyPressed {
 };
 
 using Event = std::variant<PointerMoved, PointerPressed, PointerReleased, PointerLeft,
-                           PointerCancelled, KeyPressed>;
+                           PointerCancelled, WheelScrolled, KeyPressed>;
+
+// How much of the content the window shows. Content taller than the window scrolls; content
+// that fits never moves.
+struct Viewport {
+    float height = 0.0f;          // the window's
+    float content_height = 0.0f;  // down to the bottom edge of the lowest rectangle
+    [[nodiscard]] float max_scroll() const;
+    bool operator==(const Viewport&) const = default;
+};
 
 // The toolkit's memory between builds.
 struct Interaction {
-    std::optional<Point> pointer;  // over the window (or captured by a drag)
+    std::optional<Point> pointer;  // over the window (or captured by a drag), window coordinates
     int pressed = -1;              // the button held down
     int dragging = -1;             // the slider being dragged
     int focused = -1;              // the control keyboard input goes to
     bool focus_visible = false;    // the ring shows after keyboard use, not after a click
+    float scroll = 0.0f;           // how far the content is moved up, 0 to the viewport's maximum
+    Viewport viewport = {};
 
     bool operator==(const Interaction&) const = default;
 };
+
+// How far one line of the wheel moves the content.
+inline constexpr float scroll_line = 20.0f;
+// The room kept between a control scrolled into view and the window's edge (its focus ring).
+inline constexpr float reveal_margin = 4.0f;
 
 // An interactive element and its rectangle.
 struct Control {
@@ -91,6 +117,17 @@ struct Reaction {
 
 // After a rebuild: forgets what refers to controls that no longer exist.
 void settle(Interaction& interaction, std::size_t control_count);
+
+// The bottom edge of the lowest rectangle in a layout: how tall the content is, whatever the
+// size its root was given.
+[[nodiscard]] float content_height(const LayoutNode& layout);
+
+// After a rebuild: takes the new viewport and keeps the scroll offset within it (content that
+// became shorter stays against the window's bottom edge; content that fits goes back to 0).
+void fit_scroll(Interaction& interaction, Viewport viewport);
+
+// Where a point of the window lies in the content.
+[[nodiscard]] Point content_point(const Interaction& interaction, Point window_point);
 
 // The control the pointer is over and that shows it (none while another is held or dragged).
 [[nodiscard]] int hovered_control(const Interaction& interaction,

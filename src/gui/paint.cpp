@@ -1,6 +1,8 @@
 #include "gui/paint.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <variant>
 
 namespace gui {
 
@@ -100,7 +102,34 @@ struct Painter {
     }
 };
 
+void move_up(DrawOp& op, float dy) {
+    std::visit(
+        [dy](auto& o) {
+            using T = std::decay_t<decltype(o)>;
+            if constexpr (std::is_same_v<T, FillCircle>) {
+                o.center.y -= dy;
+            } else if constexpr (std::is_same_v<T, Polyline>) {
+                for (Point& p : o.points) p.y -= dy;
+            } else {
+                o.rect.y -= dy;
+            }
+        },
+        op);
+}
+
 }  // namespace
+
+std::optional<Rect> scroll_indicator(const Interaction& interaction, Size window) {
+    const Viewport& v = interaction.viewport;
+    const float max = v.max_scroll();
+    if (max <= 0.0f || v.content_height <= 0.0f) return std::nullopt;
+    const float track = std::max(0.0f, window.height - 2.0f * scroll_indicator_inset);
+    const float length =
+        std::min(track, std::max(scroll_indicator_min_length, track * v.height / v.content_height));
+    const float along = std::clamp(interaction.scroll / max, 0.0f, 1.0f) * (track - length);
+    return Rect{window.width - scroll_indicator_inset - scroll_indicator_width,
+                scroll_indicator_inset + along, scroll_indicator_width, length};
+}
 
 LayoutNode layout_tooltip(const Element& tip, const Rect& target, Size window,
                           const TextMeasure& measure, float default_text_size) {
@@ -128,13 +157,23 @@ DrawList paint(const Element& root, const LayoutNode& layout, const Interaction&
         const Rect ring = controls[static_cast<std::size_t>(focused)].node->bounds.inflated(2.0f);
         out.push_back(StrokeRect{ring, theme.focus_ring, 2.0f, theme.corner_radius + 2.0f});
     }
+    // Everything so far but the background was placed in content coordinates.
+    if (interaction.scroll != 0.0f) {
+        for (std::size_t i = 1; i < out.size(); ++i) move_up(out[i], interaction.scroll);
+    }
+    if (const auto bar = scroll_indicator(interaction, window)) {
+        out.push_back(FillRect{*bar, theme.scroll_indicator, scroll_indicator_width / 2.0f});
+    }
 
     if (hovered >= 0 && interaction.pointer &&
-        control_at(controls, *interaction.pointer) == hovered) {
+        control_at(controls, content_point(interaction, *interaction.pointer)) == hovered) {
         const Control& c = controls[static_cast<std::size_t>(hovered)];
         if (c.element->tooltip) {
-            const LayoutNode tip = layout_tooltip(*c.element->tooltip, c.node->bounds, window,
-                                                  measure, theme.default_text_size);
+            // Placed by where the user sees the control, so that it stays inside the window.
+            Rect target = c.node->bounds;
+            target.y -= interaction.scroll;
+            const LayoutNode tip = layout_tooltip(*c.element->tooltip, target, window, measure,
+                                                  theme.default_text_size);
             painter.element(*c.element->tooltip, tip, theme.text);
         }
     }

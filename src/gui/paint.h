@@ -62,8 +62,16 @@ using DrawList = std::vector<DrawOp>;
 [[nodiscard]] LayoutNode layout_tooltip(const Element& tip, const Rect& target, Size window,
                                         const TextMeasure& measure, float default_text_size);
 
-// One frame: the window's background, every element, the focus ring, then the tooltip of the
-// control the pointer rests on.
+// The scroll indicator: a slim bar at the window's right edge whose length and place show
+// which part of the content the window shows. None while the content fits.
+inline constexpr float scroll_indicator_width = 4.0f;
+inline constexpr float scroll_indicator_inset = 2.0f;  // from the right, top and bottom edges
+inline constexpr float scroll_indicator_min_length = 24.0f;
+[[nodiscard]] std::optional<Rect> scroll_indicator(const Interaction& interaction, Size window);
+
+// One frame: the window's background, every element and the focus ring (moved up by the scroll
+// offset), the scroll indicator while the content overflows, then the tooltip of the control
+// the pointer rests on.
 [[nodiscard]] DrawList paint(const Element& root, const LayoutNode& layout,
                              const Interaction& interaction, const Theme& theme, Size window,
                              const TextMeasure& measure);

@@ -58,6 +58,7 @@ void Simulator::rebuild() {
     layout_ = gui::layout(root_, window_, measure_, default_text_size_);
     controls_ = collect_controls(root_, layout_);
     settle(interaction_, controls_.size());
+    fit_scroll(interaction_, {window_.height, content_height(layout_)});
 }
 
 int find_control(const Element& root, const LayoutNode& layout,
@@ -111,12 +112,26 @@ void Simulator::send(const Event& event) {
     rebuild();
 }
 
+Rect Simulator::on_screen(std::string_view label) const {
+    Rect r = control(label).node->bounds;
+    r.y -= interaction_.scroll;
+    return r;
+}
+
+Point Simulator::visible(Point content, std::string_view label) const {
+    const Point at{content.x, content.y - interaction_.scroll};
+    if (!Rect{0.0f, 0.0f, window_.width, window_.height}.contains(at)) {
+        throw std::runtime_error("\"" + std::string(label) + "\" is outside the window");
+    }
+    return at;
+}
+
 void Simulator::hover(std::string_view label) {
-    send(PointerMoved{control(label).node->bounds.center()});
+    send(PointerMoved{visible(control(label).node->bounds.center(), label)});
 }
 
 void Simulator::click(std::string_view label) {
-    const Point at = control(label).node->bounds.center();
+    const Point at = visible(control(label).node->bounds.center(), label);
     send(PointerMoved{at});
     send(PointerPressed{at});
     send(PointerReleased{at});
@@ -124,7 +139,7 @@ void Simulator::click(std::string_view label) {
 
 void Simulator::drag(std::string_view label, float value, float to) {
     const Rect bounds = control(label).node->bounds;
-    const float y = bounds.center().y;
+    const float y = visible(bounds.center(), label).y;
     const Point start{slider_handle_x(bounds, value), y};
     send(PointerMoved{start});
     send(PointerPressed{start});

@@ -33,11 +33,19 @@ class Simulator {
     [[nodiscard]] const LayoutNode& text_node(std::string_view label) const;
     [[nodiscard]] bool has_text(std::string_view label) const;
 
+    // Where the control is in the window, after the scroll (its layout rectangle is where it
+    // is in the content).
+    [[nodiscard]] Rect on_screen(std::string_view label) const;
+
+    // These act where the user sees the control, as a user would: they throw
+    // std::runtime_error when the point to act on is outside the window (scroll first).
     // Moves the pointer to the control's centre, presses and releases.
     void click(std::string_view label);
     // Presses on the slider where `value` lies, moves along it to `to`, and releases.
     void drag(std::string_view label, float value, float to);
     void hover(std::string_view label);
+
+    // Events carry window coordinates.
     void send(const Event& event);
 
     // Builds again from the view (after the state changed behind the driver's back).
@@ -60,6 +68,9 @@ class Simulator {
     void clear_messages() { messages_.clear(); }
 
   private:
+    // The window point of a content point, or throws when the window does not show it.
+    [[nodiscard]] Point visible(Point content, std::string_view label) const;
+
     View view_;
     Update update_;
     Size window_;

@@ -25,6 +25,7 @@ struct Theme {
     Color accent_hover;    // the handle while hovered or dragged, a hovered checked box
     Color on_accent;       // the check mark
     Color focus_ring;
+    Color scroll_indicator;  // the bar at the right edge while the content overflows
     float default_text_size = 16.0f;
     float corner_radius = 2.0f;
 };

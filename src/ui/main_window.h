@@ -2,10 +2,13 @@
 // The main window: its settings for the toolkit, the program the toolkit runs (state, update,
 // view), and the entry that runs it on the main thread for the rest of the process.
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
 #include "gui/host_window.h"
 #include "ui/app_state.h"
+#include "ui/view.h"
 
 // The title, constant for the whole run; other parts find the window by it.
 inline constexpr const char* main_window_title = "Tenebryx";
@@ -21,14 +24,21 @@ void perform_effects(const AppState& state, const Effects& effects);
 class MainWindowProgram final : public gui::Program {
   public:
     using Perform = std::function<void(const AppState&, const Effects&)>;
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    MainWindowProgram(AppState state, Perform perform);
+    MainWindowProgram(AppState state, Perform perform,
+                      Clock clock = std::chrono::steady_clock::now);
 
     [[nodiscard]] gui::Element view() const override;
     void update(const std::any& message) override;
     // A close request becomes `CloseRequested`, whatever closed the window.
     [[nodiscard]] std::optional<std::any> on_close_request() const override;
     [[nodiscard]] const gui::Theme& theme() const override { return theme_; }
+    // The engine changes whether a DDC/CI monitor is present after a rescan, without a
+    // message: for a while after "🔄 Rescan DDC" the window watches whether the page shown
+    // still matches the state.
+    [[nodiscard]] bool watching() const override;
+    [[nodiscard]] bool view_outdated() const override;
 
     [[nodiscard]] const AppState& state() const { return state_; }
 
@@ -36,6 +46,9 @@ class MainWindowProgram final : public gui::Program {
     AppState state_;
     Perform perform_;
     gui::Theme theme_;
+    Clock clock_;
+    mutable std::optional<Page> shown_page_;  // the page of the last view built
+    std::optional<std::chrono::steady_clock::time_point> watch_until_;
 };
 
 // Declares the DPI awareness, creates the main window and runs the event loop. Returns 0 when

@@ -18,7 +18,7 @@ float contrast(gui::Color a, gui::Color b) {
 // lighter, that is further from the window background:
 //   weak background (rounded boxes)        background moved  8 %
 //   secondary button, unchecked controls   background moved 16 %
-//   checkbox edge                          background moved 40 %
+//   checkbox edge, scroll indicator        background moved 40 %
 //   hover ("stronger") of any fill         that fill moved  20 %
 // The text paired with a fill is the palette's text colour when it reads well on it (a
 // contrast of 4.5 to 1 or more), else white or black, whichever reads better.
@@ -46,6 +46,7 @@ gui::Theme make_theme(const Palette& p) {
     t.accent_hover = stronger(p.primary);
     t.on_accent = text_on(p.primary);
     t.focus_ring = p.text;
+    t.scroll_indicator = t.control_border;
     t.default_text_size = default_text_size;
     t.corner_radius = 2.0f;
     return t;

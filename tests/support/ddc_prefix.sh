@@ -17,6 +17,12 @@ case $action in
       wineboot -i >/dev/null 2>&1 || true
       wineserver -w
     fi
+    # No window manager runs on the test display: without this Wine waits up to 2 s on every
+    # hide of a window that covers the screen (the overlays) for one to answer.
+    if ! grep -qs '"Managed"="N"' "$WINEPREFIX/user.reg"; then
+      wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+      wineserver -w
+    fi
     system32="$WINEPREFIX/drive_c/windows/system32"
     [[ -d "$system32" ]] || { echo "no system32 in $WINEPREFIX" >&2; exit 1; }
     cp -f "$standins/dxva2.dll" "$standins/nvapi64.dll" "$system32/"

@@ -1,9 +1,13 @@
 // Toolkit rules that the main window does not reach on its own: tooltip placement at every
-// edge, slider geometry, and what survives a rebuild.
+// edge, slider geometry, what survives a rebuild, and the scrolling of content taller than
+// the window.
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include "gui/input.h"
 #include "gui/paint.h"
+#include "gui/simulator.h"
 #include "support/fixed_width_font.h"
 
 using namespace gui;
@@ -118,4 +122,213 @@ TEST(GuiInput, NoControlsNoFocus) {
     const Reaction r = handle_event(in, KeyPressed{Key::Tab}, {});
     EXPECT_EQ(in.focused, -1);
     EXPECT_TRUE(r.messages.empty());
+}
+
+namespace {
+
+// A window 100 x 100 over a column of three buttons 20 tall, 100 apart: A at 0, B at 120 and
+// C at 240 (with a 40 x 20 rounded tooltip), so the content is 260 tall and scrolls by up to
+// 160. Without C (`short_content`) it is 140 tall and scrolls by up to 40.
+struct TallContent {
+    bool short_content = false;
+    std::vector<std::string> clicked;
+    Theme theme;
+    Simulator sim;
+
+    static Element fixed_button(const std::string& label, std::vector<std::string>& clicked) {
+        Element b = button_with(label, ButtonStyle::Secondary, [&clicked, label](float) {
+            clicked.push_back(label);
+            return std::any(label);
+        });
+        b.box.height = Length::fixed(20);
+        return b;
+    }
+
+    explicit TallContent(Size window = {100, 100})
+        : theme(make_theme()),
+          sim(
+              [this] {
+                  std::vector<Element> children;
+                  children.push_back(fixed_button("A", clicked));
+                  children.push_back(gap(100));
+                  children.push_back(fixed_button("B", clicked));
+                  if (!short_content) {
+                      children.push_back(gap(100));
+                      Element tip = container({.width = Length::fixed(40),
+                                               .height = Length::fixed(20),
+                                               .style = BoxStyle::Rounded},
+                                              gap(0));
+                      children.push_back(with_tooltip(fixed_button("C", clicked), std::move(tip)));
+                  }
+                  return column({}, std::move(children));
+              },
+              nullptr, window, font, 16) {}
+
+    static Theme make_theme() {
+        Theme t;
+        t.secondary = {Color::rgb(0x101010), Color::rgb(0x202020), Color::rgb(0xFFFFFF)};
+        t.weak = Color::rgb(0x303030);
+        t.scroll_indicator = Color::rgb(0x404040);
+        return t;
+    }
+
+    float scroll() const { return sim.interaction().scroll; }
+    void wheel(float lines) { sim.send(WheelScrolled{lines}); }
+
+    // The fills of one colour in the frame.
+    std::vector<Rect> fills(Color color) const {
+        std::vector<Rect> out;
+        for (const DrawOp& op : sim.frame(theme)) {
+            const auto* f = std::get_if<FillRect>(&op);
+            if (f && f->color == color) out.push_back(f->rect);
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(GuiScroll, WheelMovesTallContentAndStopsAtBothEnds) {
+    TallContent t;
+    EXPECT_EQ(t.sim.interaction().viewport, (Viewport{100, 260}));
+    struct Step {
+        float lines;
+        float offset;
+        const char* why;
+    };
+    const Step steps[] = {
+        {-1, 20, "one line down"},
+        {-2, 60, "two more"},
+        {-10, 160, "past the end: stops where the last content meets the bottom edge"},
+        {-1, 160, "at the end already"},
+        {0.5f, 150, "half a line up (a fine-grained wheel)"},
+        {100, 0, "past the top"},
+        {std::numeric_limits<float>::quiet_NaN(), 0, "a broken wheel value moves nothing"},
+        {-std::numeric_limits<float>::infinity(), 0, "nor an infinite one"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.why);
+        t.wheel(s.lines);
+        EXPECT_EQ(t.scroll(), s.offset);
+    }
+}
+
+// After scrolling, the pointer hits, hovers and presses what the window shows at that point,
+// and everything is drawn moved up by the offset.
+TEST(GuiScroll, PointerAndPaintFollowTheOffset) {
+    TallContent t;
+    t.wheel(-5);  // offset 100: B shows at 20..40 in the window, C at 140 is below it
+    ASSERT_EQ(t.scroll(), 100);
+    EXPECT_EQ(t.sim.on_screen("B"), (Rect{0, 20, 8 + 20, 20}));
+    t.sim.send(PointerMoved{{5, 30}});
+    EXPECT_EQ(hovered_control(t.sim.interaction(), t.sim.controls()), t.sim.find("B"));
+    EXPECT_EQ(t.fills(t.theme.secondary.hover), (std::vector<Rect>{{0, 20, 28, 20}}));
+    t.sim.send(PointerPressed{{5, 30}});
+    t.sim.send(PointerReleased{{5, 30}});
+    EXPECT_EQ(t.clicked, (std::vector<std::string>{"B"}));
+    EXPECT_THROW(t.sim.click("C"), std::runtime_error);  // below the window's bottom edge
+
+    // The wheel under a resting pointer moves the content beneath it: the hover follows.
+    t.wheel(-1);  // offset 120: the pointer at window y 30 is now over the gap below B
+    EXPECT_EQ(hovered_control(t.sim.interaction(), t.sim.controls()), -1);
+    EXPECT_TRUE(t.fills(t.theme.secondary.hover).empty());
+}
+
+TEST(GuiScroll, TooltipIsPlacedWhereTheControlShows) {
+    TallContent t;
+    t.wheel(-100);  // to the end: C shows at 80..100
+    t.sim.hover("C");
+    // Centred above C (28 wide at x 0, pushed right to stay inside), directly above it.
+    EXPECT_EQ(t.fills(t.theme.weak), (std::vector<Rect>{{0, 60, 40, 20}}));
+}
+
+TEST(GuiScroll, KeyboardFocusScrollsTheControlIntoView) {
+    TallContent t;
+    struct Step {
+        bool back;
+        const char* focus;
+        float offset;
+        const char* why;
+    };
+    const Step steps[] = {
+        {false, "A", 0, "already in view"},
+        {false, "B", 140 + reveal_margin - 100, "its bottom edge and ring just inside"},
+        {false, "C", 160, "as far as the content goes"},
+        {true, "B", 120 - reveal_margin, "back up: its top edge and ring just inside"},
+        {true, "A", 0, "the top, clamped"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.why);
+        t.sim.send(KeyPressed{Key::Tab, s.back});
+        EXPECT_EQ(t.sim.interaction().focused, t.sim.find(s.focus));
+        EXPECT_FLOAT_EQ(t.scroll(), s.offset);
+    }
+    // The wheel takes the focused control away; a key that acts on it brings it back first.
+    t.wheel(-100);
+    t.sim.send(KeyPressed{Key::Enter});
+    EXPECT_EQ(t.scroll(), 0);
+    EXPECT_EQ(t.clicked, (std::vector<std::string>{"A"}));
+    // A click gives focus without scrolling: the content must not jump under the pointer.
+    t.wheel(-6);  // offset 120: B shows at 0..20, against the top edge
+    t.sim.click("B");
+    EXPECT_EQ(t.scroll(), 120);
+}
+
+TEST(GuiScroll, IndicatorShowsTheVisiblePartOnlyWhileContentOverflows) {
+    TallContent t;
+    const float track = 100 - 2 * scroll_indicator_inset;
+    const float length = track * 100 / 260;
+    EXPECT_EQ(t.fills(t.theme.scroll_indicator), (std::vector<Rect>{{94, 2, 4, length}}));
+    t.wheel(-100);
+    const std::vector<Rect> at_end = t.fills(t.theme.scroll_indicator);
+    ASSERT_EQ(at_end.size(), 1u);
+    EXPECT_FLOAT_EQ(at_end[0].bottom(), 100 - scroll_indicator_inset);
+
+    // A very long content keeps the bar long enough to see.
+    Interaction in;
+    in.viewport = {100, 100000};
+    EXPECT_EQ(scroll_indicator(in, {100, 100})->height, scroll_indicator_min_length);
+
+    // Content that fits: no bar, and the wheel changes nothing at all.
+    TallContent fits({100, 300});
+    EXPECT_TRUE(fits.fills(fits.theme.scroll_indicator).empty());
+    const DrawList before = fits.sim.frame(fits.theme);
+    Interaction copy = fits.sim.interaction();
+    EXPECT_FALSE(handle_event(copy, WheelScrolled{-3}, fits.sim.controls()).redraw);
+    fits.wheel(-3);
+    EXPECT_EQ(fits.scroll(), 0);
+    EXPECT_EQ(fits.sim.frame(fits.theme), before);
+}
+
+// Content that becomes shorter keeps its offset within the new range: what was at the bottom
+// edge stays there; content that fits goes back to the top.
+TEST(GuiScroll, RebuildKeepsTheOffsetInRange) {
+    TallContent t;
+    t.wheel(-100);
+    t.short_content = true;
+    t.sim.rebuild();
+    EXPECT_EQ(t.scroll(), 40);
+    EXPECT_EQ(t.sim.on_screen("B").bottom(), 100);
+    t.short_content = false;
+    t.sim.rebuild();
+    EXPECT_EQ(t.scroll(), 40);  // longer again: nothing jumps
+    TallContent wide({100, 300});
+    Interaction in = wide.sim.interaction();
+    in.scroll = 75;
+    fit_scroll(in, {300, 260});
+    EXPECT_EQ(in.scroll, 0);
+}
+
+TEST(GuiScroll, ContentHeightIsTheLowestRectangle) {
+    LayoutNode root;
+    root.bounds = {0, 0, 100, 100};
+    root.children.resize(2);
+    root.children[0].bounds = {0, 90, 10, 30};  // past the root's own edge
+    root.children[1].bounds = {0, 10, 10, 10};
+    root.children[1].children.resize(1);
+    root.children[1].children[0].bounds = {0, 150, 5, 5};
+    EXPECT_EQ(content_height(root), 155);
+    LayoutNode small;
+    small.bounds = {0, 0, 100, 50};
+    EXPECT_EQ(content_height(small), 50);
 }

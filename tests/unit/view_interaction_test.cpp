@@ -8,6 +8,7 @@
 
 #include "gui/simulator.h"
 #include "support/fixed_width_font.h"
+#include "ui/main_window.h"
 #include "ui/style.h"
 #include "ui/view.h"
 
@@ -375,4 +376,163 @@ TEST(ViewInteraction, ButtonHoverShadeAndPressedLooksNormal) {
     EXPECT_EQ(fill_of_quit(), theme.secondary.hover);
     w.sim.send(gui::PointerPressed{quit.center()});
     EXPECT_EQ(fill_of_quit(), theme.secondary.base);
+}
+
+namespace {
+
+const gui::Theme theme = style::dark_theme();
+
+float scroll_of(const Window& w) {
+    return w.sim.interaction().scroll;
+}
+
+std::optional<gui::Rect> indicator_in(const gui::DrawList& frame) {
+    for (const auto& op : frame) {
+        const auto* f = std::get_if<gui::FillRect>(&op);
+        if (f && f->color == theme.scroll_indicator) return f->rect;
+    }
+    return std::nullopt;
+}
+
+// How far the content of a page reaches below the window's bottom edge.
+float overflow_of(Page page) {
+    Window w(state_on(page));
+    return gui::content_height(w.sim.layout()) - 560;
+}
+
+}  // namespace
+
+// The DDC/CI and not-detected pages are taller than the window: the wheel brings the footer
+// into view, stopping where "Donate" and the footer's padding meet the bottom edge, and
+// "Donate" then clicks. Pages that fit never move and show no indicator.
+TEST(ViewScroll, TallPagesScrollToTheFooterAndPagesThatFitDoNot) {
+    for (Page page : {Page::Overlay, Page::DdcWarning, Page::DdcNotDetected, Page::Ddc}) {
+        SCOPED_TRACE(static_cast<int>(page));
+        Window w(state_on(page));
+        const bool tall = page == Page::Ddc || page == Page::DdcNotDetected;
+        EXPECT_EQ(overflow_of(page) > 0, tall);
+        EXPECT_EQ(indicator_in(w.sim.frame(theme)).has_value(), tall);
+        if (!tall) {
+            const gui::DrawList before = w.sim.frame(theme);
+            w.sim.send(gui::WheelScrolled{-3});
+            EXPECT_EQ(scroll_of(w), 0);
+            EXPECT_EQ(w.sim.frame(theme), before);
+            w.sim.click("Donate");
+            EXPECT_EQ(w.messages(), std::vector<std::string>{"#18"});
+            continue;
+        }
+        EXPECT_THROW(w.sim.click("Donate"), std::runtime_error);
+        EXPECT_TRUE(w.messages().empty());
+        for (int notch = 0; notch < 10; ++notch) w.sim.send(gui::WheelScrolled{-3});
+        EXPECT_FLOAT_EQ(scroll_of(w), overflow_of(page));
+        EXPECT_FLOAT_EQ(w.sim.on_screen("Donate").bottom(), 560 - 10);
+        w.sim.click("Donate");
+        EXPECT_EQ(w.messages(), std::vector<std::string>{"#18"});
+        // The header has moved up out of the window by the same amount; back up it comes.
+        for (int notch = 0; notch < 10; ++notch) w.sim.send(gui::WheelScrolled{3});
+        EXPECT_EQ(scroll_of(w), 0);
+        EXPECT_EQ(w.sim.on_screen("❌ Quit App"), w.sim.control("❌ Quit App").node->bounds);
+    }
+}
+
+// With the keyboard alone every control is reached and shown: each control focused in turn,
+// "Donate" last, is inside the window with its focus ring; tabbing on to the first control
+// scrolls back up.
+TEST(ViewScroll, KeyboardFocusBringsControlsIntoView) {
+    Window w(state_on(Page::Ddc));
+    auto ring_in_window = [&w] {
+        const int focused = w.sim.interaction().focused;
+        gui::Rect ring =
+            w.sim.controls()[static_cast<std::size_t>(focused)].node->bounds.inflated(3);
+        ring.y -= scroll_of(w);
+        EXPECT_GE(ring.y, 0) << focused;
+        EXPECT_LE(ring.bottom(), 560) << focused;
+    };
+    while (w.sim.interaction().focused != w.sim.find("Donate")) {
+        w.sim.send(KeyPressed{Key::Tab});
+        ring_in_window();
+    }
+    const float at_donate = scroll_of(w);
+    EXPECT_FLOAT_EQ(w.sim.on_screen("Donate").bottom() + gui::reveal_margin, 560);
+    // The ring is drawn around "Donate" where the window shows it.
+    gui::Rect ring = w.sim.control("Donate").node->bounds.inflated(2);
+    ring.y -= scroll_of(w);
+    const gui::DrawList frame = w.sim.frame(theme);
+    EXPECT_TRUE(std::any_of(frame.begin(), frame.end(), [&](const gui::DrawOp& op) {
+        const auto* r = std::get_if<gui::StrokeRect>(&op);
+        return r && r->rect == ring;
+    }));
+    w.sim.send(KeyPressed{Key::Enter});
+    EXPECT_EQ(w.messages(), std::vector<std::string>{"#18"});
+    w.sim.send(KeyPressed{Key::Tab});
+    EXPECT_EQ(w.sim.interaction().focused, w.sim.find("Minimize to Tray"));
+    ring_in_window();
+    EXPECT_LT(scroll_of(w), at_donate);
+}
+
+// Scrolled to the bottom, the sliders still drag by where the pointer is, the "Donate" tooltip
+// sits above the button where it shows, and a change of page keeps the offset sensible.
+TEST(ViewScroll, DragsTooltipAndPageChangesAfterScrolling) {
+    Window w(state_on(Page::Ddc));
+    w.sim.send(gui::WheelScrolled{-10});
+    const float bottom = scroll_of(w);
+    ASSERT_GT(bottom, 0);
+
+    w.sim.drag("Warmth Intensity: {}%", 50, 40);
+    EXPECT_EQ(w.state.warmth_intensity, 40.0f);
+    w.sim.drag("Contrast: {}%", 50, 45);
+    EXPECT_EQ(w.state.ddc_contrast, 45.0f);
+
+    w.sim.hover("Donate");
+    const gui::Rect donate = w.sim.on_screen("Donate");
+    const gui::DrawList frame = w.sim.frame(theme);
+    const auto tip = std::find_if(frame.begin(), frame.end(), [](const gui::DrawOp& op) {
+        const auto* t = std::get_if<gui::TextLine>(&op);
+        return t && t->text == "Support me through Ko-fi";
+    });
+    ASSERT_NE(tip, frame.end());
+    const gui::Rect text = std::get<gui::TextLine>(*tip).rect;
+    EXPECT_NEAR(text.bottom() + 10, donate.y - 5, 1e-3);
+
+    // Auto/Manual keep the page's height: the offset stays.
+    w.sim.click("Auto");
+    EXPECT_EQ(scroll_of(w), bottom);
+    // The monitor is gone after a rescan: the shorter not-detected page stays against the
+    // bottom edge.
+    w.state.ddc_available->store(false);
+    w.sim.click("🔄 Rescan DDC");
+    EXPECT_FLOAT_EQ(scroll_of(w), overflow_of(Page::DdcNotDetected));
+    EXPECT_FLOAT_EQ(w.sim.on_screen("Donate").bottom(), 560 - 10);
+    // The Overlay page fits: back to the top, and no indicator.
+    w.sim.click("Switch to Overlay");
+    EXPECT_EQ(scroll_of(w), 0);
+    EXPECT_FALSE(indicator_in(w.sim.frame(theme)).has_value());
+}
+
+// The engine clears the DDC/CI flag after a rescan without a message: for a while after
+// "🔄 Rescan DDC" the window watches, and learns from the program that the page it shows is
+// out of date; a new build brings it in line. Without a rescan it has no reason to watch.
+TEST(ViewScroll, PageChangedByTheEngineMakesTheViewOutdated) {
+    auto now = std::chrono::steady_clock::time_point{};
+    MainWindowProgram program(state_on(Page::Ddc), nullptr, [&now] { return now; });
+    EXPECT_TRUE(program.view_outdated());  // nothing built yet
+    (void)program.view();
+    EXPECT_FALSE(program.view_outdated());
+    EXPECT_FALSE(program.watching());
+    program.update(std::any(Message{msg::DdcBrightnessChanged{20}}));
+    EXPECT_FALSE(program.watching());
+
+    program.update(std::any(Message{msg::RescanDdc{}}));
+    (void)program.view();
+    EXPECT_TRUE(program.watching());
+    EXPECT_FALSE(program.view_outdated());
+    now += std::chrono::milliseconds(300);
+    program.state().ddc_available->store(false);
+    EXPECT_TRUE(program.watching());
+    EXPECT_TRUE(program.view_outdated());
+    (void)program.view();
+    EXPECT_FALSE(program.view_outdated());
+    // The watch ends some seconds after the rescan.
+    now += std::chrono::seconds(10);
+    EXPECT_FALSE(program.watching());
 }

@@ -198,7 +198,7 @@ TEST(ViewLayout, DdcPages) {
         const float page_h = 2 * 20 + button_h + 15 + panel_h + 10 + hint_h;
         expect_frame(l, page_h);
         // This page is taller than the window leaves it: the footer starts below the bottom
-        // edge (the window does not scroll).
+        // edge, and the window scrolls to show it (see ViewScroll).
         EXPECT_GT(l.footer().bounds.y, H);
         expect_rect(l.page().children[4].bounds,
                     {20, page_y + page_h - 20 - hint_h, W - 40, hint_h}, "hint container");

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 
 #include "gui/simulator.h"
+#include "support/program_under_test.h"
 #include "support/screen_capture.h"
 #include "ui/main_window.h"
 #include "ui/style.h"
@@ -65,8 +65,15 @@ struct MainWindowFixture : testing::Test {
         return MAKELPARAM(static_cast<int>(p.x), static_cast<int>(p.y));
     }
 
+    // Where the window shows a control: its place in the content less the scroll offset.
+    gui::Rect shown(std::string_view label) const {
+        gui::Rect r = bounds_of(label);
+        r.y -= window->interaction().scroll;
+        return r;
+    }
+
     void click(std::string_view label) {
-        const gui::Point c = bounds_of(label).center();
+        const gui::Point c = shown(label).center();
         SendMessageW(hwnd(), WM_MOUSEMOVE, 0, at(c));
         SendMessageW(hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at(c));
         SendMessageW(hwnd(), WM_LBUTTONUP, 0, at(c));
@@ -182,6 +189,19 @@ TEST_F(MainWindowFixture, PointerInputReachesTheView) {
     for (const auto& s : sent) EXPECT_FALSE(s.force_apply);
 }
 
+// Two quick clicks on the same spot arrive as a press and a double-click: each one counts.
+TEST_F(MainWindowFixture, QuickSecondClickCountsAsAClick) {
+    open(on_page(Page::Overlay));
+    const LPARAM box = at(shown("Start with Windows").center());
+    SendMessageW(hwnd(), WM_MOUSEMOVE, 0, box);
+    SendMessageW(hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, box);
+    SendMessageW(hwnd(), WM_LBUTTONUP, 0, box);
+    EXPECT_TRUE(program->state().start_with_windows);
+    SendMessageW(hwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, box);
+    SendMessageW(hwnd(), WM_LBUTTONUP, 0, box);
+    EXPECT_FALSE(program->state().start_with_windows);
+}
+
 TEST_F(MainWindowFixture, LosingThePointerMidDragEndsTheDrag) {
     open(on_page(Page::Overlay));
     const gui::Rect slider = bounds_of("Opacity: {}%");
@@ -258,22 +278,80 @@ TEST_F(MainWindowFixture, DpiChangeKeepsTheLogicalSize) {
     EXPECT_TRUE(shows(539, 2, rgb_of(style::dark_theme().background)));
 }
 
-// One screenshot of each page, as a user sees it. They go to $TENEBRYX_SCREENSHOTS when set
-// (scripts/screenshots points it at docs/), else beside the test.
+// The DDC/CI page is taller than the window: the real wheel message scrolls it so that the
+// footer shows, the indicator moves to the bottom, and clicks hit what the window now shows.
+TEST_F(MainWindowFixture, WheelScrollsATallPage) {
+    open(on_page(Page::Ddc));
+    const gui::Theme theme = style::dark_theme();
+    const float overflow = gui::content_height(window->layout()) - 560;
+    ASSERT_GT(overflow, 0);
+    const gui::Rect donate = bounds_of("Donate");
+    ASSERT_GT(donate.bottom(), 560);                              // below the bottom edge
+    EXPECT_TRUE(shows(355, 10, rgb_of(theme.scroll_indicator)));  // at the top of the track
+
+    RECT frame{};
+    GetWindowRect(hwnd(), &frame);
+    const LPARAM pointer = MAKELPARAM(frame.left + 180, frame.top + 300);  // screen coordinates
+    for (int notch = 0; notch < 4; ++notch) {
+        SendMessageW(hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)),
+                     pointer);
+    }
+    EXPECT_FLOAT_EQ(window->interaction().scroll, overflow);
+    const gui::Rect now = shown("Donate");
+    EXPECT_FLOAT_EQ(now.bottom(), 550);
+    EXPECT_TRUE(shows(static_cast<int>(now.x) + 4, static_cast<int>(now.y) + 4,
+                      rgb_of(theme.primary.base)));
+    EXPECT_TRUE(shows(355, 550, rgb_of(theme.scroll_indicator)));  // at the bottom of the track
+    EXPECT_TRUE(shows(355, 10, rgb_of(theme.background)));
+
+    click("Enable Blue Light Filter");
+    EXPECT_TRUE(program->state().blue_light_enabled);
+
+    // Turning the wheel back brings the header back where it was.
+    SendMessageW(hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(4 * WHEEL_DELTA)), pointer);
+    EXPECT_EQ(window->interaction().scroll, 0);
+    click("❌ Quit App");
+    EXPECT_TRUE(end_asked);
+}
+
+// A rescan that finds no monitor changes the page without a message: after "🔄 Rescan DDC"
+// the window notices without further input and shows the not-detected page.
+TEST_F(MainWindowFixture, PageFollowsTheEngineWithoutInput) {
+    AppState s = on_page(Page::Ddc);
+    const auto flag = s.ddc_available;
+    open(std::move(s));
+    click("🔄 Rescan DDC");
+    ASSERT_TRUE(gui::find_control(window->root(), window->layout(),
+                                  gui::collect_controls(window->root(), window->layout()),
+                                  "Brightness: {}%") >= 0);
+    flag->store(false);  // what the engine does once the rescan has found nothing
+    EXPECT_TRUE(pump_until(
+        [&] {
+            const auto controls = gui::collect_controls(window->root(), window->layout());
+            return gui::find_control(window->root(), window->layout(), controls,
+                                     "Switch to Overlay") >= 0;
+        },
+        5000));
+    EXPECT_TRUE(shows(static_cast<int>(shown("Switch to Overlay").x) + 4,
+                      static_cast<int>(shown("Switch to Overlay").y) + 4,
+                      rgb_of(style::dark_theme().primary.base)));
+}
+
+// One screenshot of each page, as a user sees it, and of the DDC/CI page scrolled to its end.
+// They go to $TENEBRYX_SCREENSHOTS when set (scripts/screenshots points it at docs/), else
+// beside the test.
 TEST_F(MainWindowFixture, ScreenshotsOfTheFourPages) {
     struct Shot {
         const char* file;
         Page page;
+        bool scrolled = false;
     };
-    const char* dir = std::getenv("TENEBRYX_SCREENSHOTS");
-    const std::filesystem::path folder =
-        dir && *dir ? std::filesystem::path(dir) : std::filesystem::path("screenshots");
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = screenshot_folder();
     const gui::Theme theme = style::dark_theme();
     for (const Shot shot :
          {Shot{"page-overlay.png", Page::Overlay}, Shot{"page-ddc-warning.png", Page::DdcWarning},
-          Shot{"page-ddc-not-detected.png", Page::DdcNotDetected},
-          Shot{"page-ddc.png", Page::Ddc}}) {
+          Shot{"page-ddc-not-detected.png", Page::DdcNotDetected}, Shot{"page-ddc.png", Page::Ddc},
+          Shot{"page-ddc-scrolled.png", Page::Ddc, true}}) {
         SCOPED_TRACE(shot.file);
         AppState s = on_page(shot.page);
         s.overlay_opacity = 30;
@@ -286,8 +364,14 @@ TEST_F(MainWindowFixture, ScreenshotsOfTheFourPages) {
         open(std::move(s));
         SetWindowPos(hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         ASSERT_TRUE(shows(2, 2, rgb_of(theme.background)));
-        // The checked box of "Minimize to Tray" is the accent colour at its corner's inside.
-        const gui::Rect box = bounds_of("Minimize to Tray");
+        gui::Rect box = bounds_of("Enable Blue Light Filter");
+        if (shot.scrolled) {
+            SendMessageW(hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-4 * WHEEL_DELTA)),
+                         0);
+            ASSERT_GT(window->interaction().scroll, 0);
+            box = shown("Enable Blue Light Filter");
+        }
+        // The checked blue-light box is the accent colour at its corner's inside.
         ASSERT_TRUE(
             shows(static_cast<int>(box.x) + 3, static_cast<int>(box.y) + 3, rgb_of(theme.accent)));
         const ScreenCapture capture = capture_client(hwnd());

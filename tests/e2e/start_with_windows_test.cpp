@@ -1,0 +1,160 @@
+// The two options of the header switched with the mouse on the built program: "Start with
+// Windows" writes the settings file and the Run value, and removes the value when switched
+// off; "Minimize to Tray" writes only the file.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/program_under_test.h"
+#include "support/screen_capture.h"
+
+namespace {
+
+constexpr wchar_t run_key[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr wchar_t approved_key[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+constexpr wchar_t value_name[] = L"Tenebryx";
+
+struct RegistryValue {
+    DWORD type = 0;
+    std::vector<BYTE> data;
+};
+
+std::optional<RegistryValue> read_value(HKEY hive, const wchar_t* key) {
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegGetValueW(hive, key, value_name, RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, &size) !=
+        ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    RegistryValue v{type, std::vector<BYTE>(size)};
+    if (RegGetValueW(hive, key, value_name, RRF_RT_ANY | RRF_NOEXPAND, &type, v.data.data(),
+                     &size) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    v.data.resize(size);
+    return v;
+}
+
+void write_or_delete(HKEY hive, const wchar_t* key, const std::optional<RegistryValue>& value) {
+    if (value) {
+        (void)RegSetKeyValueW(hive, key, value_name, value->type, value->data.data(),
+                              static_cast<DWORD>(value->data.size()));
+    } else {
+        (void)RegDeleteKeyValueW(hive, key, value_name);
+    }
+}
+
+// Puts back, when the test ends, the program's values in the Run and StartupApproved keys of
+// both hives as they were when it began; none is there while the test runs.
+class RegistryRestored {
+  public:
+    RegistryRestored() {
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            saved_[i] = read_value(slots_[i].hive, slots_[i].key);
+            write_or_delete(slots_[i].hive, slots_[i].key, std::nullopt);
+        }
+    }
+    ~RegistryRestored() {
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            write_or_delete(slots_[i].hive, slots_[i].key, saved_[i]);
+        }
+    }
+    RegistryRestored(const RegistryRestored&) = delete;
+    RegistryRestored& operator=(const RegistryRestored&) = delete;
+
+  private:
+    struct Slot {
+        HKEY hive;
+        const wchar_t* key;
+    };
+    std::array<Slot, 4> slots_{{{HKEY_LOCAL_MACHINE, run_key},
+                                {HKEY_CURRENT_USER, run_key},
+                                {HKEY_LOCAL_MACHINE, approved_key},
+                                {HKEY_CURRENT_USER, approved_key}}};
+    std::array<std::optional<RegistryValue>, 4> saved_;
+};
+
+// The Run value of whichever hive holds one.
+std::optional<RegistryValue> run_value() {
+    if (auto v = read_value(HKEY_LOCAL_MACHINE, run_key)) return v;
+    return read_value(HKEY_CURRENT_USER, run_key);
+}
+
+bool no_run_value() {
+    return !read_value(HKEY_LOCAL_MACHINE, run_key) && !read_value(HKEY_CURRENT_USER, run_key);
+}
+
+std::wstring text_of(const RegistryValue& v) {
+    std::wstring text(reinterpret_cast<const wchar_t*>(v.data.data()), v.data.size() / 2);
+    return text;
+}
+
+// The executable's full path as the program itself sees it.
+std::wstring module_path_of(const ProgramUnderTest& program) {
+    wchar_t path[MAX_PATH];
+    const std::wstring exe = program.exe().wstring();
+    const DWORD n = GetLongPathNameW(exe.c_str(), path, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? std::wstring(path, n) : exe;
+}
+
+bool file_reads(const ProgramUnderTest& program, const std::string& text) {
+    return program.settings_file() == text;
+}
+
+}  // namespace
+
+TEST(StartWithWindowsEndToEnd, SwitchingOnWritesFileAndRunValueAndOffRemovesIt) {
+    RegistryRestored registry;
+    ProgramUnderTest program;
+    ASSERT_TRUE(program.started());
+    const HWND window = program.wait_for_visible_main_window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(pump_until([&] { return program.engine_is_cycling(); }, 20000));
+    const DrawnWindow drawn(AppState{});
+    const gui::Point box = drawn.bounds("Start with Windows").center();
+
+    click_at(window, box);
+    ASSERT_TRUE(pump_until(
+        [&] { return file_reads(program, "auto_start=true\nclose_to_tray=false\n"); }, 10000));
+    ASSERT_TRUE(pump_until([] { return run_value().has_value(); }, 10000));
+    const RegistryValue value = *run_value();
+    EXPECT_EQ(value.type, static_cast<DWORD>(REG_SZ));
+    // The command and one space, with its terminating NUL.
+    const std::wstring expected = L"\"" + module_path_of(program) + L"\" --hidden ";
+    EXPECT_EQ(text_of(value), expected + L'\0');
+
+    click_at(window, box);
+    EXPECT_TRUE(pump_until(
+        [&] { return file_reads(program, "auto_start=false\nclose_to_tray=false\n"); }, 10000));
+    EXPECT_TRUE(pump_until(no_run_value, 10000));
+}
+
+TEST(StartWithWindowsEndToEnd, MinimizeToTrayWritesOnlyTheFile) {
+    RegistryRestored registry;
+    ProgramUnderTest program;
+    ASSERT_TRUE(program.started());
+    const HWND window = program.wait_for_visible_main_window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(pump_until([&] { return program.engine_is_cycling(); }, 20000));
+    const DrawnWindow drawn(AppState{});
+
+    click_at(window, drawn.bounds("Minimize to Tray").center());
+    ASSERT_TRUE(pump_until(
+        [&] { return file_reads(program, "auto_start=false\nclose_to_tray=true\n"); }, 10000));
+    // A later change the engine shows on the screen: by then it has long finished with the
+    // option's snapshot, registry and all.
+    drag_slider(window, drawn.bounds("Opacity: {}%"), 0, 30);
+    ASSERT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000));
+    EXPECT_TRUE(no_run_value());
+
+    // The option is in force: a close request now hides the window instead of ending.
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(pump_until([&] { return IsWindowVisible(window) == FALSE; }, 10000));
+    EXPECT_EQ(program.wait_for_exit(0), std::nullopt);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The built program driven from outside, as a user drives it: a copy of tenebryx.exe in a
+// folder of the test's own (so its settings file lands there), real mouse input on its main
+// window, and where the program draws each control.
+
+#include <windows.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gui/gdi_canvas.h"
+#include "gui/input.h"
+#include "ui/app_state.h"
+
+class ProgramUnderTest {
+  public:
+    // Starts the copy with `arguments`; writes `settings_file` beside it first when given.
+    // The process inherits this one's environment.
+    explicit ProgramUnderTest(const char* settings_file = nullptr, const wchar_t* arguments = L"");
+    // Ends the process if it still runs and removes the folder.
+    ~ProgramUnderTest();
+    ProgramUnderTest(const ProgramUnderTest&) = delete;
+    ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
+
+    [[nodiscard]] bool started() const { return started_; }
+    [[nodiscard]] DWORD id() const { return process_.dwProcessId; }
+    [[nodiscard]] const std::filesystem::path& folder() const { return folder_; }
+    [[nodiscard]] const std::filesystem::path& exe() const { return exe_; }
+    // The settings file beside the copy; nothing while it does not exist.
+    [[nodiscard]] std::optional<std::string> settings_file() const;
+
+    // The process's top-level windows of a class and/or with a title (either may be null).
+    [[nodiscard]] std::vector<HWND> windows(const wchar_t* class_name, const wchar_t* title) const;
+    [[nodiscard]] HWND main_window() const;
+    // Waits for the main window to exist and be shown; null when it does not in time.
+    [[nodiscard]] HWND wait_for_visible_main_window() const;
+    // The engine has built its windows and run its first cycle: the warmth window exists and
+    // the manual dimming window, created shown, has been hidden.
+    [[nodiscard]] bool engine_is_cycling() const;
+    // The alpha of a shown dimming window equals `alpha`.
+    [[nodiscard]] bool dims_with(BYTE alpha) const;
+
+    [[nodiscard]] std::optional<DWORD> wait_for_exit(unsigned ms) const;
+
+  private:
+    std::filesystem::path folder_;
+    std::filesystem::path exe_;
+    PROCESS_INFORMATION process_{};
+    bool started_ = false;
+};
+
+// Real pointer input, as from a mouse: an absolute move, with the given button flags.
+void mouse(DWORD flags, POINT at);
+// A client point of a window (logical pixels at 96 DPI) on the screen.
+POINT on_screen(HWND window, gui::Point client);
+// Moves there, presses and releases the left button.
+void click_at(HWND window, gui::Point client);
+// Presses on the slider at `from`, moves along it in steps to `to`, and releases.
+void drag_slider(HWND window, const gui::Rect& slider, float from, float to);
+
+// Where the program draws its controls for a state, in the window's client area before any
+// scroll: the same view and layout, measured with the same fonts.
+class DrawnWindow {
+  public:
+    explicit DrawnWindow(const AppState& state);
+    // The control for a label (as the simulator finds it); fails the test when there is none.
+    [[nodiscard]] gui::Rect bounds(std::string_view label) const;
+
+  private:
+    gui::GdiCanvas fonts_;
+    gui::Element root_;
+    gui::LayoutNode layout_;
+    std::vector<gui::Control> controls_;
+};
+
+// The application state that shows a page, as far as the layout is concerned.
+[[nodiscard]] AppState state_showing(bool ddc_tab, bool acknowledged, bool ddc_available);
+
+// Screenshots go to $TENEBRYX_SCREENSHOTS when set, else beside the test executable
+// in "screenshots".
+[[nodiscard]] std::filesystem::path screenshot_folder();

@@ -1,0 +1,217 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "gui/simulator.h"
+#include "support/program_under_test.h"
+#include "support/screen_capture.h"
+#include "ui/style.h"
+#include "ui/view.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path beside_this_test(const wchar_t* name) {
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return fs::path(path).parent_path() / name;
+}
+
+std::optional<BYTE> alpha_of(HWND w) {
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    COLORREF key = 0;
+    if (!GetLayeredWindowAttributes(w, &key, &alpha, &flags)) return std::nullopt;
+    return alpha;
+}
+
+}  // namespace
+
+ProgramUnderTest::ProgramUnderTest(const char* settings_file, const wchar_t* arguments) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    folder_ = fs::path(temp) / ("tenebryx-e2e-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                std::to_string(GetTickCount64()));
+    fs::create_directories(folder_);
+    exe_ = folder_ / "tenebryx.exe";
+    fs::copy_file(beside_this_test(L"tenebryx.exe"), exe_);
+    if (settings_file)
+        std::ofstream(folder_ / "tenebryx_config.txt", std::ios::binary) << settings_file;
+    std::wstring command = L"\"" + exe_.wstring() + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    started_ = CreateProcessW(exe_.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              folder_.c_str(), &startup, &process_) != FALSE;
+}
+
+ProgramUnderTest::~ProgramUnderTest() {
+    if (started_) {
+        if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(process_.hProcess, 0);
+            WaitForSingleObject(process_.hProcess, 10000);
+        }
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+    }
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+}
+
+std::optional<std::string> ProgramUnderTest::settings_file() const {
+    std::ifstream in(folder_ / "tenebryx_config.txt", std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<HWND> ProgramUnderTest::windows(const wchar_t* class_name, const wchar_t* title) const {
+    struct Query {
+        DWORD pid;
+        const wchar_t* class_name;
+        const wchar_t* title;
+        std::vector<HWND> found;
+    };
+    Query q{id(), class_name, title, {}};
+    EnumWindows(
+        [](HWND w, LPARAM data) -> BOOL {
+            auto& q = *reinterpret_cast<Query*>(data);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid != q.pid) return TRUE;
+            wchar_t text[64] = {};
+            if (q.class_name) {
+                GetClassNameW(w, text, 64);
+                if (std::wstring(text) != q.class_name) return TRUE;
+            }
+            if (q.title) {
+                GetWindowTextW(w, text, 64);
+                if (std::wstring(text) != q.title) return TRUE;
+            }
+            q.found.push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&q));
+    return q.found;
+}
+
+HWND ProgramUnderTest::main_window() const {
+    const auto found = windows(nullptr, L"Tenebryx");
+    return found.empty() ? nullptr : found.front();
+}
+
+HWND ProgramUnderTest::wait_for_visible_main_window() const {
+    HWND w = nullptr;
+    // The engine's overlays come up on their own thread: wait for them too, so that no window
+    // appears under the pointer while a test drives the main window.
+    const bool shown = pump_until(
+        [&] {
+            w = main_window();
+            return w != nullptr && IsWindowVisible(w) != FALSE && engine_is_cycling();
+        },
+        20000);
+    if (!shown) return nullptr;
+    SetForegroundWindow(w);
+    return w;
+}
+
+bool ProgramUnderTest::engine_is_cycling() const {
+    if (windows(L"WarmthOverlay", nullptr).empty()) return false;
+    for (HWND w : windows(L"PureGdiOverlay", nullptr)) {
+        if (!IsWindowVisible(w)) return true;
+    }
+    return false;
+}
+
+bool ProgramUnderTest::dims_with(BYTE alpha) const {
+    for (HWND overlay : windows(L"PureGdiOverlay", nullptr)) {
+        if (IsWindowVisible(overlay) && alpha_of(overlay) == alpha) return true;
+    }
+    return false;
+}
+
+std::optional<DWORD> ProgramUnderTest::wait_for_exit(unsigned ms) const {
+    if (WaitForSingleObject(process_.hProcess, ms) != WAIT_OBJECT_0) return std::nullopt;
+    DWORD status = 0;
+    GetExitCodeProcess(process_.hProcess, &status);
+    return status;
+}
+
+void mouse(DWORD flags, POINT at) {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    const int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = static_cast<LONG>(((at.x - left) * 65536LL + width - 1) / width);
+    input.mi.dy = static_cast<LONG>(((at.y - top) * 65536LL + height - 1) / height);
+    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+    SendInput(1, &input, sizeof(input));
+    // At a person's pace: the pointer is where it was sent before the next event goes, and
+    // the program gets a moment to take each one in turn (a burst of events within a
+    // millisecond is not something a mouse produces, and under Wine it is sometimes lost).
+    (void)pump_until([&] {
+        POINT now{};
+        return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
+    }, 500);
+    pump_messages_for(15);
+}
+
+POINT on_screen(HWND window, gui::Point client) {
+    POINT p{static_cast<LONG>(std::lround(client.x)), static_cast<LONG>(std::lround(client.y))};
+    ClientToScreen(window, &p);
+    return p;
+}
+
+void click_at(HWND window, gui::Point client) {
+    const POINT p = on_screen(window, client);
+    mouse(0, p);
+    mouse(MOUSEEVENTF_LEFTDOWN, p);
+    mouse(MOUSEEVENTF_LEFTUP, p);
+}
+
+void drag_slider(HWND window, const gui::Rect& slider, float from, float to) {
+    const float y = slider.center().y;
+    auto at = [&](float v) { return on_screen(window, {gui::slider_handle_x(slider, v), y}); };
+    mouse(0, at(from));
+    mouse(MOUSEEVENTF_LEFTDOWN, at(from));
+    const float step = to >= from ? 3.0f : -3.0f;
+    for (float v = from + step; step > 0 ? v < to : v > to; v += step) mouse(0, at(v));
+    mouse(0, at(to));
+    mouse(MOUSEEVENTF_LEFTUP, at(to));
+}
+
+DrawnWindow::DrawnWindow(const AppState& state)
+    : fonts_(360, 560, 1.0f),
+      root_(view(state)),
+      layout_(gui::layout(root_, {360, 560}, fonts_, style::default_text_size)),
+      controls_(gui::collect_controls(root_, layout_)) {}
+
+gui::Rect DrawnWindow::bounds(std::string_view label) const {
+    const int i = gui::find_control(root_, layout_, controls_, label);
+    EXPECT_GE(i, 0) << "no control \"" << label << "\"";
+    return i >= 0 ? controls_[static_cast<std::size_t>(i)].node->bounds : gui::Rect{};
+}
+
+AppState state_showing(bool ddc_tab, bool acknowledged, bool ddc_available) {
+    AppState s;
+    s.dim_mode = ddc_tab ? DimMode::DdcCi : DimMode::Overlay;
+    s.ddc_warning_acknowledged = acknowledged;
+    s.ddc_available = std::make_shared<std::atomic<bool>>(ddc_available);
+    return s;
+}
+
+fs::path screenshot_folder() {
+    const char* dir = std::getenv("TENEBRYX_SCREENSHOTS");
+    const fs::path folder = dir && *dir ? fs::path(dir) : beside_this_test(L"screenshots");
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    return folder;
+}
