@@ -36,8 +36,10 @@ std::optional<BYTE> alpha_of(HWND w) {
 ProgramUnderTest::ProgramUnderTest(const char* settings_file, const wchar_t* arguments) {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    folder_ = fs::path(temp) / ("tenebryx-e2e-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                std::to_string(GetTickCount64()));
+    // A portable copy in a folder whose path has spaces and letters beyond ASCII, as a user's
+    // Downloads folder may.
+    folder_ = fs::path(temp) / (L"Tenebryx e2e Ünïcødé " + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                std::to_wstring(GetTickCount64()));
     fs::create_directories(folder_);
     exe_ = folder_ / "tenebryx.exe";
     fs::copy_file(beside_this_test(L"tenebryx.exe"), exe_);
