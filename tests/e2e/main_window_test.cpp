@@ -21,7 +21,7 @@ TEST(MainWindowEndToEnd, DraggingOpacityToThirtyDimsTheScreen) {
 
     const DrawnWindow drawn(AppState{});
     drag_slider(window, drawn.bounds("Opacity: {}%"), 0, 30);
-    EXPECT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000));
+    EXPECT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000)) << program.describe();
     EXPECT_EQ(program.windows(L"PureGdiOverlay", nullptr).size(), 2u);
 }
 

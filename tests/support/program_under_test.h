@@ -42,6 +42,8 @@ class ProgramUnderTest {
     [[nodiscard]] bool engine_is_cycling() const;
     // The alpha of a shown dimming window equals `alpha`.
     [[nodiscard]] bool dims_with(BYTE alpha) const;
+    // What a failed check saw: the process, its dimming windows and the pointer.
+    [[nodiscard]] std::string describe() const;
 
     [[nodiscard]] std::optional<DWORD> wait_for_exit(unsigned ms) const;
 

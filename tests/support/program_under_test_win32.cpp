@@ -119,6 +119,15 @@ HWND ProgramUnderTest::wait_for_visible_main_window() const {
         },
         20000);
     if (!shown) return nullptr;
+    // Without a notification area on the test display, Wine shows tray icons in a small window
+    // of its own in the top-left corner, where a new window also opens: move ours clear of it,
+    // as a user would, so that clicks meant for the window reach it.
+    constexpr int left = 480, top = 160;
+    SetWindowPos(w, HWND_TOP, left, top, 0, 0, SWP_NOSIZE);
+    (void)pump_until([&] {
+        RECT r{};
+        return GetWindowRect(w, &r) && r.left == left && r.top == top;
+    }, 5000);
     SetForegroundWindow(w);
     return w;
 }
@@ -129,6 +138,26 @@ bool ProgramUnderTest::engine_is_cycling() const {
         if (!IsWindowVisible(w)) return true;
     }
     return false;
+}
+
+std::string ProgramUnderTest::describe() const {
+    std::ostringstream out;
+    out << "process " << (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT ? "running" : "ended");
+    for (HWND overlay : windows(L"PureGdiOverlay", nullptr)) {
+        out << "; dimming window " << (IsWindowVisible(overlay) ? "shown" : "hidden") << " alpha "
+            << (alpha_of(overlay) ? static_cast<int>(*alpha_of(overlay)) : -1);
+    }
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    const HWND under = WindowFromPoint(cursor);
+    wchar_t class_name[64] = {};
+    GetClassNameW(under, class_name, 64);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(under, &owner);
+    out << "; pointer at " << cursor.x << "," << cursor.y << " over a window of class "
+        << std::string(class_name, class_name + wcslen(class_name)) << (owner == id() ? " (ours)" : " (not ours)")
+        << "; foreground " << (GetForegroundWindow() == main_window() ? "main window" : "other");
+    return out.str();
 }
 
 bool ProgramUnderTest::dims_with(BYTE alpha) const {
