@@ -15,6 +15,10 @@ std::vector<HWND> find_windows(const wchar_t* class_name, DWORD process_id = 0);
 // The layered alpha of a window, or -1 when it has none.
 int layered_alpha(HWND window);
 
+// A window's class name, and the colour of its class's background brush.
+std::wstring class_of(HWND window);
+COLORREF class_brush_colour(HWND window);
+
 // Polls the condition until it holds or the deadline passes, handling this thread's messages
 // meanwhile. Returns the condition's last value.
 bool wait_until(const std::function<bool()>& condition,

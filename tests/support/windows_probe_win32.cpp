@@ -32,6 +32,19 @@ int layered_alpha(HWND window) {
     return alpha;
 }
 
+std::wstring class_of(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+COLORREF class_brush_colour(HWND window) {
+    const auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(window, GCLP_HBRBACKGROUND));
+    LOGBRUSH info{};
+    GetObjectW(brush, sizeof(info), &info);
+    return info.lbColor;
+}
+
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
     const auto end = std::chrono::steady_clock::now() + deadline;
     for (;;) {

@@ -5,16 +5,11 @@
 #include <string>
 
 #include "engine/overlay_window.h"
+#include "support/windows_probe.h"
 
 namespace {
 
 HWND hwnd(const OverlayWindow& w) { return static_cast<HWND>(w.handle()); }
-
-std::wstring class_of(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
 
 BYTE alpha_of(HWND window) {
     BYTE alpha = 0;
@@ -23,13 +18,6 @@ BYTE alpha_of(HWND window) {
     EXPECT_TRUE(GetLayeredWindowAttributes(window, &key, &alpha, &flags));
     EXPECT_EQ(flags, static_cast<DWORD>(LWA_ALPHA));
     return alpha;
-}
-
-COLORREF class_brush_colour(HWND window) {
-    const auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(window, GCLP_HBRBACKGROUND));
-    LOGBRUSH info{};
-    GetObjectW(brush, sizeof(info), &info);
-    return info.lbColor;
 }
 
 }  // namespace
