@@ -8,10 +8,12 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include "desktop/tray.h"
+#include "support/windows_probe.h"
 
 namespace {
 
@@ -19,25 +21,10 @@ using namespace std::chrono_literals;
 
 constexpr UINT callback_message = WM_APP + 1;
 
-void pump() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
 // Polls until the condition holds, answering this thread's messages meanwhile (the program
 // shows windows of ours by sending messages to them).
-template <typename Condition>
-bool pump_until(Condition condition, std::chrono::milliseconds timeout = 15s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        pump();
-    }
-    return true;
+bool pump_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 15s) {
+    return wait_until(condition, timeout);
 }
 
 std::wstring directory_of(const std::wstring& path) {

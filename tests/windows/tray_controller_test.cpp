@@ -1,4 +1,6 @@
 #include <windows.h>
+
+#include <functional>
 #include <shellapi.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include "desktop/app_icon.h"
 #include "desktop/tray.h"
 #include "desktop/tray_events.h"
+#include "support/windows_probe.h"
 
 namespace {
 
@@ -25,16 +28,7 @@ void pump() {
     }
 }
 
-template <typename Condition>
-bool pump_until(Condition condition, std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        pump();
-    }
-    return true;
-}
+bool pump_until(const std::function<bool()>& condition) { return wait_until(condition); }
 
 bool icon_registered(HWND window) {
     NOTIFYICONDATAW data{};
