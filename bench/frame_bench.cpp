@@ -13,9 +13,9 @@ namespace {
 AppState state_for(Page page) {
     AppState s;
     s.ddc_available = std::make_shared<std::atomic<bool>>(page == Page::Ddc);
-    s.dim_mode = page == Page::Overlay ? DimMode::Overlay : DimMode::DdcCi;
+    s.settings.dim_mode = page == Page::Overlay ? DimMode::Overlay : DimMode::DdcCi;
     s.ddc_warning_acknowledged = page != Page::DdcWarning;
-    s.overlay_opacity = 30;
+    s.settings.overlay_opacity = 30;
     return s;
 }
 

@@ -54,7 +54,7 @@ int wmain() {
     const gui::Theme theme = style::dark_theme();
     AppState state;
     state.ddc_available = std::make_shared<std::atomic<bool>>(false);
-    state.overlay_opacity = 30;
+    state.settings.overlay_opacity = 30;
     gui::Interaction interaction;
     interaction.pointer = gui::Point{316, 475};
 

@@ -111,7 +111,7 @@ int wmain(int argc, wchar_t** argv) {
                 wall.back(), cpu_per_sample, samples);
 
     auto [sender, receiver] = make_channel<SharedSettings>();
-    DimmerEngine engine(std::move(parts), std::move(receiver), 50.0f, 50.0f, false, false);
+    DimmerEngine engine(std::move(parts), std::move(receiver), Settings{});
     SharedSettings automatic;  // start-up levels: dark 0, bright 40
     automatic.auto_overlay = true;
     sender.send(automatic);

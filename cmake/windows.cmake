@@ -1,10 +1,12 @@
-# The Windows product: the platform layer, the executable and its resources.
-add_library(tenebryx_win32 STATIC ${TENEBRYX_WIN32_SOURCES})
-target_link_libraries(tenebryx_win32 PUBLIC tenebryx_core)
-target_compile_definitions(tenebryx_win32 PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
-                                                 _WIN32_WINNT=0x0A00 WINVER=0x0A00)
-target_link_libraries(tenebryx_win32 PUBLIC user32 gdi32 advapi32 shell32 ole32 oleaut32
-                                            windowscodecs dwmapi uuid)
+# The Windows product: the platform's settings for every floor, the executable and its
+# resources.
+target_compile_definitions(tenebryx_base PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+                                                _WIN32_WINNT=0x0A00 WINVER=0x0A00)
+target_link_libraries(tenebryx_base PUBLIC user32 gdi32 advapi32 shell32 ole32 oleaut32
+                                           windowscodecs dwmapi uuid)
+# The tests and benchmarks link the whole program but its entry point.
+add_library(tenebryx_win32 INTERFACE)
+target_link_libraries(tenebryx_win32 INTERFACE tenebryx_core)
 
 file(GLOB TENEBRYX_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*.rc)
 configure_file(${CMAKE_SOURCE_DIR}/assets/version.rc.in ${CMAKE_BINARY_DIR}/version.rc @ONLY)

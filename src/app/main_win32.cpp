@@ -4,10 +4,11 @@
 #include <system_error>
 #include <thread>
 
-#include "app/process.h"
-#include "app/settings_file.h"
+#include "base/process.h"
+#include "model/settings_file.h"
+#include "app/engine_thread.h"
 #include "app/startup.h"
-#include "app/wide_text.h"
+#include "base/wide_text.h"
 #include "desktop/app_icon.h"
 #include "desktop/autostart.h"
 #include "desktop/tray.h"
@@ -16,6 +17,9 @@
 #include "ui/main_window.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // Every way out takes the tray icon away first; with no icon yet, that does nothing.
+    set_exit_hook(remove_tray_icon);
+
     // 1. The main window is drawn by our own GDI painter, always in software: there is no
     //    renderer to choose and nothing to set.
 
@@ -35,13 +39,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // 6. The DDC/CI monitors, probed once; the engine opens its own handles, so this one is
     //    released at once.
     auto ddc_available = std::make_shared<std::atomic<bool>>(false);
-    float probe_brightness = 50.0f;
-    float probe_contrast = 50.0f;
+    Settings initial;
+    initial.start_with_windows = persisted.start_with_windows;
+    initial.minimize_to_tray = persisted.minimize_to_tray;
     {
         DdcProbe probe = probe_first_display();
         ddc_available->store(probe.display.has_value());
-        probe_brightness = probe.brightness;
-        probe_contrast = probe.contrast;
+        initial.ddc_brightness = probe.brightness;
+        initial.ddc_contrast = probe.contrast;
     }
 
     // 7. The tray icon and its menu. The image is decoded once; the main window gets its icons
@@ -55,6 +60,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // 8. The settings channel.
     auto [sender, receiver] = make_channel<SharedSettings>();
 
+    // The window's state; its first snapshot is the first record on the channel.
+    AppState state = make_initial_state(std::move(sender), ddc_available, initial);
+    send_settings(state, false, false);
+
     // 9. The engine thread, detached for the life of the process.
     EngineStartup startup;
     startup.settings_receiver = std::move(receiver);
@@ -62,27 +71,20 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     startup.show_item_id = tray.controller.show_item_id();
     startup.exit_item_id = tray.controller.exit_item_id();
     startup.ddc_available = ddc_available;
-    startup.initial_ddc_brightness = probe_brightness;
-    startup.initial_ddc_contrast = probe_contrast;
-    startup.start_with_windows = persisted.start_with_windows;
-    startup.minimize_to_tray = persisted.minimize_to_tray;
+    // The engine starts from the very settings the window starts from.
+    startup.initial = state.settings;
     try {
         std::thread(run_engine, std::move(startup)).detach();
     } catch (const std::system_error& error) {
         fatal_startup_error("Cannot start the engine thread", error.what());
     }
 
-    // 10. The GUI on this thread: the start-up snapshot goes first, then the window (hidden with
-    //     "--hidden") runs its event loop, which also serves the tray's window.
-    AppState state =
-        make_initial_state(std::move(sender), ddc_available, probe_brightness, probe_contrast,
-                           persisted.minimize_to_tray, persisted.start_with_windows);
-    send_settings(state, false, false);
-
+    // 10. The GUI on this thread: the window (hidden with "--hidden") runs its event loop,
+    //     which also serves the tray's window.
     // 11. The loop returns only when it ends: 0 normally, 1 after "Error: ..." on standard
-    //     error.
+    //     error. The process ends here and now: returning would destroy statics under the
+    //     running engine thread.
     const int status = run_main_window(std::move(state), start_hidden,
                                        [&app_icon](void* window) { app_icon.set_window_icons(window); });
-    remove_tray_icon();
-    return status;
+    end_process(status);
 }

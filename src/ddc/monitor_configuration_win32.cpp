@@ -6,9 +6,9 @@
 #include <mutex>
 #include <optional>
 
-#include "app/wide_text.h"
+#include "base/wide_text.h"
 #include "ddc/ddc_paths.h"
-#include "app/system_library.h"
+#include "base/system_library.h"
 
 namespace {
 

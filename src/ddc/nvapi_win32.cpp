@@ -12,7 +12,7 @@
 #include "ddc/ddc_ci_channel.h"
 #include "ddc/ddc_paths.h"
 #include "ddc/edid.h"
-#include "app/system_library.h"
+#include "base/system_library.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "desktop/registry.h"
-#include "engine/engine_parts.h"
 
 // The value name in both keys.
 inline constexpr const char* autostart_app_name = "Tenebryx";
@@ -50,16 +49,4 @@ private:
     std::unique_ptr<Registry> registry_;
     std::string app_name_;
     std::string launch_command_;
-};
-
-// The engine's registration: switches start with Windows on or off without asking first;
-// failures are ignored.
-class AutoStartRegistration final : public Registration {
-public:
-    explicit AutoStartRegistration(AutoStart autostart) : autostart_(std::move(autostart)) {}
-    void enable() override { (void)autostart_.enable(); }
-    void disable() override { (void)autostart_.disable(); }
-
-private:
-    AutoStart autostart_;
 };

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "app/wide_text.h"
+#include "base/wide_text.h"
 #include "desktop/registry.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "app/process.h"
-#include "app/wide_text.h"
+#include "base/process.h"
+#include "base/wide_text.h"
 #include "desktop/app_icon.h"
 #include "desktop/tray.h"
-#include "ui/main_window.h"
+#include "model/identity.h"
 #include "desktop/tray_events.h"
 
 namespace {

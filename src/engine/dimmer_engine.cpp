@@ -1,17 +1,11 @@
 #include "engine/dimmer_engine.h"
 
-DimmerEngine::DimmerEngine(EngineParts parts, SettingsReceiver receiver,
-                           float initial_ddc_brightness, float initial_ddc_contrast,
-                           bool start_with_windows, bool minimize_to_tray)
+DimmerEngine::DimmerEngine(EngineParts parts, SettingsReceiver receiver, const Settings& initial)
     : parts_(std::move(parts)),
       receiver_(std::move(receiver)),
-      previous_start_with_windows_(start_with_windows),
-      previous_minimize_to_tray_(minimize_to_tray) {
-    // Until the first snapshot, the settings in force are the GUI's start-up defaults.
-    active_.ddc_brightness = initial_ddc_brightness;
-    active_.ddc_contrast = initial_ddc_contrast;
-    active_.start_with_windows = start_with_windows;
-    active_.minimize_to_tray = minimize_to_tray;
+      previous_start_with_windows_(initial.start_with_windows),
+      previous_minimize_to_tray_(initial.minimize_to_tray) {
+    static_cast<Settings&>(active_) = initial;
 }
 
 void DimmerEngine::run_cycle() {

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "engine/engine_parts.h"
-#include "engine/engine_startup.h"
+#include "model/settings.h"
 
 // One engine cycle: tray events, every queued snapshot in order, then one tick pass. The
 // wait between cycles belongs to the caller.
 class DimmerEngine {
 public:
-    DimmerEngine(EngineParts parts, SettingsReceiver receiver, float initial_ddc_brightness,
-                 float initial_ddc_contrast, bool start_with_windows, bool minimize_to_tray);
+    // `initial` is in force until the first snapshot arrives: the settings the GUI starts from.
+    DimmerEngine(EngineParts parts, SettingsReceiver receiver, const Settings& initial);
 
     void run_cycle();
 
@@ -31,6 +31,3 @@ private:
     bool previous_start_with_windows_;
     bool previous_minimize_to_tray_;
 };
-
-// The engine thread's body: builds the real components and loops until the process ends.
-[[noreturn]] void run_engine(EngineStartup startup);

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "engine/duplication_errors.h"
-#include "app/system_library.h"
+#include "base/system_library.h"
 #include "engine/duplication_sampler.h"
 #include "engine/gpu_mean_win32.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/settings_file.h"
+#include "model/settings_file.h"
 #include "engine/auto_overlay.h"
 #include "engine/manual_overlay.h"
 #include "engine/warmth_filter.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/wide_text.h"
+#include "base/wide_text.h"
 #include "gui/gdi_canvas.h"
 
 namespace gui {

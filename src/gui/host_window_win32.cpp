@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "app/wide_text.h"
+#include "base/wide_text.h"
 #include "gui/gdi_canvas.h"
 #include "gui/host_window.h"
 #include "gui/input.h"

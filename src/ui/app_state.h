@@ -1,69 +1,21 @@
 #pragma once
-// The GUI thread's record of every user setting, the snapshot sent to the engine, and the
-// messages that change them.
+// The GUI thread's state (the settings and what only the window needs), and the messages that
+// change it.
 
-#include <atomic>
-#include <cstdint>
-#include <memory>
 #include <variant>
 
-#include "ui/settings_channel.h"
-
-enum class DimMode : std::uint8_t { Overlay = 0, DdcCi = 1 };
-
-// Whether a DDC/CI monitor is present: set at start-up, stored again by the engine after a
-// rescan, read by the view.
-using DdcAvailable = std::shared_ptr<std::atomic<bool>>;
-
-struct SharedSettings {
-    float ddc_brightness = 50.0f;
-    float ddc_contrast = 50.0f;
-    float ddc_dark_level = 80.0f;
-    float ddc_bright_level = 20.0f;
-    float overlay_opacity = 0.0f;
-    float warmth_intensity = 0.0f;
-    float overlay_dark_level = 0.0f;
-    float overlay_bright_level = 40.0f;
-    DimMode dim_mode = DimMode::Overlay;
-    bool auto_ddc = false;
-    bool auto_overlay = false;
-    bool blue_light_enabled = false;
-    bool force_apply = false;
-    bool rescan_ddc = false;
-    bool start_with_windows = false;
-    bool minimize_to_tray = false;
-
-    bool operator==(const SharedSettings&) const = default;
-};
-
-using SettingsSender = ChannelSender<SharedSettings>;
-using SettingsReceiver = ChannelReceiver<SharedSettings>;
+#include "model/settings.h"
 
 struct AppState {
     SettingsSender settings_sender;
     DdcAvailable ddc_available;
-    float ddc_brightness = 50.0f;
-    float ddc_contrast = 50.0f;
-    float ddc_dark_level = 80.0f;
-    float ddc_bright_level = 20.0f;
-    float overlay_opacity = 0.0f;
-    float warmth_intensity = 0.0f;
-    float overlay_dark_level = 0.0f;
-    float overlay_bright_level = 40.0f;
-    DimMode dim_mode = DimMode::Overlay;
-    bool auto_ddc = false;
-    bool auto_overlay = false;
-    bool blue_light_enabled = false;
-    bool minimize_to_tray = false;
-    bool start_with_windows = false;
+    Settings settings;
     bool ddc_warning_acknowledged = false;
 };
 
-// Builds the initial state from what start-up learned: the channel, the shared DDC/CI flag,
-// the probe's levels (whole numbers limited to 0..65535) and the two persisted settings.
-AppState make_initial_state(SettingsSender sender, DdcAvailable ddc_available,
-                            float probe_brightness, float probe_contrast, bool minimize_to_tray,
-                            bool start_with_windows);
+// Builds the initial state from what start-up learned: the channel, the shared DDC/CI flag and
+// the settings to start from (its DDC/CI levels become whole numbers limited to 0..65535).
+AppState make_initial_state(SettingsSender sender, DdcAvailable ddc_available, Settings settings);
 
 // The messages, in declaration order. Each is emitted by one kind of control or by the
 // window's close request.

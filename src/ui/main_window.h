@@ -7,11 +7,10 @@
 #include <optional>
 
 #include "gui/host_window.h"
+#include "model/identity.h"
 #include "ui/app_state.h"
 #include "ui/view.h"
 
-// The title, constant for the whole run; other parts find the window by it.
-inline constexpr const char* main_window_title = "Tenebryx";
 inline constexpr gui::Size main_window_size{360.0f, 560.0f};
 
 // Fixed size, no maximize button, dark title bar; hidden at creation when asked.

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/process.h"
-#include "app/wide_text.h"
+#include "base/process.h"
+#include "base/wide_text.h"
 #include "ui/main_window.h"
 
 namespace {

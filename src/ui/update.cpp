@@ -13,38 +13,22 @@ float whole_level(float value) {
 
 }  // namespace
 
-AppState make_initial_state(SettingsSender sender, DdcAvailable ddc_available,
-                            float probe_brightness, float probe_contrast, bool minimize_to_tray,
-                            bool start_with_windows) {
+AppState make_initial_state(SettingsSender sender, DdcAvailable ddc_available, Settings settings) {
     AppState state;
     state.settings_sender = std::move(sender);
     state.ddc_available = std::move(ddc_available);
-    state.ddc_brightness = whole_level(probe_brightness);
-    state.ddc_contrast = whole_level(probe_contrast);
-    state.minimize_to_tray = minimize_to_tray;
-    state.start_with_windows = start_with_windows;
+    state.settings = settings;
+    state.settings.ddc_brightness = whole_level(settings.ddc_brightness);
+    state.settings.ddc_contrast = whole_level(settings.ddc_contrast);
     return state;
 }
 
 SharedSettings make_snapshot(const AppState& state, bool force_apply, bool rescan_ddc) {
-    SharedSettings s;
-    s.ddc_brightness = state.ddc_brightness;
-    s.ddc_contrast = state.ddc_contrast;
-    s.ddc_dark_level = state.ddc_dark_level;
-    s.ddc_bright_level = state.ddc_bright_level;
-    s.overlay_opacity = state.overlay_opacity;
-    s.warmth_intensity = state.warmth_intensity;
-    s.overlay_dark_level = state.overlay_dark_level;
-    s.overlay_bright_level = state.overlay_bright_level;
-    s.dim_mode = state.dim_mode;
-    s.auto_ddc = state.auto_ddc;
-    s.auto_overlay = state.auto_overlay;
-    s.blue_light_enabled = state.blue_light_enabled;
-    s.force_apply = force_apply;
-    s.rescan_ddc = rescan_ddc;
-    s.start_with_windows = state.start_with_windows;
-    s.minimize_to_tray = state.minimize_to_tray;
-    return s;
+    SharedSettings snapshot;
+    static_cast<Settings&>(snapshot) = state.settings;
+    snapshot.force_apply = force_apply;
+    snapshot.rescan_ddc = rescan_ddc;
+    return snapshot;
 }
 
 void send_settings(const AppState& state, bool force_apply, bool rescan_ddc) {
@@ -54,7 +38,8 @@ void send_settings(const AppState& state, bool force_apply, bool rescan_ddc) {
 namespace {
 
 struct Applier {
-    AppState& s;
+    AppState& state;
+    Settings& s;
     Effects& e;
 
     // Each returns the snapshot's force_apply value; rescan is set separately.
@@ -72,7 +57,7 @@ struct Applier {
     bool operator()(const msg::OverlayBrightLevelChanged& m) { s.overlay_bright_level = m.value; return false; }
     bool operator()(const msg::MinimizeToTrayToggled& m) { s.minimize_to_tray = m.value; return true; }
     bool operator()(const msg::StartWithWindowsToggled& m) { s.start_with_windows = m.value; return true; }
-    bool operator()(const msg::DdcWarningAcknowledged&) { s.ddc_warning_acknowledged = true; return true; }
+    bool operator()(const msg::DdcWarningAcknowledged&) { state.ddc_warning_acknowledged = true; return true; }
     bool operator()(const msg::RescanDdc&) { return true; }
     bool operator()(const msg::CloseRequested&) {
         if (!s.minimize_to_tray) {
@@ -90,7 +75,7 @@ struct Applier {
 
 Effects update(AppState& state, const Message& message) {
     Effects effects;
-    const bool force_apply = std::visit(Applier{state, effects}, message);
+    const bool force_apply = std::visit(Applier{state, state.settings, effects}, message);
     if (effects.end_process) return effects;  // nothing is sent on the way out
     const bool rescan = std::holds_alternative<msg::RescanDdc>(message);
     effects.send = true;

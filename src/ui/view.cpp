@@ -64,16 +64,16 @@ Element header(const AppState& s) {
     return gui::row(
         {.padding = 15, .align_y = Align::Center},
         {gui::column({},
-                     {checkbox_row(toggle<msg::MinimizeToTrayToggled>(s.minimize_to_tray, 16),
+                     {checkbox_row(toggle<msg::MinimizeToTrayToggled>(s.settings.minimize_to_tray, 16),
                                    "Minimize to Tray"),
                       gui::gap(8),
-                      checkbox_row(toggle<msg::StartWithWindowsToggled>(s.start_with_windows, 16),
+                      checkbox_row(toggle<msg::StartWithWindowsToggled>(s.settings.start_with_windows, 16),
                                    "Start with Windows")}),
          gui::spring(), button("❌ Quit App", false, msg::Quit{})});
 }
 
 Element tab_bar(const AppState& s) {
-    const bool overlay = s.dim_mode == DimMode::Overlay;
+    const bool overlay = s.settings.dim_mode == DimMode::Overlay;
     return gui::row(
         {.padding = 10, .spacing = 5},
         {button("Overlay", overlay, msg::DimModeSelected{DimMode::Overlay}, true), gui::gap(10),
@@ -82,20 +82,20 @@ Element tab_bar(const AppState& s) {
 
 Element overlay_page(const AppState& s) {
     std::vector<Element> panel;
-    if (s.auto_overlay) {
+    if (s.settings.auto_overlay) {
         panel = {sized_text("Auto Overlay Opacity", style::default_text_size),
                  gui::gap(10),
-                 gui::text(value_label("On Dark Scene: {}%", s.overlay_dark_level)),
-                 level_slider<msg::OverlayDarkLevelChanged>(s.overlay_dark_level),
-                 gui::text(value_label("On Bright Scene: {}%", s.overlay_bright_level)),
-                 level_slider<msg::OverlayBrightLevelChanged>(s.overlay_bright_level)};
+                 gui::text(value_label("On Dark Scene: {}%", s.settings.overlay_dark_level)),
+                 level_slider<msg::OverlayDarkLevelChanged>(s.settings.overlay_dark_level),
+                 gui::text(value_label("On Bright Scene: {}%", s.settings.overlay_bright_level)),
+                 level_slider<msg::OverlayBrightLevelChanged>(s.settings.overlay_bright_level)};
     } else {
         panel = {sized_text("Manual Overlay", style::default_text_size), gui::gap(10),
-                 gui::text(value_label("Opacity: {}%", s.overlay_opacity)),
-                 level_slider<msg::OverlayOpacityChanged>(s.overlay_opacity)};
+                 gui::text(value_label("Opacity: {}%", s.settings.overlay_opacity)),
+                 level_slider<msg::OverlayOpacityChanged>(s.settings.overlay_opacity)};
     }
     return gui::column({.padding = 20},
-                       {manual_auto_row<msg::AutoOverlayChanged>(s.auto_overlay), gui::gap(15),
+                       {manual_auto_row<msg::AutoOverlayChanged>(s.settings.auto_overlay), gui::gap(15),
                         rounded_box(gui::column({.padding = 15, .spacing = 5}, std::move(panel)))});
 }
 
@@ -130,24 +130,24 @@ Element ddc_not_detected_page() {
 
 Element ddc_page(const AppState& s) {
     std::vector<Element> panel;
-    if (s.auto_ddc) {
+    if (s.settings.auto_ddc) {
         panel = {sized_text("Auto DDC Control", style::default_text_size),
                  gui::gap(10),
-                 gui::text(value_label("On Dark Scene: {}%", s.ddc_dark_level)),
-                 level_slider<msg::DdcDarkLevelChanged>(s.ddc_dark_level),
-                 gui::text(value_label("On Bright Scene: {}%", s.ddc_bright_level)),
-                 level_slider<msg::DdcBrightLevelChanged>(s.ddc_bright_level)};
+                 gui::text(value_label("On Dark Scene: {}%", s.settings.ddc_dark_level)),
+                 level_slider<msg::DdcDarkLevelChanged>(s.settings.ddc_dark_level),
+                 gui::text(value_label("On Bright Scene: {}%", s.settings.ddc_bright_level)),
+                 level_slider<msg::DdcBrightLevelChanged>(s.settings.ddc_bright_level)};
     } else {
         panel = {sized_text("Manual DDC Control", style::default_text_size),
                  gui::gap(10),
-                 gui::text(value_label("Brightness: {}%", s.ddc_brightness)),
-                 level_slider<msg::DdcBrightnessChanged>(s.ddc_brightness),
-                 gui::text(value_label("Contrast: {}%", s.ddc_contrast)),
-                 level_slider<msg::DdcContrastChanged>(s.ddc_contrast)};
+                 gui::text(value_label("Brightness: {}%", s.settings.ddc_brightness)),
+                 level_slider<msg::DdcBrightnessChanged>(s.settings.ddc_brightness),
+                 gui::text(value_label("Contrast: {}%", s.settings.ddc_contrast)),
+                 level_slider<msg::DdcContrastChanged>(s.settings.ddc_contrast)};
     }
     return gui::column(
         {.padding = 20},
-        {manual_auto_row<msg::AutoDdcChanged>(s.auto_ddc), gui::gap(15),
+        {manual_auto_row<msg::AutoDdcChanged>(s.settings.auto_ddc), gui::gap(15),
          rounded_box(gui::column({.padding = 15, .spacing = 5}, std::move(panel))), gui::gap(10),
          gui::container({.width = Length::fill(), .padding = 5, .align_x = Align::Center},
                         rescan_hint())});
@@ -173,11 +173,11 @@ Element blue_light_section(const AppState& s) {
         rounded_box(gui::column(
             {.padding = 15, .spacing = 5},
             {gui::row({.spacing = 10, .align_y = Align::Center},
-                      {toggle<msg::BlueLightToggled>(s.blue_light_enabled, 18),
+                      {toggle<msg::BlueLightToggled>(s.settings.blue_light_enabled, 18),
                        sized_text("Enable Blue Light Filter", style::blue_light_title_size,
                                   style::orange)}),
-             gui::gap(5), gui::text(value_label("Warmth Intensity: {}%", s.warmth_intensity)),
-             level_slider<msg::WarmthIntensityChanged>(s.warmth_intensity)})));
+             gui::gap(5), gui::text(value_label("Warmth Intensity: {}%", s.settings.warmth_intensity)),
+             level_slider<msg::WarmthIntensityChanged>(s.settings.warmth_intensity)})));
 }
 
 Element footer() {
@@ -195,7 +195,7 @@ Element footer() {
 }  // namespace
 
 Page page_for(const AppState& s) {
-    if (s.dim_mode == DimMode::Overlay) return Page::Overlay;
+    if (s.settings.dim_mode == DimMode::Overlay) return Page::Overlay;
     if (!s.ddc_warning_acknowledged) return Page::DdcWarning;
     const bool available = s.ddc_available && s.ddc_available->load();
     return available ? Page::Ddc : Page::DdcNotDetected;

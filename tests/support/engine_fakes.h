@@ -105,8 +105,9 @@ struct FakeEngine {
                     (s.minimize_to_tray ? "true" : "false") + ")");
         };
         parts.poll_tray = [this] { log.add("poll_tray"); };
-        engine = std::make_unique<DimmerEngine>(std::move(parts), std::move(rx), 50.0f, 50.0f,
-                                                start_with_windows, minimize_to_tray);
+        engine = std::make_unique<DimmerEngine>(
+            std::move(parts), std::move(rx),
+            Settings{.start_with_windows = start_with_windows, .minimize_to_tray = minimize_to_tray});
     }
 
     void send(const SharedSettings& s) { sender.send(s); }

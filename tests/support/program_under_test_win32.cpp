@@ -233,7 +233,7 @@ gui::Rect DrawnWindow::bounds(std::string_view label) const {
 
 AppState state_showing(bool ddc_tab, bool acknowledged, bool ddc_available) {
     AppState s;
-    s.dim_mode = ddc_tab ? DimMode::DdcCi : DimMode::Overlay;
+    s.settings.dim_mode = ddc_tab ? DimMode::DdcCi : DimMode::Overlay;
     s.ddc_warning_acknowledged = acknowledged;
     s.ddc_available = std::make_shared<std::atomic<bool>>(ddc_available);
     return s;

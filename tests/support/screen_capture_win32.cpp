@@ -1,7 +1,7 @@
 #include <wincodec.h>
 #include <windows.h>
 
-#include "app/wide_text.h"
+#include "base/wide_text.h"
 #include "support/screen_capture.h"
 
 ScreenCapture capture_client(void* window) {

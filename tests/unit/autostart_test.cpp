@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/autostart_registration.h"
 #include "desktop/autostart.h"
 #include "support/memory_registry.h"
 

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "ui/settings_channel.h"
+#include "model/channel.h"
 
 TEST(Channel, ManyProducersLoseNothingAndKeepEachProducersOrder) {
     auto [tx, rx] = make_channel<std::pair<int, int>>();

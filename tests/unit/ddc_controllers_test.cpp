@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ddc/ddc_controllers.h"
+#include "engine/ddc_control.h"
 #include "support/ddc_fakes.h"
 #include "support/engine_fakes.h"
 

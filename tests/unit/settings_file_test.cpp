@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/settings_file.h"
+#include "model/settings_file.h"
 
 namespace {
 struct ReadCase {

@@ -12,8 +12,8 @@ struct Fixture {
     Fixture() {
         auto [tx, rx] = make_channel<SharedSettings>();
         receiver = std::move(rx);
-        state = make_initial_state(tx, std::make_shared<std::atomic<bool>>(true), 70.0f, 55.0f,
-                                   false, false);
+        state = make_initial_state(tx, std::make_shared<std::atomic<bool>>(true),
+                                   {.ddc_brightness = 70.0f, .ddc_contrast = 55.0f});
     }
 };
 
@@ -29,20 +29,20 @@ struct MessageCase {
 
 TEST(Update, EveryVariantSetsItsFieldAndSendsOneSnapshot) {
     const std::vector<MessageCase> cases = {
-        {"DimModeSelected", msg::DimModeSelected{DimMode::DdcCi}, [](auto& s) { return s.dim_mode == DimMode::DdcCi; }, true, false},
-        {"AutoDdcChanged", msg::AutoDdcChanged{true}, [](auto& s) { return s.auto_ddc; }, true, false},
-        {"AutoOverlayChanged", msg::AutoOverlayChanged{true}, [](auto& s) { return s.auto_overlay; }, true, false},
-        {"DdcBrightnessChanged", msg::DdcBrightnessChanged{12.5f}, [](auto& s) { return s.ddc_brightness == 12.5f; }, false, false},
-        {"DdcContrastChanged", msg::DdcContrastChanged{13.0f}, [](auto& s) { return s.ddc_contrast == 13.0f; }, false, false},
-        {"DdcDarkLevelChanged", msg::DdcDarkLevelChanged{14.0f}, [](auto& s) { return s.ddc_dark_level == 14.0f; }, false, false},
-        {"DdcBrightLevelChanged", msg::DdcBrightLevelChanged{15.0f}, [](auto& s) { return s.ddc_bright_level == 15.0f; }, false, false},
-        {"OverlayOpacityChanged", msg::OverlayOpacityChanged{30.0f}, [](auto& s) { return s.overlay_opacity == 30.0f; }, false, false},
-        {"WarmthIntensityChanged", msg::WarmthIntensityChanged{17.0f}, [](auto& s) { return s.warmth_intensity == 17.0f; }, false, false},
-        {"BlueLightToggled", msg::BlueLightToggled{true}, [](auto& s) { return s.blue_light_enabled; }, true, false},
-        {"OverlayDarkLevelChanged", msg::OverlayDarkLevelChanged{18.0f}, [](auto& s) { return s.overlay_dark_level == 18.0f; }, false, false},
-        {"OverlayBrightLevelChanged", msg::OverlayBrightLevelChanged{19.0f}, [](auto& s) { return s.overlay_bright_level == 19.0f; }, false, false},
-        {"MinimizeToTrayToggled", msg::MinimizeToTrayToggled{true}, [](auto& s) { return s.minimize_to_tray; }, true, false},
-        {"StartWithWindowsToggled", msg::StartWithWindowsToggled{true}, [](auto& s) { return s.start_with_windows; }, true, false},
+        {"DimModeSelected", msg::DimModeSelected{DimMode::DdcCi}, [](auto& s) { return s.settings.dim_mode == DimMode::DdcCi; }, true, false},
+        {"AutoDdcChanged", msg::AutoDdcChanged{true}, [](auto& s) { return s.settings.auto_ddc; }, true, false},
+        {"AutoOverlayChanged", msg::AutoOverlayChanged{true}, [](auto& s) { return s.settings.auto_overlay; }, true, false},
+        {"DdcBrightnessChanged", msg::DdcBrightnessChanged{12.5f}, [](auto& s) { return s.settings.ddc_brightness == 12.5f; }, false, false},
+        {"DdcContrastChanged", msg::DdcContrastChanged{13.0f}, [](auto& s) { return s.settings.ddc_contrast == 13.0f; }, false, false},
+        {"DdcDarkLevelChanged", msg::DdcDarkLevelChanged{14.0f}, [](auto& s) { return s.settings.ddc_dark_level == 14.0f; }, false, false},
+        {"DdcBrightLevelChanged", msg::DdcBrightLevelChanged{15.0f}, [](auto& s) { return s.settings.ddc_bright_level == 15.0f; }, false, false},
+        {"OverlayOpacityChanged", msg::OverlayOpacityChanged{30.0f}, [](auto& s) { return s.settings.overlay_opacity == 30.0f; }, false, false},
+        {"WarmthIntensityChanged", msg::WarmthIntensityChanged{17.0f}, [](auto& s) { return s.settings.warmth_intensity == 17.0f; }, false, false},
+        {"BlueLightToggled", msg::BlueLightToggled{true}, [](auto& s) { return s.settings.blue_light_enabled; }, true, false},
+        {"OverlayDarkLevelChanged", msg::OverlayDarkLevelChanged{18.0f}, [](auto& s) { return s.settings.overlay_dark_level == 18.0f; }, false, false},
+        {"OverlayBrightLevelChanged", msg::OverlayBrightLevelChanged{19.0f}, [](auto& s) { return s.settings.overlay_bright_level == 19.0f; }, false, false},
+        {"MinimizeToTrayToggled", msg::MinimizeToTrayToggled{true}, [](auto& s) { return s.settings.minimize_to_tray; }, true, false},
+        {"StartWithWindowsToggled", msg::StartWithWindowsToggled{true}, [](auto& s) { return s.settings.start_with_windows; }, true, false},
         {"DdcWarningAcknowledged", msg::DdcWarningAcknowledged{}, [](auto& s) { return s.ddc_warning_acknowledged; }, true, false},
         {"RescanDdc", msg::RescanDdc{}, [](auto&) { return true; }, true, true},
         {"Donate", msg::Donate{}, [](auto&) { return true; }, false, false},
@@ -66,7 +66,7 @@ TEST(Update, EveryVariantSetsItsFieldAndSendsOneSnapshot) {
 
 TEST(Update, CloseRequestedHidesWithTrayAndEndsWithout) {
     Fixture f;
-    f.state.minimize_to_tray = true;
+    f.state.settings.minimize_to_tray = true;
     Effects hide = update(f.state, msg::CloseRequested{});
     EXPECT_TRUE(hide.hide_main_window);
     EXPECT_FALSE(hide.end_process);
@@ -74,7 +74,7 @@ TEST(Update, CloseRequestedHidesWithTrayAndEndsWithout) {
     EXPECT_FALSE(hide.snapshot.force_apply);
     EXPECT_TRUE(hide.snapshot.minimize_to_tray);
 
-    f.state.minimize_to_tray = false;
+    f.state.settings.minimize_to_tray = false;
     Effects end = update(f.state, msg::CloseRequested{});
     EXPECT_TRUE(end.end_process);
     EXPECT_FALSE(end.hide_main_window);
@@ -83,7 +83,7 @@ TEST(Update, CloseRequestedHidesWithTrayAndEndsWithout) {
 
 TEST(Update, QuitEndsWithoutSnapshotEvenWithTray) {
     Fixture f;
-    f.state.minimize_to_tray = true;
+    f.state.settings.minimize_to_tray = true;
     const Effects effects = update(f.state, msg::Quit{});
     EXPECT_TRUE(effects.end_process);
     EXPECT_FALSE(effects.send);
@@ -100,11 +100,11 @@ TEST(Update, SameTabAgainChangesNothingButStillForcesApply) {
 TEST(Update, SnapshotCopiesEveryFieldInPlace) {
     Fixture f;
     AppState& s = f.state;
-    s.ddc_brightness = 1, s.ddc_contrast = 2, s.ddc_dark_level = 3, s.ddc_bright_level = 4;
-    s.overlay_opacity = 5, s.warmth_intensity = 6, s.overlay_dark_level = 7;
-    s.overlay_bright_level = 8, s.dim_mode = DimMode::DdcCi, s.auto_ddc = true;
-    s.auto_overlay = true, s.blue_light_enabled = true, s.start_with_windows = true;
-    s.minimize_to_tray = true, s.ddc_warning_acknowledged = true;
+    s.settings.ddc_brightness = 1, s.settings.ddc_contrast = 2, s.settings.ddc_dark_level = 3, s.settings.ddc_bright_level = 4;
+    s.settings.overlay_opacity = 5, s.settings.warmth_intensity = 6, s.settings.overlay_dark_level = 7;
+    s.settings.overlay_bright_level = 8, s.settings.dim_mode = DimMode::DdcCi, s.settings.auto_ddc = true;
+    s.settings.auto_overlay = true, s.settings.blue_light_enabled = true, s.settings.start_with_windows = true;
+    s.settings.minimize_to_tray = true, s.ddc_warning_acknowledged = true;
     const SharedSettings snap = make_snapshot(s, true, true);
     EXPECT_EQ(snap.ddc_brightness, 1);
     EXPECT_EQ(snap.ddc_contrast, 2);
@@ -122,24 +122,25 @@ TEST(Update, SnapshotCopiesEveryFieldInPlace) {
 
 TEST(Update, InitialStateUsesProbeLevelsAndDefaults) {
     auto [tx, rx] = make_channel<SharedSettings>();
-    const AppState s = make_initial_state(tx, nullptr, 70.0f, 300.0f, true, false);
-    EXPECT_EQ(s.ddc_brightness, 70.0f);
-    EXPECT_EQ(s.ddc_contrast, 300.0f);  // a scale above 100 stays as read
-    EXPECT_EQ(s.ddc_dark_level, 80.0f);
-    EXPECT_EQ(s.ddc_bright_level, 20.0f);
-    EXPECT_EQ(s.overlay_opacity, 0.0f);
-    EXPECT_EQ(s.overlay_dark_level, 0.0f);
-    EXPECT_EQ(s.overlay_bright_level, 40.0f);
-    EXPECT_EQ(s.dim_mode, DimMode::Overlay);
-    EXPECT_TRUE(s.minimize_to_tray);
-    EXPECT_FALSE(s.start_with_windows);
+    const AppState s = make_initial_state(
+        tx, nullptr, {.ddc_brightness = 70.4f, .ddc_contrast = 300.0f, .minimize_to_tray = true});
+    EXPECT_EQ(s.settings.ddc_brightness, 70.0f);  // the probe's levels are whole numbers
+    EXPECT_EQ(s.settings.ddc_contrast, 300.0f);  // a scale above 100 stays as read
+    EXPECT_EQ(s.settings.ddc_dark_level, 80.0f);
+    EXPECT_EQ(s.settings.ddc_bright_level, 20.0f);
+    EXPECT_EQ(s.settings.overlay_opacity, 0.0f);
+    EXPECT_EQ(s.settings.overlay_dark_level, 0.0f);
+    EXPECT_EQ(s.settings.overlay_bright_level, 40.0f);
+    EXPECT_EQ(s.settings.dim_mode, DimMode::Overlay);
+    EXPECT_TRUE(s.settings.minimize_to_tray);
+    EXPECT_FALSE(s.settings.start_with_windows);
     EXPECT_FALSE(s.ddc_warning_acknowledged);
 }
 
 TEST(Update, SendSettingsQueuesInOrder) {
     Fixture f;
     send_settings(f.state, false, false);
-    f.state.overlay_opacity = 30;
+    f.state.settings.overlay_opacity = 30;
     send_settings(f.state, true, false);
     auto first = f.receiver.try_receive();
     auto second = f.receiver.try_receive();

@@ -58,10 +58,10 @@ struct Window {
 AppState state_on(Page page, bool automatic = false) {
     AppState s;
     s.ddc_available = std::make_shared<std::atomic<bool>>(page == Page::Ddc);
-    s.dim_mode = page == Page::Overlay ? DimMode::Overlay : DimMode::DdcCi;
+    s.settings.dim_mode = page == Page::Overlay ? DimMode::Overlay : DimMode::DdcCi;
     s.ddc_warning_acknowledged = page != Page::DdcWarning;
-    s.auto_overlay = automatic;
-    s.auto_ddc = automatic;
+    s.settings.auto_overlay = automatic;
+    s.settings.auto_ddc = automatic;
     return s;
 }
 
@@ -105,8 +105,8 @@ TEST(ViewInteraction, EveryControlEmitsItsMessage) {
         SCOPED_TRACE(c.label);
         AppState s = state_on(c.page, c.automatic);
         // Start every slider away from 30 so that pressing at 30 is a change.
-        s.ddc_brightness = s.ddc_contrast = s.ddc_dark_level = s.ddc_bright_level = 50;
-        s.overlay_opacity = s.warmth_intensity = s.overlay_dark_level = s.overlay_bright_level = 50;
+        s.settings.ddc_brightness = s.settings.ddc_contrast = s.settings.ddc_dark_level = s.settings.ddc_bright_level = 50;
+        s.settings.overlay_opacity = s.settings.warmth_intensity = s.settings.overlay_dark_level = s.settings.overlay_bright_level = 50;
         Window w(std::move(s));
         if (c.action == Case::Click) {
             w.sim.click(c.label);
@@ -141,7 +141,7 @@ TEST(ViewInteraction, PageForEachCombination) {
                             "❌ DDC/CI Not Detected", "Manual DDC Control"};
     for (const Case& c : cases) {
         AppState s;
-        s.dim_mode = c.mode;
+        s.settings.dim_mode = c.mode;
         s.ddc_warning_acknowledged = c.acknowledged;
         s.ddc_available = std::make_shared<std::atomic<bool>>(c.available);
         SCOPED_TRACE(c.shows);
@@ -207,8 +207,8 @@ TEST(ViewInteraction, ValueLabels) {
 // right end of the slider.
 TEST(ViewInteraction, BrightnessAboveTheScale) {
     AppState s = state_on(Page::Ddc);
-    s.ddc_brightness = 120;
-    s.ddc_contrast = 33.9f;
+    s.settings.ddc_brightness = 120;
+    s.settings.ddc_contrast = 33.9f;
     Window w(std::move(s));
     EXPECT_TRUE(w.sim.has_text("Brightness: 120%"));
     EXPECT_TRUE(w.sim.has_text("Contrast: 33%"));
@@ -229,7 +229,7 @@ TEST(ViewInteraction, DraggingEmitsOnceForEveryChangeOfValue) {
     ASSERT_EQ(messages.size(), 30u);
     EXPECT_EQ(messages.front(), "#7(1)");
     EXPECT_EQ(messages.back(), "#7(30)");
-    EXPECT_EQ(w.state.overlay_opacity, 30.0f);
+    EXPECT_EQ(w.state.settings.overlay_opacity, 30.0f);
     EXPECT_TRUE(w.sim.has_text("Opacity: 30%"));
 
     // Moving within one value step, or past the ends, emits nothing more than the clamp.
@@ -317,7 +317,7 @@ TEST(ViewInteraction, KeyboardPressesTogglesAndSlides) {
 
     // The page changed; its controls are new. Back to the Overlay page for the slider.
     w.sim.clear_messages();
-    w.state.dim_mode = DimMode::Overlay;
+    w.state.settings.dim_mode = DimMode::Overlay;
     w.sim.rebuild();
     focus("Opacity: {}%");
     for (Key k : {Key::Right, Key::Up, Key::PageUp, Key::Left, Key::PageDown, Key::Down, Key::End,
@@ -479,9 +479,9 @@ TEST(ViewScroll, DragsTooltipAndPageChangesAfterScrolling) {
     ASSERT_GT(bottom, 0);
 
     w.sim.drag("Warmth Intensity: {}%", 50, 40);
-    EXPECT_EQ(w.state.warmth_intensity, 40.0f);
+    EXPECT_EQ(w.state.settings.warmth_intensity, 40.0f);
     w.sim.drag("Contrast: {}%", 50, 45);
-    EXPECT_EQ(w.state.ddc_contrast, 45.0f);
+    EXPECT_EQ(w.state.settings.ddc_contrast, 45.0f);
 
     w.sim.hover("Donate");
     const gui::Rect donate = w.sim.on_screen("Donate");

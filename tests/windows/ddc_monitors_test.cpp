@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ddc/ddc_controllers.h"
+#include "engine/ddc_control.h"
 #include "ddc/ddc_display.h"
 #include "support/engine_fakes.h"
 #include "support/standin_fixture.h"

@@ -6,9 +6,9 @@
 
 #include <thread>
 
-#include "app/settings_file.h"
-#include "app/wide_text.h"
-#include "engine/dimmer_engine.h"
+#include "model/settings_file.h"
+#include "base/wide_text.h"
+#include "app/engine_thread.h"
 #include "support/windows_probe.h"
 
 namespace {

@@ -95,7 +95,7 @@ struct MainWindowFixture : testing::Test {
 AppState on_page(Page page) {
     AppState s;
     s.ddc_available = std::make_shared<std::atomic<bool>>(page == Page::Ddc);
-    s.dim_mode = page == Page::Overlay ? DimMode::Overlay : DimMode::DdcCi;
+    s.settings.dim_mode = page == Page::Overlay ? DimMode::Overlay : DimMode::DdcCi;
     s.ddc_warning_acknowledged = page != Page::DdcWarning;
     return s;
 }
@@ -133,7 +133,7 @@ TEST_F(MainWindowFixture, CreatedHiddenWhenAsked) {
 
 TEST_F(MainWindowFixture, CloseRequestsHideTheWindowInTrayMode) {
     AppState s = on_page(Page::Overlay);
-    s.minimize_to_tray = true;
+    s.settings.minimize_to_tray = true;
     open(std::move(s));
     // The title bar's button and Alt+F4 arrive as WM_CLOSE, the system menu and the taskbar as
     // SC_CLOSE.
@@ -163,12 +163,12 @@ TEST_F(MainWindowFixture, CloseRequestWithoutTrayModeEndsTheProcessNotTheWindow)
 TEST_F(MainWindowFixture, PointerInputReachesTheView) {
     open(AppState{});  // no DDC/CI monitor, warning not yet acknowledged
     click("DDC/CI");
-    EXPECT_EQ(program->state().dim_mode, DimMode::DdcCi);
+    EXPECT_EQ(program->state().settings.dim_mode, DimMode::DdcCi);
     EXPECT_EQ(page_for(program->state()), Page::DdcWarning);
     click("I Understand");
     EXPECT_TRUE(program->state().ddc_warning_acknowledged);
     click("Switch to Overlay");
-    EXPECT_EQ(program->state().dim_mode, DimMode::Overlay);
+    EXPECT_EQ(program->state().settings.dim_mode, DimMode::Overlay);
 
     // A drag on the opacity slider, ending outside the window, sends one snapshot a step.
     (void)snapshots();
@@ -182,7 +182,7 @@ TEST_F(MainWindowFixture, PointerInputReachesTheView) {
     }
     SendMessageW(hwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(500, y));  // past the right edge
     SendMessageW(hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(500, y));
-    EXPECT_EQ(program->state().overlay_opacity, 100.0f);
+    EXPECT_EQ(program->state().settings.overlay_opacity, 100.0f);
     const auto sent = snapshots();
     ASSERT_EQ(sent.size(), 31u);
     EXPECT_EQ(sent[29].overlay_opacity, 30.0f);
@@ -196,10 +196,10 @@ TEST_F(MainWindowFixture, QuickSecondClickCountsAsAClick) {
     SendMessageW(hwnd(), WM_MOUSEMOVE, 0, box);
     SendMessageW(hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, box);
     SendMessageW(hwnd(), WM_LBUTTONUP, 0, box);
-    EXPECT_TRUE(program->state().start_with_windows);
+    EXPECT_TRUE(program->state().settings.start_with_windows);
     SendMessageW(hwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, box);
     SendMessageW(hwnd(), WM_LBUTTONUP, 0, box);
-    EXPECT_FALSE(program->state().start_with_windows);
+    EXPECT_FALSE(program->state().settings.start_with_windows);
 }
 
 TEST_F(MainWindowFixture, LosingThePointerMidDragEndsTheDrag) {
@@ -209,13 +209,13 @@ TEST_F(MainWindowFixture, LosingThePointerMidDragEndsTheDrag) {
     SendMessageW(hwnd(), WM_LBUTTONDOWN, MK_LBUTTON,
                  MAKELPARAM(static_cast<int>(slider.center().x), y));
     EXPECT_EQ(GetCapture(), hwnd());
-    EXPECT_EQ(program->state().overlay_opacity, 50.0f);
+    EXPECT_EQ(program->state().settings.overlay_opacity, 50.0f);
     // Another window takes the pointer; later moves without the button change nothing.
     const HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP, 0, 0, 10, 10, nullptr,
                                        nullptr, GetModuleHandleW(nullptr), nullptr);
     SetCapture(other);
     SendMessageW(hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<int>(slider.x) + 2, y));
-    EXPECT_EQ(program->state().overlay_opacity, 50.0f);
+    EXPECT_EQ(program->state().settings.overlay_opacity, 50.0f);
     ReleaseCapture();
     DestroyWindow(other);
 }
@@ -224,13 +224,13 @@ TEST_F(MainWindowFixture, KeyboardMovesFocusAndPresses) {
     open(on_page(Page::Overlay));
     key(VK_TAB);  // "Minimize to Tray"
     key(VK_SPACE);
-    EXPECT_TRUE(program->state().minimize_to_tray);
+    EXPECT_TRUE(program->state().settings.minimize_to_tray);
     for (int i = 0; i < 7; ++i) key(VK_TAB);  // ... "Opacity: {}%"
     key(VK_END);
     key(VK_LEFT);
-    EXPECT_EQ(program->state().overlay_opacity, 99.0f);
+    EXPECT_EQ(program->state().settings.overlay_opacity, 99.0f);
     key(VK_HOME);
-    EXPECT_EQ(program->state().overlay_opacity, 0.0f);
+    EXPECT_EQ(program->state().settings.overlay_opacity, 0.0f);
     // The focus ring is part of the frame.
     const gui::Rect ring = bounds_of("Opacity: {}%").inflated(2);
     EXPECT_TRUE(
@@ -274,7 +274,7 @@ TEST_F(MainWindowFixture, DpiChangeKeepsTheLogicalSize) {
                                        static_cast<int>(ddc_tab.center().y * 1.5f));
     SendMessageW(hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, physical);
     SendMessageW(hwnd(), WM_LBUTTONUP, 0, physical);
-    EXPECT_EQ(program->state().dim_mode, DimMode::DdcCi);
+    EXPECT_EQ(program->state().settings.dim_mode, DimMode::DdcCi);
     EXPECT_TRUE(shows(539, 2, rgb_of(style::dark_theme().background)));
 }
 
@@ -305,7 +305,7 @@ TEST_F(MainWindowFixture, WheelScrollsATallPage) {
     EXPECT_TRUE(shows(355, 10, rgb_of(theme.background)));
 
     click("Enable Blue Light Filter");
-    EXPECT_TRUE(program->state().blue_light_enabled);
+    EXPECT_TRUE(program->state().settings.blue_light_enabled);
 
     // Turning the wheel back brings the header back where it was.
     SendMessageW(hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(4 * WHEEL_DELTA)), pointer);
@@ -354,12 +354,12 @@ TEST_F(MainWindowFixture, ScreenshotsOfTheFourPages) {
           Shot{"page-ddc-scrolled.png", Page::Ddc, true}}) {
         SCOPED_TRACE(shot.file);
         AppState s = on_page(shot.page);
-        s.overlay_opacity = 30;
-        s.warmth_intensity = 25;
-        s.blue_light_enabled = true;
-        s.minimize_to_tray = true;
-        s.ddc_brightness = 70;
-        s.ddc_contrast = 55;
+        s.settings.overlay_opacity = 30;
+        s.settings.warmth_intensity = 25;
+        s.settings.blue_light_enabled = true;
+        s.settings.minimize_to_tray = true;
+        s.settings.ddc_brightness = 70;
+        s.settings.ddc_contrast = 55;
         window.reset();
         open(std::move(s));
         SetWindowPos(hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);

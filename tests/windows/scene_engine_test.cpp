@@ -38,8 +38,7 @@ struct RealEngine {
         parts.ddc = std::make_unique<FakeDdcControl>(log);
         windows = build_screen_parts(parts);
         parts.registration = std::make_unique<FakeRegistration>(log);
-        engine = std::make_unique<DimmerEngine>(std::move(parts), std::move(rx), 50.0f, 50.0f,
-                                                false, false);
+        engine = std::make_unique<DimmerEngine>(std::move(parts), std::move(rx), Settings{});
     }
     ~RealEngine() {
         for (void* w : {windows.manual, windows.automatic, windows.warmth}) {

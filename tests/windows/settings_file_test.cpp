@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings_file.h"
-#include "app/wide_text.h"
+#include "model/settings_file.h"
+#include "base/wide_text.h"
 #include "support/windows_probe.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "ddc/ddc_display.h"
 #include "engine/engine_parts.h"
 #include "engine/scene.h"
-#include "ui/app_state.h"
+#include "model/settings.h"
 
 class ManualDdcController {
 public:

@@ -1,4 +1,4 @@
-#include "ddc/ddc_controllers.h"
+#include "engine/ddc_control.h"
 
 #include <cmath>
 

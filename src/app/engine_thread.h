@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ui/app_state.h"
+#include "model/settings.h"
 
 // What the engine thread receives when start-up creates it.
 struct EngineStartup {
@@ -11,8 +11,9 @@ struct EngineStartup {
     std::string show_item_id;
     std::string exit_item_id;
     DdcAvailable ddc_available;
-    float initial_ddc_brightness = 50.0f;
-    float initial_ddc_contrast = 50.0f;
-    bool start_with_windows = false;
-    bool minimize_to_tray = false;
+    // The settings the GUI starts from, in force until the first snapshot arrives.
+    Settings initial;
 };
+
+// The engine thread's body: builds the real components and loops until the process ends.
+[[noreturn]] void run_engine(EngineStartup startup);

@@ -6,9 +6,15 @@
 // Full path of the running executable (UTF-8), empty when it cannot be determined.
 [[nodiscard]] std::string executable_path();
 
+// Something to do on every way out of the process, before it ends (at most one; the tray uses
+// it to take its icon away). Set once at start-up, before any other thread runs.
+void set_exit_hook(void (*hook)());
+
 // Ends the whole process at once with exit status 0, from any thread: no destructors run and
 // no window is closed.
 [[noreturn]] void exit_process();
+// The same with a status of the caller's choice.
+[[noreturn]] void end_process(int status);
 
 // Ends the process after a start-up failure: the message and the failing condition go to
 // standard error, the status is non-zero.

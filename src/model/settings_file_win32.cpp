@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/process.h"
-#include "app/settings_file.h"
-#include "app/wide_text.h"
+#include "base/process.h"
+#include "model/settings_file.h"
+#include "base/wide_text.h"
 
 namespace {
 

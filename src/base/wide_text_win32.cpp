@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "app/wide_text.h"
+#include "base/wide_text.h"
 
 std::wstring to_wide(std::string_view utf8) {
     if (utf8.empty()) return {};

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "app/system_library.h"
+#include "base/system_library.h"
 
 SystemLibrary SystemLibrary::load(const wchar_t* name) {
     SystemLibrary library;

@@ -1,13 +1,14 @@
 #include <windows.h>
 
+#include "app/autostart_registration.h"
+#include "app/engine_thread.h"
 #include "desktop/autostart.h"
 #include "desktop/tray.h"
 #include "desktop/tray_events.h"
-#include "ddc/ddc_controllers.h"
+#include "engine/ddc_control.h"
 #include "engine/cycle_wait.h"
 #include "engine/dimmer_engine.h"
 #include "engine/screen_parts.h"
-
 
 void run_engine(EngineStartup startup) {
     EngineParts parts;
@@ -35,9 +36,7 @@ void run_engine(EngineStartup startup) {
     tray_menu_events().set_on_push([wait = pause.get()] { wait->wake(); });
     tray_pointer_events().set_on_push([wait = pause.get()] { wait->wake(); });
 
-    DimmerEngine engine(std::move(parts), std::move(startup.settings_receiver),
-                        startup.initial_ddc_brightness, startup.initial_ddc_contrast,
-                        startup.start_with_windows, startup.minimize_to_tray);
+    DimmerEngine engine(std::move(parts), std::move(startup.settings_receiver), startup.initial);
     run_engine_loop(engine, *pause);
     ExitThread(0);  // not reached: the loop runs until the process ends
 }

@@ -1,6 +1,6 @@
-#include "app/settings_file.h"
+#include "model/settings_file.h"
 
-#include "app/text_rules.h"
+#include "base/text_rules.h"
 
 PersistedSettings parse_settings(std::string_view bytes) {
     PersistedSettings settings;

@@ -3,9 +3,18 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/process.h"
-#include "app/wide_text.h"
-#include "desktop/tray.h"
+#include "base/process.h"
+#include "base/wide_text.h"
+
+namespace {
+void (*exit_hook)() = nullptr;
+
+void run_exit_hook() {
+    if (exit_hook) exit_hook();
+}
+}  // namespace
+
+void set_exit_hook(void (*hook)()) { exit_hook = hook; }
 
 std::string executable_path() {
     std::vector<wchar_t> buffer(MAX_PATH);
@@ -18,15 +27,16 @@ std::string executable_path() {
     }
 }
 
-void exit_process() {
-    // Otherwise the icon would stay in the notification area until the pointer passes over it.
-    remove_tray_icon();
-    ExitProcess(0);
+void exit_process() { end_process(0); }
+
+void end_process(int status) {
+    run_exit_hook();
+    ExitProcess(static_cast<UINT>(status));
 }
 
 void fatal_startup_error(const std::string& message, const std::string& condition) {
     std::fprintf(stderr, "%s: %s\n", message.c_str(), condition.c_str());
     std::fflush(stderr);
-    remove_tray_icon();
+    run_exit_hook();
     ExitProcess(2);
 }
