@@ -10,7 +10,6 @@
 
 #include <d3d11.h>
 #include <psapi.h>
-#include <wrl/client.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,8 +20,6 @@
 
 #include "engine/duplication_sampler.h"
 #include "engine/gpu_mean_win32.h"
-
-using Microsoft::WRL::ComPtr;
 
 namespace {
 

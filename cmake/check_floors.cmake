@@ -1,5 +1,9 @@
 cmake_minimum_required(VERSION 3.25)
-# Fails when a file under src/ includes a header from a floor that is not beneath its own.
+# Fails when a file under src/ includes a header from a floor that is not beneath its own, or
+# when it breaks one of the rules that keep the platform in its place:
+# - only *_win32.cpp and *_win32.h files include <windows.h> and the handle wrappers;
+# - only the system library loader (base/system_library_win32.cpp) loads a library or looks
+#   up a function at run time, so that nothing is loaded from beside the executable.
 # Run with -DSOURCE_DIR=<src> "-DRULES=floor:below1,below2|floor2:..." (from CMakeLists.txt).
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 string(REPLACE "|" ";" RULES "${RULES}")
@@ -36,10 +40,26 @@ foreach(file ${files})
     if(NOT target IN_LIST allowed_${floor})
       list(APPEND faults "${file}: ${floor}/ includes ${header}, but ${target}/ is not beneath it")
     endif()
+    if(header MATCHES "_win32\\.h$" AND NOT file MATCHES "_win32\\.(cpp|h)$")
+      list(APPEND faults "${file}: includes ${header}, which only *_win32 files may include")
+    endif()
   endforeach()
+
+  if(NOT file MATCHES "_win32\\.(cpp|h)$")
+    file(STRINGS ${SOURCE_DIR}/${file} platform REGEX "^[ \t]*#[ \t]*include[ \t]*<windows\\.h>")
+    if(platform)
+      list(APPEND faults "${file}: includes <windows.h>, which only *_win32 files may include")
+    endif()
+  endif()
+  if(NOT file STREQUAL "base/system_library_win32.cpp")
+    file(STRINGS ${SOURCE_DIR}/${file} loads REGEX "(LoadLibrary[A-Za-z]*|GetProcAddress)[ \t]*\\(")
+    if(loads)
+      list(APPEND faults "${file}: loads a library itself, not through base/system_library.h")
+    endif()
+  endif()
 endforeach()
 
 if(faults)
   string(JOIN "\n  " text ${faults})
-  message(FATAL_ERROR "Includes that go against the floors:\n  ${text}")
+  message(FATAL_ERROR "Files that go against the floors or the platform rules:\n  ${text}")
 endif()

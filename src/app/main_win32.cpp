@@ -8,7 +8,7 @@
 #include "model/settings_file.h"
 #include "app/engine_thread.h"
 #include "app/startup.h"
-#include "base/wide_text.h"
+#include "base/utf.h"
 #include "desktop/app_icon.h"
 #include "desktop/autostart.h"
 #include "desktop/tray.h"

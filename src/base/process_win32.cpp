@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/process.h"
-#include "base/wide_text.h"
+#include "base/utf.h"
 
 namespace {
 void (*exit_hook)() = nullptr;

@@ -1,8 +1,11 @@
 #pragma once
-// Optional DLLs of the system (dxva2.dll, nvapi64.dll, d3d11.dll, dxgi.dll), loaded at run time from the system
-// directory only: a DLL of the same name planted beside the executable is never picked up.
-// A loaded library stays loaded for the life of the process; its functions are handed out as
-// typed pointers.
+// The one way the program reaches functions of the system at run time: optional DLLs
+// (dxva2.dll, nvapi64.dll, d3d11.dll, dxgi.dll, shcore.dll) and functions that older systems
+// lack (user32's DPI functions). Libraries are loaded from the system directory only: a DLL of
+// the same name planted beside the executable is never picked up. A loaded library stays
+// loaded for the life of the process; its functions are handed out as typed pointers.
+
+#include <type_traits>
 
 class SystemLibrary {
 public:
@@ -15,6 +18,8 @@ public:
     // is missing. `Fn` must match the export's documented signature.
     template <class Fn>
     [[nodiscard]] Fn function(const char* symbol) const {
+        static_assert(std::is_pointer_v<Fn> && std::is_function_v<std::remove_pointer_t<Fn>>,
+                      "a function is asked for by its pointer type");
         return reinterpret_cast<Fn>(address(symbol));
     }
 

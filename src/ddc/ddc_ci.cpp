@@ -7,8 +7,8 @@ namespace {
 constexpr std::uint8_t WRITE_ADDRESS = DDC_CI_ADDRESS << 1;  // 0x6E
 constexpr std::uint8_t REPLY_CHECKSUM_SEED = 0x50;
 
-DdcError protocol_error(std::string message, std::int64_t code = 0) {
-    return DdcError{DdcError::Source::Protocol, code, std::move(message)};
+Failure<DdcError> protocol_error(std::string message, std::int64_t code = 0) {
+    return fail(DdcError{DdcError::Source::Protocol, code, std::move(message)});
 }
 
 }  // namespace

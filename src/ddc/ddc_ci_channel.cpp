@@ -30,13 +30,13 @@ VcpReadResult DdcCiChannel::read(VcpCode code) {
     const GetVcpRequest request = get_vcp_request(code);
     if (auto sent = send_request(*bus_, request); !sent.ok()) {
         ended(false);
-        return sent.error();
+        return fail(sent.error());
     }
     clock_.sleep_for(REPLY_DELAY);
     std::array<std::uint8_t, GET_VCP_REPLY_SIZE> reply{};
     if (auto received = bus_->read(DDC_CI_ADDRESS, {}, reply); !received.ok()) {
         ended(false);
-        return received.error();
+        return fail(received.error());
     }
     VcpReadResult reading = parse_get_vcp_reply(reply, code);
     ended(reading.ok());

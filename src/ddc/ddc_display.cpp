@@ -2,8 +2,8 @@
 
 namespace {
 
-DdcError closed() {
-    return DdcError{DdcError::Source::Closed, 0, "Display holds no handle"};
+Failure<DdcError> closed() {
+    return fail(DdcError{DdcError::Source::Closed, 0, "Display holds no handle"});
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <mutex>
 #include <optional>
 
-#include "base/wide_text.h"
-#include "ddc/ddc_paths.h"
 #include "base/system_library.h"
+#include "base/utf.h"
+#include "ddc/ddc_paths.h"
 
 namespace {
 
@@ -54,10 +54,10 @@ const Dxva2* dxva2() {
     return api ? &*api : nullptr;
 }
 
-DdcError last_error() {
+Failure<DdcError> last_error() {
     const DWORD code = GetLastError();
-    return DdcError{DdcError::Source::System, static_cast<std::int64_t>(code),
-                    "Monitor Configuration error " + std::to_string(code)};
+    return fail(DdcError{DdcError::Source::System, static_cast<std::int64_t>(code),
+                         "Monitor Configuration error " + std::to_string(code)});
 }
 
 // One physical monitor handle; destroying the channel destroys the handle.
@@ -82,7 +82,7 @@ public:
 
     VcpWriteResult write(VcpCode code, std::uint16_t value) override {
         if (api_.set_vcp(handle_, static_cast<BYTE>(code), value) != TRUE) return last_error();
-        return DdcDone{};
+        return {};
     }
 
 private:

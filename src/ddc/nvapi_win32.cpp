@@ -124,8 +124,9 @@ const Nvapi* nvapi() {
     return api->initialised ? &*api : nullptr;
 }
 
-DdcError nvapi_error(NvStatus status) {
-    return DdcError{DdcError::Source::Nvapi, status, "NVAPI status " + std::to_string(status)};
+Failure<DdcError> nvapi_error(NvStatus status) {
+    return fail(
+        DdcError{DdcError::Source::Nvapi, status, "NVAPI status " + std::to_string(status)});
 }
 
 // A physical GPU; its displays share it and the last of them lets it go.
@@ -146,7 +147,7 @@ public:
         NvI2cInfoV3 info = describe(address, b);
         if (const NvStatus s = api_.i2c_write(gpu_->handle, &info); s != NV_OK)
             return nvapi_error(s);
-        return DdcDone{};
+        return {};
     }
 
     DdcStatus read(std::uint8_t address, std::span<const std::uint8_t> offset,
@@ -156,7 +157,7 @@ public:
         if (const NvStatus s = api_.i2c_read(gpu_->handle, &info); s != NV_OK)
             return nvapi_error(s);
         std::copy(b.data.begin(), b.data.end(), data.begin());
-        return DdcDone{};
+        return {};
     }
 
 private:

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <variant>
+
+#include "base/result.h"
 
 // The two MCCS features the program reads and writes.
 enum class VcpCode : std::uint8_t { Brightness = 0x10, Contrast = 0x12 };
@@ -31,28 +31,9 @@ struct DdcError {
     std::string message;
 };
 
-// Success of a write.
-struct DdcDone {
-    bool operator==(const DdcDone&) const = default;
-};
-
-// A value or the error that prevented it.
-template <class T>
-class [[nodiscard]] DdcResult {
-public:
-    DdcResult(T value) : state_(std::move(value)) {}         // NOLINT: implicit on purpose
-    DdcResult(DdcError error) : state_(std::move(error)) {}  // NOLINT: implicit on purpose
-
-    [[nodiscard]] bool ok() const { return state_.index() == 0; }
-    [[nodiscard]] const T& value() const { return std::get<0>(state_); }
-    [[nodiscard]] const DdcError& error() const { return std::get<1>(state_); }
-
-private:
-    std::variant<T, DdcError> state_;
-};
-
-using DdcStatus = DdcResult<DdcDone>;
-using VcpReadResult = DdcResult<VcpReading>;
+// The outcome of a transaction: the reading, or for a write nothing, or the error.
+using VcpReadResult = Result<VcpReading, DdcError>;
+using DdcStatus = Result<void, DdcError>;
 using VcpWriteResult = DdcStatus;
 
 // A level as written to the monitor: rounded half away from zero and saturated to 0..65535;

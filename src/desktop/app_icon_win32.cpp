@@ -3,27 +3,11 @@
 
 #include <cstdio>
 
+#include "base/handles_win32.h"
+#include "base/system_library.h"
 #include "desktop/app_icon.h"
 
 namespace {
-
-// Owns one COM interface pointer.
-template <typename T>
-class ComPtr {
-public:
-    ComPtr() = default;
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    ~ComPtr() {
-        if (ptr_) ptr_->Release();
-    }
-    T** out() { return &ptr_; }
-    T* operator->() const { return ptr_; }
-    T* get() const { return ptr_; }
-
-private:
-    T* ptr_ = nullptr;
-};
 
 // COM for the calling thread, for as long as the decoding takes.
 class ComScope {
@@ -50,17 +34,15 @@ std::string failure(const char* step, HRESULT result) {
 
 // The DPI functions of newer systems, looked up at run time; older ones use the 96 DPI metrics.
 int metric_for_dpi(int index, unsigned dpi) {
-    using Fn = int(WINAPI*)(int, UINT);
-    static const auto fn = reinterpret_cast<Fn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
+    static const auto fn = SystemLibrary::load(L"user32.dll")
+                               .function<int(WINAPI*)(int, UINT)>("GetSystemMetricsForDpi");
     if (fn && dpi != 0) return fn(index, dpi);
     return GetSystemMetrics(index);
 }
 
 unsigned window_dpi(HWND window) {
-    using Fn = UINT(WINAPI*)(HWND);
-    static const auto fn = reinterpret_cast<Fn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    static const auto fn =
+        SystemLibrary::load(L"user32.dll").function<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
     const unsigned dpi = fn ? fn(window) : 0;
     return dpi != 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
 }
@@ -110,27 +92,28 @@ DecodedImage decode_png(std::span<const std::uint8_t> bytes) {
     }
     ComScope com;
     ComPtr<IWICImagingFactory> factory;
-    HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                  IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out()));
+    HRESULT hr =
+        CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                         IID_IWICImagingFactory, reinterpret_cast<void**>(factory.GetAddressOf()));
     if (FAILED(hr)) return {{}, failure("creating the imaging factory", hr)};
     ComPtr<IWICStream> stream;
-    hr = factory->CreateStream(stream.out());
+    hr = factory->CreateStream(&stream);
     if (SUCCEEDED(hr)) {
         hr = stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
                                           static_cast<DWORD>(bytes.size()));
     }
     if (FAILED(hr)) return {{}, failure("opening the image data", hr)};
     ComPtr<IWICBitmapDecoder> decoder;
-    hr = factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, decoder.out());
-    if (SUCCEEDED(hr)) hr = decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand);
+    hr = factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, &decoder);
+    if (SUCCEEDED(hr)) hr = decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand);
     if (FAILED(hr)) return {{}, failure("reading the PNG", hr)};
     ComPtr<IWICBitmapFrameDecode> frame;
-    hr = decoder->GetFrame(0, frame.out());
+    hr = decoder->GetFrame(0, &frame);
     if (FAILED(hr)) return {{}, failure("decoding the PNG", hr)};
     ComPtr<IWICFormatConverter> converter;
-    hr = factory->CreateFormatConverter(converter.out());
+    hr = factory->CreateFormatConverter(&converter);
     if (SUCCEEDED(hr)) {
-        hr = converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA,
+        hr = converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA,
                                    WICBitmapDitherTypeNone, nullptr, 0.0,
                                    WICBitmapPaletteTypeCustom);
     }

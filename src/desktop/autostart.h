@@ -26,13 +26,13 @@ public:
 
     // Whether Windows will start the program: a Run value exists (machine-wide or for the
     // user; its command is not compared) and neither StartupApproved value holds it back.
-    [[nodiscard]] RegistryResult<bool> is_enabled() const;
+    [[nodiscard]] Result<bool> is_enabled() const;
 
     // Registers for all users; when that is refused, for the current user.
-    [[nodiscard]] HResult enable() const;
+    [[nodiscard]] Status enable() const;
 
     // Removes the Run value machine-wide and for the user; the StartupApproved value stays.
-    [[nodiscard]] HResult disable() const;
+    [[nodiscard]] Status disable() const;
 
     // Brings the registration in line with the settings file's value; failures are ignored.
     void sync_at_startup(bool auto_start) const;
@@ -41,10 +41,10 @@ public:
     [[nodiscard]] const std::string& launch_command() const { return launch_command_; }
 
 private:
-    [[nodiscard]] RegistryResult<bool> run_value_present(Hive hive) const;
-    [[nodiscard]] RegistryResult<bool> approved(Hive hive) const;
-    [[nodiscard]] HResult enable_in(Hive hive) const;
-    [[nodiscard]] HResult disable_in(Hive hive) const;
+    [[nodiscard]] Result<bool> run_value_present(Hive hive) const;
+    [[nodiscard]] Result<bool> approved(Hive hive) const;
+    [[nodiscard]] Status enable_in(Hive hive) const;
+    [[nodiscard]] Status disable_in(Hive hive) const;
 
     std::unique_ptr<Registry> registry_;
     std::string app_name_;

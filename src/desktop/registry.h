@@ -8,17 +8,12 @@
 #include <string_view>
 #include <vector>
 
-using HResult = std::uint32_t;
+#include "base/result.h"
 
-inline constexpr HResult hresult_ok = 0;
 inline constexpr HResult hresult_not_found = 0x80070002;        // ERROR_FILE_NOT_FOUND
 inline constexpr HResult hresult_access_denied = 0x80070005;    // ERROR_ACCESS_DENIED
 inline constexpr HResult hresult_invalid_data = 0x8007000D;     // ERROR_INVALID_DATA
 inline constexpr HResult hresult_bad_utf16 = 0x80070459;        // ERROR_NO_UNICODE_TRANSLATION
-
-[[nodiscard]] constexpr HResult hresult_from_win32(std::uint32_t code) {
-    return code == 0 ? hresult_ok : (0x80070000u | (code & 0xFFFFu));
-}
 
 enum class Hive { LocalMachine, CurrentUser };
 
@@ -37,14 +32,6 @@ struct RegistryValue {
     bool operator==(const RegistryValue&) const = default;
 };
 
-template <typename T>
-struct RegistryResult {
-    T value{};
-    HResult error = hresult_ok;
-
-    [[nodiscard]] bool ok() const { return error == hresult_ok; }
-};
-
 // Key paths are relative to the hive; names and paths are UTF-8. A missing key and a missing
 // value are both hresult_not_found. Every key an operation opens is closed before it returns.
 class Registry {
@@ -52,19 +39,18 @@ public:
     virtual ~Registry() = default;
 
     // Opens the key for reading and reads the value.
-    [[nodiscard]] virtual RegistryResult<RegistryValue> read_value(Hive hive, std::string_view key,
-                                                                   std::string_view name) = 0;
+    [[nodiscard]] virtual Result<RegistryValue> read_value(Hive hive, std::string_view key,
+                                                           std::string_view name) = 0;
 
     // Writes the value. With create_key the key is created when missing (opened for reading,
     // creating subkeys and setting values); without it the key is opened for writing and a
     // missing key is hresult_not_found.
-    [[nodiscard]] virtual HResult write_value(Hive hive, std::string_view key,
-                                              std::string_view name, const RegistryValue& value,
-                                              bool create_key) = 0;
+    [[nodiscard]] virtual Status write_value(Hive hive, std::string_view key, std::string_view name,
+                                             const RegistryValue& value, bool create_key) = 0;
 
     // Opens the key for writing and deletes the value.
-    [[nodiscard]] virtual HResult delete_value(Hive hive, std::string_view key,
-                                               std::string_view name) = 0;
+    [[nodiscard]] virtual Status delete_value(Hive hive, std::string_view key,
+                                              std::string_view name) = 0;
 };
 
 // The system registry (Windows only).

@@ -4,8 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "base/handles_win32.h"
 #include "base/process.h"
-#include "base/wide_text.h"
+#include "base/utf.h"
 #include "desktop/app_icon.h"
 #include "desktop/tray.h"
 #include "model/identity.h"
@@ -172,19 +173,16 @@ TrayController::Created TrayController::create(const AppIcon& icon) {
     Created result;
     TrayController& tray = result.controller;
 
-    const HMENU menu = CreatePopupMenu();
+    UniqueMenu menu(CreatePopupMenu());
     if (!menu) return {{}, win32_failure("CreatePopupMenu")};
     tray.show_item_id_ = next_menu_item_id();
     tray.exit_item_id_ = next_menu_item_id();
-    if (!AppendMenuW(menu, MF_STRING, std::stoul(tray.show_item_id_), L"Show App") ||
-        !AppendMenuW(menu, MF_STRING, std::stoul(tray.exit_item_id_), L"Exit")) {
-        const std::string error = win32_failure("AppendMenuW");
-        DestroyMenu(menu);
-        return {{}, error};
+    if (!AppendMenuW(menu.get(), MF_STRING, std::stoul(tray.show_item_id_), L"Show App") ||
+        !AppendMenuW(menu.get(), MF_STRING, std::stoul(tray.exit_item_id_), L"Exit")) {
+        return {{}, win32_failure("AppendMenuW")};
     }
 
     auto state = std::make_unique<TrayState>();
-    state->menu = menu;
     // The notification area shows small icons, at the DPI this process sees.
     state->icon = static_cast<HICON>(icon.icon(AppIcon::small_size(0)));
     state->taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
@@ -194,16 +192,13 @@ TrayController::Created TrayController::create(const AppIcon& icon) {
             ? CreateWindowExW(WS_EX_TOOLWINDOW, tray_window_class, L"", WS_POPUP, 0, 0, 0, 0,
                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr)
             : nullptr;
-    if (!window) {
-        const std::string error = win32_failure("creating the tray's window");
-        DestroyMenu(menu);
-        return {{}, error};
-    }
+    if (!window) return {{}, win32_failure("creating the tray's window")};
     // An elevated process still hears that the taskbar was re-created by a normal one.
     if (state->taskbar_created != 0) {
         ChangeWindowMessageFilterEx(window, state->taskbar_created, MSGFLT_ALLOW, nullptr);
     }
     // Kept until the process ends, like the window.
+    state->menu = menu.release();
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.release()));
     tray.window_ = window;
 

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "base/handles_win32.h"
 #include "engine/cycle_wait.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
@@ -18,33 +19,30 @@ void dispatch_pending_messages() {
 
 class WindowsCycleWait final : public CycleWait {
 public:
-    WindowsCycleWait() {
-        timer_ = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
-                                        TIMER_ALL_ACCESS);
-        wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);  // auto-reset
-    }
-    ~WindowsCycleWait() override {
-        if (timer_) CloseHandle(timer_);
-        if (wake_) CloseHandle(wake_);
-    }
+    WindowsCycleWait()
+        : timer_(CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                        TIMER_ALL_ACCESS)),
+          wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}  // auto-reset
 
     void wait(Pace pace) override {
         if (pace == Pace::Rest && wake_) {
             // One wake-up for a snapshot, a tray event or a window message; nothing else.
-            MsgWaitForMultipleObjectsEx(1, &wake_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            const HANDLE wake = wake_.get();
+            MsgWaitForMultipleObjectsEx(1, &wake, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
             dispatch_pending_messages();
             return;
         }
         LARGE_INTEGER due;
         due.QuadPart = -100000;  // 10 ms, relative, in 100 ns units
-        if (!timer_ || !SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE)) {
+        if (!timer_ || !SetWaitableTimer(timer_.get(), &due, 0, nullptr, nullptr, FALSE)) {
             dispatch_pending_messages();
             Sleep(10);
             dispatch_pending_messages();
             return;
         }
+        const HANDLE timer = timer_.get();
         for (;;) {
-            const DWORD result = MsgWaitForMultipleObjectsEx(1, &timer_, INFINITE, QS_ALLINPUT,
+            const DWORD result = MsgWaitForMultipleObjectsEx(1, &timer, INFINITE, QS_ALLINPUT,
                                                              MWMO_INPUTAVAILABLE);
             dispatch_pending_messages();
             if (result != WAIT_OBJECT_0 + 1) return;  // the timer fired (or the wait failed)
@@ -52,16 +50,16 @@ public:
     }
 
     void wake() override {
-        if (wake_) SetEvent(wake_);
+        if (wake_) SetEvent(wake_.get());
     }
 
     void consume_wake() override {
-        if (wake_) ResetEvent(wake_);
+        if (wake_) ResetEvent(wake_.get());
     }
 
 private:
-    HANDLE timer_ = nullptr;
-    HANDLE wake_ = nullptr;
+    UniqueHandle timer_;
+    UniqueHandle wake_;
 };
 
 }  // namespace

@@ -2,16 +2,14 @@
 
 #include <d3d11.h>
 #include <dxgi1_2.h>
-#include <wrl/client.h>
 
 #include <memory>
 
-#include "engine/duplication_errors.h"
+#include "base/handles_win32.h"
 #include "base/system_library.h"
+#include "engine/duplication_errors.h"
 #include "engine/duplication_sampler.h"
 #include "engine/gpu_mean_win32.h"
-
-using Microsoft::WRL::ComPtr;
 
 static_assert(duplication_errors::not_implemented == static_cast<std::uint32_t>(E_NOTIMPL));
 static_assert(duplication_errors::access_denied == static_cast<std::uint32_t>(E_ACCESSDENIED));
@@ -51,8 +49,10 @@ HRESULT create_device(IDXGIAdapter* adapter, ID3D11Device** device, ID3D11Device
 }
 
 bool running_under_wine() {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    static const bool wine =
+        SystemLibrary::load(L"ntdll.dll").function<const char*(CDECL*)()>("wine_get_version") !=
+        nullptr;
+    return wine;
 }
 
 

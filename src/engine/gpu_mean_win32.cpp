@@ -6,8 +6,6 @@
 #include <cmath>
 #include <vector>
 
-using Microsoft::WRL::ComPtr;
-
 namespace {
 
 constexpr DXGI_FORMAT texel_format = DXGI_FORMAT_B8G8R8A8_UNORM;

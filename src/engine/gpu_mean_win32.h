@@ -3,10 +3,10 @@
 // shape are beside the arithmetic it uses, in frame_reduction.h.
 
 #include <d3d11.h>
-#include <wrl/client.h>
 
 #include <optional>
 
+#include "base/handles_win32.h"
 #include "engine/frame_reduction.h"
 
 class GpuMean {
@@ -32,18 +32,18 @@ class GpuMean {
     void measure();
     bool prepare(const ReductionPlan& plan, int width, int height);
 
-    Microsoft::WRL::ComPtr<ID3D11Device> device_;
-    Microsoft::WRL::ComPtr<ID3D11DeviceContext> context_;
+    ComPtr<ID3D11Device> device_;
+    ComPtr<ID3D11DeviceContext> context_;
 
     // Kept from one reduction to the next; made again when the plan changes.
     ReductionPlan plan_{-1, 0, 0, 0, 0};
-    Microsoft::WRL::ComPtr<ID3D11Texture2D> chain_;
-    Microsoft::WRL::ComPtr<ID3D11ShaderResourceView> chain_view_;
-    Microsoft::WRL::ComPtr<ID3D11RenderTargetView> chain_top_;
+    ComPtr<ID3D11Texture2D> chain_;
+    ComPtr<ID3D11ShaderResourceView> chain_view_;
+    ComPtr<ID3D11RenderTargetView> chain_top_;
     // The picture size last copied in: a smaller one leaves texels of it in the padding.
     int copied_width_ = 0;
     int copied_height_ = 0;
-    Microsoft::WRL::ComPtr<ID3D11Texture2D> staging_;
+    ComPtr<ID3D11Texture2D> staging_;
 
     bool measured_ = false;
     double gain_per_level_ = 0.0;

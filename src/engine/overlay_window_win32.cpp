@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "base/handles_win32.h"
 #include "engine/overlay_capture.h"
 #include "engine/overlay_window.h"
 
@@ -37,12 +38,12 @@ std::unique_ptr<OverlayWindow> OverlayWindow::create(OverlayKind kind) {
     wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = CreateSolidBrush(background_colour(kind));
+    UniqueBrush brush(CreateSolidBrush(background_colour(kind)));
+    wc.hbrBackground = brush.get();
     wc.lpszClassName = overlay_class_name(kind);
-    if (!RegisterClassW(&wc)) {
-        // The class exists already (second dimming window): its brush is not needed.
-        DeleteObject(wc.hbrBackground);
-    }
+    // The class keeps its brush; when the class exists already (second dimming window), the
+    // brush is not needed and goes.
+    if (RegisterClassW(&wc)) (void)brush.release();
 
     const HWND window = CreateWindowExW(
         overlay_ex_style, overlay_class_name(kind), nullptr, WS_POPUP,

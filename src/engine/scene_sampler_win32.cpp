@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/handles_win32.h"
 #include "engine/pixel_average.h"
 #include "engine/scene.h"
 
@@ -13,38 +14,10 @@ namespace {
 // size; the small buffer is cheaper on any system.
 constexpr int band_bytes = 1 << 18;
 
-class ScreenDc {
-public:
-    ScreenDc() : dc_(GetDC(nullptr)) {}
-    ~ScreenDc() {
-        if (dc_) ReleaseDC(nullptr, dc_);
-    }
-    ScreenDc(const ScreenDc&) = delete;
-    ScreenDc& operator=(const ScreenDc&) = delete;
-    [[nodiscard]] HDC get() const { return dc_; }
-
-private:
-    HDC dc_;
-};
-
-class MemoryDc {
-public:
-    explicit MemoryDc(HDC compatible_with) : dc_(CreateCompatibleDC(compatible_with)) {}
-    ~MemoryDc() {
-        if (dc_) DeleteDC(dc_);
-    }
-    MemoryDc(const MemoryDc&) = delete;
-    MemoryDc& operator=(const MemoryDc&) = delete;
-    [[nodiscard]] HDC get() const { return dc_; }
-
-private:
-    HDC dc_;
-};
-
 // A top-down 32-bit device-independent bitmap selected into a memory DC for its lifetime.
 class BandBitmap {
 public:
-    BandBitmap(HDC screen, HDC memory, int width, int height) : memory_(memory) {
+    BandBitmap(HDC screen, HDC memory, int width, int height) {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(info.bmiHeader);
         info.bmiHeader.biWidth = width;
@@ -52,24 +25,17 @@ public:
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
-        bitmap_ = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
-        if (bitmap_) previous_ = SelectObject(memory_, bitmap_);
+        bitmap_.reset(CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits_, nullptr, 0));
+        if (bitmap_) selection_ = Selection(memory, bitmap_.get());
     }
-    ~BandBitmap() {
-        if (previous_) SelectObject(memory_, previous_);
-        if (bitmap_) DeleteObject(bitmap_);
-    }
-    BandBitmap(const BandBitmap&) = delete;
-    BandBitmap& operator=(const BandBitmap&) = delete;
-    [[nodiscard]] bool ok() const { return bitmap_ && bits_ && previous_; }
+    [[nodiscard]] bool ok() const { return bitmap_ && bits_ && selection_; }
     [[nodiscard]] const std::uint8_t* pixels() const {
         return static_cast<const std::uint8_t*>(bits_);
     }
 
 private:
-    HDC memory_;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ previous_ = nullptr;
+    UniqueBitmap bitmap_;
+    Selection selection_;  // declared after the bitmap: the bitmap leaves the DC first
     void* bits_ = nullptr;
 };
 
@@ -81,9 +47,9 @@ public:
     ColorMean read_mean(int width, int height) override {
         constexpr ColorMean failed{255.0f, 255.0f, 255.0f};
         if (width <= 0 || height <= 0) return failed;
-        const ScreenDc screen;
-        if (!screen.get()) return failed;
-        const MemoryDc memory(screen.get());
+        const WindowDc screen(nullptr);
+        if (!screen) return failed;
+        const UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
         if (!memory.get()) return failed;
         const int band_rows = std::clamp(band_bytes / (width * 4), 1, height);
         const BandBitmap band(screen.get(), memory.get(), width, band_rows);

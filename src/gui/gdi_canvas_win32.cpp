@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/wide_text.h"
+#include "base/handles_win32.h"
+#include "base/utf.h"
 #include "gui/gdi_canvas.h"
 
 namespace gui {
@@ -118,16 +119,6 @@ bool is_variation_selector(char32_t c) {
     return c == 0xFE0E || c == 0xFE0F;
 }
 
-void append_utf16(std::wstring& out, char32_t c) {
-    if (c < 0x10000) {
-        out.push_back(static_cast<wchar_t>(c));
-    } else {
-        c -= 0x10000;
-        out.push_back(static_cast<wchar_t>(0xD800 + (c >> 10)));
-        out.push_back(static_cast<wchar_t>(0xDC00 + (c & 0x3FF)));
-    }
-}
-
 // A stretch of text drawn with one face: characters, or glyph indices of that face.
 struct Run {
     std::size_t face;
@@ -138,38 +129,45 @@ struct Run {
 }  // namespace
 
 struct GdiCanvas::Impl {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old_bitmap = nullptr;
-    HGDIOBJ old_font = nullptr;
+    // Declared in the order that lets each go: the selections first (the DC gets its own
+    // objects back), then the fonts and the bitmap, then the DC.
+    UniqueMemoryDc memory_dc;
+    UniqueBitmap bitmap;
+    HDC dc = nullptr;  // memory_dc's
     void* bits = nullptr;
     int width = 0;
     int height = 0;
     float scale = 1.0f;
     struct Face {
         std::wstring name;
-        std::map<int, HFONT> fonts;  // by pixel height
+        std::map<int, UniqueFont> fonts;  // by pixel height
         std::vector<GlyphRange> supplementary;
         bool supplementary_read = false;
     };
     std::vector<Face> faces;
     std::map<char32_t, std::size_t> face_for;  // which face draws a character
+    Selection bitmap_selection;
+    Selection font_selection;  // of the first font; later fonts replace each other
 
     HFONT font(std::size_t face, int height_px) {
         auto& fonts = faces[face].fonts;
         auto it = fonts.find(height_px);
-        if (it != fonts.end()) return it->second;
+        if (it != fonts.end()) return it->second.get();
         // A negative height asks for the character (em) height, which is what a text size is.
-        HFONT f = CreateFontW(-height_px, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                              DEFAULT_PITCH | FF_SWISS, faces[face].name.c_str());
-        fonts.emplace(height_px, f);
-        return f;
+        UniqueFont made(CreateFontW(-height_px, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                    CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                                    faces[face].name.c_str()));
+        return fonts.emplace(height_px, std::move(made)).first->second.get();
     }
 
     void select_font(std::size_t face, int height_px) {
-        const HGDIOBJ previous = SelectObject(dc, font(face, height_px));
-        if (!old_font) old_font = previous;
+        const HFONT chosen = font(face, height_px);
+        if (font_selection) {
+            SelectObject(dc, chosen);
+        } else {
+            font_selection = Selection(dc, chosen);
+        }
     }
 
     // The glyph of a character beyond the basic plane in a face, or 0.
@@ -225,7 +223,9 @@ struct GdiCanvas::Impl {
             if (by_index) {
                 out.back().text.push_back(static_cast<wchar_t>(glyph));
             } else {
-                append_utf16(out.back().text, c);
+                std::u16string units;
+                append_utf16(units, c);
+                out.back().text.append(units.begin(), units.end());
             }
         }
         return out;
@@ -261,15 +261,13 @@ struct GdiCanvas::Impl {
     void stroke(const StrokeRect& op) {
         const int w = std::max(1, px(op.width, scale));
         LOGBRUSH brush{BS_SOLID, colorref(op.color), 0};
-        HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_INSIDEFRAME, static_cast<DWORD>(w),
-                                &brush, 0, nullptr);
-        const HGDIOBJ old_pen = SelectObject(dc, pen);
+        const UniquePen pen(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_INSIDEFRAME,
+                                         static_cast<DWORD>(w), &brush, 0, nullptr));
+        const Selection selected(dc, pen.get());
         SelectObject(dc, GetStockObject(NULL_BRUSH));
         const RECT r = device_rect(op.rect, scale);
         const int radius = px(op.radius, scale);
         RoundRect(dc, r.left, r.top, r.right, r.bottom, 2 * radius, 2 * radius);
-        SelectObject(dc, old_pen);
-        DeleteObject(pen);
     }
 
     void circle(const FillCircle& op) {
@@ -284,16 +282,14 @@ struct GdiCanvas::Impl {
     void polyline(const Polyline& op) {
         if (op.points.size() < 2) return;
         LOGBRUSH brush{BS_SOLID, colorref(op.color), 0};
-        HPEN pen =
-            ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND,
-                         static_cast<DWORD>(std::max(1, px(op.width, scale))), &brush, 0, nullptr);
-        const HGDIOBJ old_pen = SelectObject(dc, pen);
+        const UniquePen pen(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND,
+                                         static_cast<DWORD>(std::max(1, px(op.width, scale))),
+                                         &brush, 0, nullptr));
+        const Selection selected(dc, pen.get());
         std::vector<POINT> points;
         points.reserve(op.points.size());
         for (const Point& p : op.points) points.push_back({px(p.x, scale), px(p.y, scale)});
         ::Polyline(dc, points.data(), static_cast<int>(points.size()));
-        SelectObject(dc, old_pen);
-        DeleteObject(pen);
     }
 
     void text(const TextLine& op) {
@@ -330,7 +326,8 @@ GdiCanvas::GdiCanvas(int width, int height, float scale) : impl_(std::make_uniqu
     impl_->width = std::max(1, width);
     impl_->height = std::max(1, height);
     impl_->scale = scale > 0.0f ? scale : 1.0f;
-    impl_->dc = CreateCompatibleDC(nullptr);
+    impl_->memory_dc.reset(CreateCompatibleDC(nullptr));
+    impl_->dc = impl_->memory_dc.get();
     if (!impl_->dc) return;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -339,25 +336,16 @@ GdiCanvas::GdiCanvas(int width, int height, float scale) : impl_(std::make_uniqu
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    impl_->bitmap = CreateDIBSection(impl_->dc, &info, DIB_RGB_COLORS, &impl_->bits, nullptr, 0);
+    impl_->bitmap.reset(
+        CreateDIBSection(impl_->dc, &info, DIB_RGB_COLORS, &impl_->bits, nullptr, 0));
     if (!impl_->bitmap) return;
-    impl_->old_bitmap = SelectObject(impl_->dc, impl_->bitmap);
+    impl_->bitmap_selection = Selection(impl_->dc, impl_->bitmap.get());
     SetBkMode(impl_->dc, TRANSPARENT);
     for (auto& name : pick_faces(impl_->dc))
         impl_->faces.push_back({std::move(name), {}, {}, false});
 }
 
-GdiCanvas::~GdiCanvas() {
-    if (impl_->dc) {
-        if (impl_->old_font) SelectObject(impl_->dc, impl_->old_font);
-        if (impl_->old_bitmap) SelectObject(impl_->dc, impl_->old_bitmap);
-        DeleteDC(impl_->dc);
-    }
-    if (impl_->bitmap) DeleteObject(impl_->bitmap);
-    for (auto& face : impl_->faces) {
-        for (auto& [size, font] : face.fonts) DeleteObject(font);
-    }
-}
+GdiCanvas::~GdiCanvas() = default;
 
 bool GdiCanvas::valid() const {
     return impl_->dc && impl_->bitmap;

@@ -3,7 +3,9 @@
 
 #include <cmath>
 
-#include "base/wide_text.h"
+#include "base/handles_win32.h"
+#include "base/system_library.h"
+#include "base/utf.h"
 #include "gui/gdi_canvas.h"
 #include "gui/host_window.h"
 #include "gui/input.h"
@@ -28,10 +30,7 @@ constexpr DWORD dwm_use_immersive_dark_mode_before_20h1 = 19;
 // A function the running system may not have, looked up by name.
 template <typename Function>
 Function system_function(const wchar_t* module, const char* name) {
-    HMODULE handle = GetModuleHandleW(module);
-    if (!handle) handle = LoadLibraryExW(module, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (!handle) return nullptr;
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
+    return SystemLibrary::load(module).function<Function>(name);
 }
 
 using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
@@ -40,9 +39,8 @@ using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT
 
 UINT system_dpi() {
     if (auto f = system_function<GetDpiForSystemFn>(L"user32.dll", "GetDpiForSystem")) return f();
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
-    if (screen) ReleaseDC(nullptr, screen);
+    const WindowDc screen(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSX) : 0;
     return dpi > 0 ? static_cast<UINT>(dpi) : base_dpi;
 }
 

@@ -27,7 +27,4 @@ class TextMeasure {
 [[nodiscard]] std::vector<std::string> wrap_lines(std::string_view text, float size,
                                                   float max_width, const TextMeasure& measure);
 
-// Decodes UTF-8 into code points; each invalid byte becomes U+FFFD.
-[[nodiscard]] std::u32string decode_utf8(std::string_view text);
-
 }  // namespace gui

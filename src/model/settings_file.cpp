@@ -1,6 +1,6 @@
 #include "model/settings_file.h"
 
-#include "base/text_rules.h"
+#include "base/utf.h"
 
 PersistedSettings parse_settings(std::string_view bytes) {
     PersistedSettings settings;

@@ -2,24 +2,10 @@
 
 #include <string>
 
+#include "base/handles_win32.h"
 #include "base/process.h"
+#include "base/utf.h"
 #include "model/settings_file.h"
-#include "base/wide_text.h"
-
-namespace {
-
-struct UniqueFile {
-    HANDLE handle;
-    explicit UniqueFile(HANDLE h) : handle(h) {}
-    UniqueFile(const UniqueFile&) = delete;
-    UniqueFile& operator=(const UniqueFile&) = delete;
-    ~UniqueFile() {
-        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    }
-    explicit operator bool() const { return handle != INVALID_HANDLE_VALUE; }
-};
-
-}  // namespace
 
 std::string ConfigFile::config_path() {
     return config_path_beside(executable_path());
@@ -27,16 +13,16 @@ std::string ConfigFile::config_path() {
 
 PersistedSettings ConfigFile::load() {
     const std::wstring path = to_wide(config_path());
-    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return {};
     LARGE_INTEGER size{};
     // The file is two short lines; anything large is not ours.
-    if (!GetFileSizeEx(file.handle, &size) || size.QuadPart > (1 << 20)) return {};
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > (1 << 20)) return {};
     std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
     DWORD read = 0;
     if (!bytes.empty() &&
-        (!ReadFile(file.handle, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+        (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
          read != bytes.size())) {
         return {};
     }
@@ -46,9 +32,9 @@ PersistedSettings ConfigFile::load() {
 void ConfigFile::save(const PersistedSettings& settings) {
     const std::string text = format_settings(settings);
     const std::wstring path = to_wide(config_path());
-    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return;  // ignored: the next change tries again
     DWORD written = 0;
-    (void)WriteFile(file.handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    (void)WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }

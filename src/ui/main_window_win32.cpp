@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/handles_win32.h"
 #include "base/process.h"
-#include "base/wide_text.h"
+#include "base/utf.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -33,12 +34,9 @@ void open_donation_page() {
     std::wstring command_line = L"cmd /C start " + to_wide(donation_url);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (CreateProcessW(cmd.c_str(), command_line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                       nullptr, nullptr, &startup, &process)) {
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
+    ProcessInformation process;  // not waited for: its handles go at once
+    (void)CreateProcessW(cmd.c_str(), command_line.data(), nullptr, nullptr, FALSE,
+                         CREATE_NO_WINDOW, nullptr, nullptr, &startup, process.put());
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ std::string hex_bytes(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
-DdcError nack() {
-    return DdcError{DdcError::Source::Nvapi, -1, "No acknowledge"};
+Failure<DdcError> nack() {
+    return fail(DdcError{DdcError::Source::Nvapi, -1, "No acknowledge"});
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ DdcStatus FakeI2cBus::write(std::uint8_t address, std::span<const std::uint8_t> 
     DdcAnswer answer = answer_ddc_request(monitor_, bytes);
     if (!answer.accepted) return nack();
     pending_ = answer.reply;
-    return DdcDone{};
+    return {};
 }
 
 DdcStatus FakeI2cBus::read(std::uint8_t address, std::span<const std::uint8_t> offset,
@@ -45,7 +45,7 @@ DdcStatus FakeI2cBus::read(std::uint8_t address, std::span<const std::uint8_t> o
         const auto edid = standin_edid(monitor_);
         const std::size_t from = offset.empty() ? 0 : offset[0];
         for (std::size_t i = 0; i < data.size(); ++i) data[i] = edid[(from + i) % edid.size()];
-        return DdcDone{};
+        return {};
     }
     if (address != 0x37 || !pending_ || monitor_.failing) return nack();
     auto reply = *pending_;
@@ -55,7 +55,7 @@ DdcStatus FakeI2cBus::read(std::uint8_t address, std::span<const std::uint8_t> o
         corrupt_reply_byte.reset();
     }
     std::copy_n(reply.begin(), std::min(reply.size(), data.size()), data.begin());
-    return DdcDone{};
+    return {};
 }
 
 std::vector<std::string> FakeMonitor::writes() const {
@@ -86,15 +86,15 @@ public:
 
     VcpReadResult read(VcpCode code) override {
         m_->log.push_back("read(" + std::to_string(static_cast<int>(code)) + ")");
-        if (refused(code)) return DdcError{DdcError::Source::System, 31, "refused"};
+        if (refused(code)) return fail(DdcError{DdcError::Source::System, 31, "refused"});
         return VcpReading{m_->values[code], 100, 0};
     }
     VcpWriteResult write(VcpCode code, std::uint16_t value) override {
         m_->log.push_back("write(" + std::to_string(static_cast<int>(code)) + "," +
                           std::to_string(value) + ")");
-        if (refused(code)) return DdcError{DdcError::Source::System, 31, "refused"};
+        if (refused(code)) return fail(DdcError{DdcError::Source::System, 31, "refused"});
         m_->values[code] = value;
-        return DdcDone{};
+        return {};
     }
 
 private:

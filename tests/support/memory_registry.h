@@ -41,35 +41,38 @@ public:
         return found == values_.end() ? nullptr : &found->second;
     }
 
-    RegistryResult<RegistryValue> read_value(Hive hive, std::string_view key,
-                                             std::string_view name) override {
+    Result<RegistryValue> read_value(Hive hive, std::string_view key,
+                                     std::string_view name) override {
         note("read", hive, key);
-        if (const HResult error = injected(Op::Read, hive, key)) return {{}, error};
+        if (const HResult error = injected(Op::Read, hive, key)) return fail(error);
         const RegistryValue* value = get(hive, std::string(key), std::string(name));
-        if (!value) return {{}, hresult_not_found};
-        return {*value, hresult_ok};
+        if (!value) return fail(hresult_not_found);
+        return *value;
     }
 
-    HResult write_value(Hive hive, std::string_view key, std::string_view name,
-                        const RegistryValue& value, bool create_key) override {
+    Status write_value(Hive hive, std::string_view key, std::string_view name,
+                       const RegistryValue& value, bool create_key) override {
         note(create_key ? "create+write" : "write", hive, key);
-        if (const HResult error = injected(Op::Write, hive, key)) return error;
-        if (hive == Hive::LocalMachine && refuse_machine_changes) return hresult_access_denied;
+        if (const HResult error = injected(Op::Write, hive, key)) return fail(error);
+        if (hive == Hive::LocalMachine && refuse_machine_changes)
+            return fail(hresult_access_denied);
         if (!has_key(hive, std::string(key))) {
-            if (!create_key) return hresult_not_found;
+            if (!create_key) return fail(hresult_not_found);
             add_key(hive, std::string(key));
         }
         values_[{hive, std::string(key), std::string(name)}] = value;
-        return hresult_ok;
+        return {};
     }
 
-    HResult delete_value(Hive hive, std::string_view key, std::string_view name) override {
+    Status delete_value(Hive hive, std::string_view key, std::string_view name) override {
         note("delete", hive, key);
-        if (const HResult error = injected(Op::Delete, hive, key)) return error;
-        if (!has_key(hive, std::string(key))) return hresult_not_found;
-        if (hive == Hive::LocalMachine && refuse_machine_changes) return hresult_access_denied;
-        return values_.erase({hive, std::string(key), std::string(name)}) ? hresult_ok
-                                                                          : hresult_not_found;
+        if (const HResult error = injected(Op::Delete, hive, key)) return fail(error);
+        if (!has_key(hive, std::string(key))) return fail(hresult_not_found);
+        if (hive == Hive::LocalMachine && refuse_machine_changes)
+            return fail(hresult_access_denied);
+        if (!values_.erase({hive, std::string(key), std::string(name)}))
+            return fail(hresult_not_found);
+        return {};
     }
 
 private:

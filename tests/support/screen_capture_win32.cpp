@@ -1,7 +1,8 @@
 #include <wincodec.h>
 #include <windows.h>
 
-#include "base/wide_text.h"
+#include "base/handles_win32.h"
+#include "base/utf.h"
 #include "support/screen_capture.h"
 
 ScreenCapture capture_client(void* window) {
@@ -15,8 +16,8 @@ ScreenCapture capture_client(void* window) {
     out.height = client.bottom - client.top;
     if (out.width <= 0 || out.height <= 0) return out;
 
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
+    const WindowDc screen(nullptr);
+    const UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = out.width;
@@ -25,36 +26,53 @@ ScreenCapture capture_client(void* window) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, out.width, out.height, screen, origin.x, origin.y, SRCCOPY);
+    const UniqueBitmap bitmap(
+        CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    const Selection selected(memory.get(), bitmap.get());
+    if (!selected) return {};
+    BitBlt(memory.get(), 0, 0, out.width, out.height, screen.get(), origin.x, origin.y, SRCCOPY);
     GdiFlush();
     const auto* p = static_cast<const std::uint32_t*>(bits);
     out.pixels.assign(
         p, p + static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
     for (auto& px : out.pixels) px &= 0x00FFFFFFu;
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
     return out;
 }
 
+namespace {
+
+// COM for the calling thread, for as long as the object lives.
+class ComScope {
+  public:
+    ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+    ~ComScope() {
+        if (SUCCEEDED(result_)) CoUninitialize();
+    }
+
+  private:
+    HRESULT result_;
+};
+
+}  // namespace
+
 bool save_png(const ScreenCapture& capture, const std::string& path) {
-    const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const ComScope com;
+    ComPtr<IWICImagingFactory> factory;
+    ComPtr<IWICStream> stream;
+    ComPtr<IWICBitmapEncoder> encoder;
+    ComPtr<IWICBitmapFrameEncode> frame;
     bool ok = false;
-    IWICImagingFactory* factory = nullptr;
-    IWICStream* stream = nullptr;
-    IWICBitmapEncoder* encoder = nullptr;
-    IWICBitmapFrameEncode* frame = nullptr;
     do {
         if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                    IID_PPV_ARGS(&factory))))
+                                    IID_IWICImagingFactory,
+                                    reinterpret_cast<void**>(factory.GetAddressOf()))))
             break;
         if (FAILED(factory->CreateStream(&stream))) break;
         if (FAILED(stream->InitializeFromFilename(to_wide(path).c_str(), GENERIC_WRITE))) break;
         if (FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder))) break;
-        if (FAILED(encoder->Initialize(stream, WICBitmapEncoderNoCache))) break;
+        if (FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache))) break;
         if (FAILED(encoder->CreateNewFrame(&frame, nullptr))) break;
         if (FAILED(frame->Initialize(nullptr))) break;
         if (FAILED(frame->SetSize(static_cast<UINT>(capture.width),
@@ -88,11 +106,6 @@ bool save_png(const ScreenCapture& capture, const std::string& path) {
         if (FAILED(encoder->Commit())) break;
         ok = true;
     } while (false);
-    if (frame) frame->Release();
-    if (encoder) encoder->Release();
-    if (stream) stream->Release();
-    if (factory) factory->Release();
-    if (SUCCEEDED(init)) CoUninitialize();
     return ok;
 }
 

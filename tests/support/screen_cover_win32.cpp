@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "base/handles_win32.h"
 #include "support/screen_cover.h"
 
 namespace {
@@ -12,9 +13,8 @@ LRESULT CALLBACK cover_procedure(HWND window, UINT message, WPARAM wparam, LPARA
         const auto colour = static_cast<COLORREF>(GetWindowLongPtrW(window, GWLP_USERDATA));
         RECT area;
         GetClientRect(window, &area);
-        const HBRUSH brush = CreateSolidBrush(colour);
-        FillRect(reinterpret_cast<HDC>(wparam), &area, brush);
-        DeleteObject(brush);
+        const UniqueBrush brush(CreateSolidBrush(colour));
+        FillRect(reinterpret_cast<HDC>(wparam), &area, brush.get());
         return 1;
     }
     case WM_PAINT: {
@@ -91,9 +91,8 @@ bool wait_until(const std::function<bool()>& condition, int timeout_ms) {
 }
 
 Rgb screen_pixel(int x, int y) {
-    const HDC screen = GetDC(nullptr);
-    const COLORREF c = GetPixel(screen, x, y);
-    ReleaseDC(nullptr, screen);
+    const WindowDc screen(nullptr);
+    const COLORREF c = GetPixel(screen.get(), x, y);
     return {GetRValue(c), GetGValue(c), GetBValue(c)};
 }
 

@@ -1,5 +1,7 @@
 #include "support/windows_probe.h"
 
+#include "base/handles_win32.h"
+
 #include <thread>
 
 std::vector<HWND> find_windows(const wchar_t* class_name, DWORD process_id) {
@@ -61,10 +63,17 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
 
 namespace {
 
+void remove_files_of(const std::wstring& dir);
+
 void remove_tree(const std::wstring& dir) {
+    remove_files_of(dir);  // the search ends before the folder goes
+    RemoveDirectoryW(dir.c_str());
+}
+
+void remove_files_of(const std::wstring& dir) {
     WIN32_FIND_DATAW data;
-    const HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
+    const UniqueFind find(FindFirstFileW((dir + L"\\*").c_str(), &data));
+    if (find) {
         do {
             const std::wstring name = data.cFileName;
             if (name == L"." || name == L"..") continue;
@@ -75,10 +84,8 @@ void remove_tree(const std::wstring& dir) {
                 SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
                 DeleteFileW(full.c_str());
             }
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
+        } while (FindNextFileW(find.get(), &data));
     }
-    RemoveDirectoryW(dir.c_str());
 }
 
 }  // namespace
@@ -103,13 +110,15 @@ std::wstring test_binary_dir() {
 }
 
 bool read_file(const std::wstring& path, std::string& bytes) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    const UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        0, nullptr));
+    if (!file) return false;
     bytes.clear();
     char buffer[4096];
     DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) bytes.append(buffer, read);
-    CloseHandle(file);
+    while (ReadFile(file.get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) {
+        bytes.append(buffer, read);
+    }
     return true;
 }

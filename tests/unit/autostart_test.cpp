@@ -13,6 +13,12 @@ constexpr Hive HKCU = Hive::CurrentUser;
 using Bytes = std::vector<std::uint8_t>;
 using Log = std::vector<std::string>;
 
+// The outcome as the code it carries; hresult_ok for success.
+template <class T>
+HResult code(const Result<T>& result) {
+    return result.ok() ? hresult_ok : result.error();
+}
+
 Bytes utf16le(std::u16string_view text) {
     Bytes bytes;
     for (char16_t unit : text) {
@@ -76,7 +82,7 @@ TEST(AutoStartLayout, RunValueIsTheCommandAndASpaceInUtf16WithItsNul) {
 
 TEST(AutoStartLayout, EnableWritesBothValuesExactly) {
     Fixture f;
-    EXPECT_EQ(f.autostart->enable(), hresult_ok);
+    EXPECT_EQ(code(f.autostart->enable()), hresult_ok);
     ASSERT_NE(f.run(HKLM), nullptr);
     EXPECT_EQ(*f.run(HKLM), sz(u"\"C:\\Program Files\\Tenebryx\\tenebryx.exe\" --hidden "));
     ASSERT_NE(f.approved(HKLM), nullptr);
@@ -89,7 +95,7 @@ TEST(AutoStartLayout, EnableWritesBothValuesExactly) {
 TEST(AutoStartEnable, FallsBackToTheUserWhenTheMachineIsRefused) {
     Fixture f;
     f.registry->refuse_machine_changes = true;
-    EXPECT_EQ(f.autostart->enable(), hresult_ok);
+    EXPECT_EQ(code(f.autostart->enable()), hresult_ok);
     EXPECT_EQ(f.run(HKLM), nullptr);
     ASSERT_NE(f.run(HKCU), nullptr);
     EXPECT_EQ(*f.run(HKCU), run_value(app_path_command));
@@ -102,7 +108,7 @@ TEST(AutoStartEnable, FallsBackToTheUserWhenTheMachineIsRefused) {
 TEST(AutoStartEnable, OtherMachineFailuresEndTheOperation) {
     Fixture f;
     f.registry->failures.push_back({MemoryRegistry::Op::Write, HKLM, run_key, 0x80070057});
-    EXPECT_EQ(f.autostart->enable(), 0x80070057u);
+    EXPECT_EQ(code(f.autostart->enable()), 0x80070057u);
     // Neither the StartupApproved value nor the user's hive is touched.
     EXPECT_EQ(f.registry->log, (Log{"create+write HKLM Run"}));
     EXPECT_EQ(f.run(HKCU), nullptr);
@@ -113,7 +119,7 @@ TEST(AutoStartEnable, MissingStartupApprovedKeyIsNeverCreated) {
     auto owned = std::make_unique<MemoryRegistry>();
     registry = owned.get();  // no keys at all: Run is created, StartupApproved is not
     const AutoStart autostart(std::move(owned), "Tenebryx", app_path_command);
-    EXPECT_EQ(autostart.enable(), hresult_ok);
+    EXPECT_EQ(code(autostart.enable()), hresult_ok);
     EXPECT_NE(registry->get(HKLM, run_key, "Tenebryx"), nullptr);
     EXPECT_FALSE(registry->has_key(HKLM, startup_approved_key));
     EXPECT_FALSE(registry->has_key(HKCU, run_key));
@@ -123,7 +129,7 @@ TEST(AutoStartEnable, StartupApprovedFailureIsReturned) {
     Fixture f;
     f.registry->failures.push_back(
         {MemoryRegistry::Op::Write, HKLM, startup_approved_key, 0x8007001F});
-    EXPECT_EQ(f.autostart->enable(), 0x8007001Fu);
+    EXPECT_EQ(code(f.autostart->enable()), 0x8007001Fu);
     EXPECT_NE(f.run(HKLM), nullptr);  // the Run value was written first
 }
 
@@ -212,9 +218,9 @@ TEST(AutoStartIsEnabled, Cases) {
         Fixture f;
         c.setup(*f.registry);
         const auto result = f.autostart->is_enabled();
-        EXPECT_EQ(result.error, c.error) << c.name;
+        EXPECT_EQ(code(result), c.error) << c.name;
         if (c.error == hresult_ok) {
-            EXPECT_EQ(result.value, c.value) << c.name;
+            EXPECT_EQ(result.value(), c.value) << c.name;
         }
     }
 }
@@ -225,12 +231,12 @@ TEST(AutoStartDisable, RemovesTheRunValueInBothHivesAndKeepsTheApproval) {
         f.registry->put(hive, run_key, "Tenebryx", run_value(app_path_command));
         f.registry->put(hive, startup_approved_key, "Tenebryx", disabled_by_task_manager());
     }
-    EXPECT_EQ(f.autostart->disable(), hresult_ok);
+    EXPECT_EQ(code(f.autostart->disable()), hresult_ok);
     EXPECT_EQ(f.run(HKLM), nullptr);
     EXPECT_EQ(f.run(HKCU), nullptr);
     EXPECT_EQ(*f.approved(HKLM), disabled_by_task_manager());
     EXPECT_EQ(*f.approved(HKCU), disabled_by_task_manager());
-    EXPECT_FALSE(f.autostart->is_enabled().value);
+    EXPECT_FALSE(f.autostart->is_enabled().value());
 }
 
 TEST(AutoStartDisable, HiveOrderAndErrors) {
@@ -265,7 +271,7 @@ TEST(AutoStartDisable, HiveOrderAndErrors) {
             }
         }
         c.setup(*f.registry);
-        EXPECT_EQ(f.autostart->disable(), c.result) << c.name;
+        EXPECT_EQ(code(f.autostart->disable()), c.result) << c.name;
         EXPECT_EQ(f.run(HKLM) != nullptr, c.machine_value_left) << c.name;
         EXPECT_EQ(f.run(HKCU) != nullptr, c.user_value_left) << c.name;
     }
@@ -273,7 +279,7 @@ TEST(AutoStartDisable, HiveOrderAndErrors) {
 
 TEST(AutoStartDisable, MissingKeysCountAsDone) {
     const AutoStart autostart(std::make_unique<MemoryRegistry>(), "Tenebryx", app_path_command);
-    EXPECT_EQ(autostart.disable(), hresult_ok);
+    EXPECT_EQ(code(autostart.disable()), hresult_ok);
 }
 
 TEST(AutoStartSync, TaskManagerDisabledEntryIsRewrittenForAUserWithoutRights) {
@@ -284,7 +290,7 @@ TEST(AutoStartSync, TaskManagerDisabledEntryIsRewrittenForAUserWithoutRights) {
     f.autostart->sync_at_startup(true);
     EXPECT_EQ(*f.run(HKCU), run_value(app_path_command));
     EXPECT_EQ(*f.approved(HKCU), startup_approved_value());
-    EXPECT_TRUE(f.autostart->is_enabled().value);
+    EXPECT_TRUE(f.autostart->is_enabled().value());
 }
 
 TEST(AutoStartSync, AnotherPathCountsAsEnabledAndIsLeftAlone) {

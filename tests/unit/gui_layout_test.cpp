@@ -152,17 +152,3 @@ TEST(GuiLayout, WrapKeepsExplicitLineFeedsAndEmptyText) {
     EXPECT_EQ(wrap_lines("  spaced   out ", 16, 1000, font),
               (std::vector<std::string>{"spaced out"}));
 }
-
-TEST(GuiLayout, Utf8DecodingReplacesBrokenBytes) {
-    EXPECT_EQ(decode_utf8("a\xC3\xA9"), U"a\u00E9");
-    EXPECT_EQ(decode_utf8("\xF0\x9F\x94\x84"), U"\U0001F504");
-    EXPECT_EQ(decode_utf8("\xFF"
-                          "a"),
-              U"\uFFFD"
-              "a");
-    EXPECT_EQ(decode_utf8("a\xE2\x9D"), U"a\uFFFD\uFFFD");  // cut short by the end
-    EXPECT_EQ(decode_utf8("\xC3"
-                          "a"),
-              U"\uFFFD"
-              "a");
-}

@@ -80,7 +80,7 @@ TEST(LaunchCommand, QuotesAPathWithSpaces) {
 }
 
 TEST_F(AutoStartRegistryTest, EnableWritesTheValuesTypesAndBytes) {
-    ASSERT_EQ(autostart_.enable(), hresult_ok);
+    ASSERT_TRUE(autostart_.enable().ok());
     const RawValue run = query(HKEY_LOCAL_MACHINE, run_key, name_);
     ASSERT_EQ(run.status, ERROR_SUCCESS);
     EXPECT_EQ(run.type, static_cast<DWORD>(REG_SZ));
@@ -98,35 +98,36 @@ TEST_F(AutoStartRegistryTest, EnableWritesTheValuesTypesAndBytes) {
 
     const auto enabled = autostart_.is_enabled();
     EXPECT_TRUE(enabled.ok());
-    EXPECT_TRUE(enabled.value);
+    EXPECT_TRUE(enabled.value());
 }
 
 TEST_F(AutoStartRegistryTest, DisableRemovesTheRunValueInBothHivesAndKeepsTheApproval) {
-    ASSERT_EQ(autostart_.enable(), hresult_ok);
+    ASSERT_TRUE(autostart_.enable().ok());
     set_raw(HKEY_CURRENT_USER, run_key, name_, REG_SZ, {'x', 0, 0, 0});
     set_raw(HKEY_CURRENT_USER, startup_approved_key, name_, REG_BINARY, {3, 0, 0, 0, 9, 9, 9, 9, 9, 9, 9, 9});
-    ASSERT_EQ(autostart_.disable(), hresult_ok);
+    ASSERT_TRUE(autostart_.disable().ok());
     EXPECT_EQ(query(HKEY_LOCAL_MACHINE, run_key, name_).status, ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(query(HKEY_CURRENT_USER, run_key, name_).status, ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(query(HKEY_LOCAL_MACHINE, startup_approved_key, name_).status, ERROR_SUCCESS);
     EXPECT_EQ(query(HKEY_CURRENT_USER, startup_approved_key, name_).status, ERROR_SUCCESS);
     const auto enabled = autostart_.is_enabled();
     EXPECT_TRUE(enabled.ok());
-    EXPECT_FALSE(enabled.value);
-    EXPECT_EQ(autostart_.disable(), hresult_ok);  // nothing left to remove
+    EXPECT_FALSE(enabled.value());
+    EXPECT_TRUE(autostart_.disable().ok());  // nothing left to remove
 }
 
 TEST_F(AutoStartRegistryTest, SystemErrorsArriveAsHresults) {
     const auto registry = make_system_registry();
-    EXPECT_EQ(registry->read_value(Hive::CurrentUser, "Software\\No Such Key Tenebryx", "x").error,
-              hresult_not_found);
-    EXPECT_EQ(registry->read_value(Hive::CurrentUser, run_key, name_).error, hresult_not_found);
-    EXPECT_EQ(registry->write_value(Hive::CurrentUser, "Software\\No Such Key Tenebryx", name_,
-                                    startup_approved_value(), false),
-              hresult_not_found);
+    EXPECT_TRUE(registry->read_value(Hive::CurrentUser, "Software\\No Such Key Tenebryx", "x")
+                    .failed_with(hresult_not_found));
+    EXPECT_TRUE(registry->read_value(Hive::CurrentUser, run_key, name_).failed_with(hresult_not_found));
+    EXPECT_TRUE(registry
+                    ->write_value(Hive::CurrentUser, "Software\\No Such Key Tenebryx", name_,
+                                  startup_approved_value(), false)
+                    .failed_with(hresult_not_found));
     set_raw(HKEY_LOCAL_MACHINE, run_key, name_, REG_DWORD, {1, 0, 0, 0});
     const auto read = registry->read_value(Hive::LocalMachine, run_key, name_);
     ASSERT_TRUE(read.ok());
-    EXPECT_EQ(read.value, (RegistryValue{reg_type::dword, {1, 0, 0, 0}}));
-    EXPECT_EQ(autostart_.is_enabled().error, hresult_invalid_data);
+    EXPECT_EQ(read.value(), (RegistryValue{reg_type::dword, {1, 0, 0, 0}}));
+    EXPECT_TRUE(autostart_.is_enabled().failed_with(hresult_invalid_data));
 }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/startup.h"
-#include "base/wide_text.h"
+#include "base/utf.h"
 
 // The portable splitting agrees with the system's own on the lines that differ between
 // quoting rules.

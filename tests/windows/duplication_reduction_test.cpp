@@ -4,16 +4,14 @@
 
 #include <d3d11.h>
 #include <gtest/gtest.h>
-#include <wrl/client.h>
 
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "base/handles_win32.h"
 #include "engine/gpu_mean_win32.h"
-
-using Microsoft::WRL::ComPtr;
 
 namespace {
 

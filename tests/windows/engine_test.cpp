@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "model/settings_file.h"
-#include "base/wide_text.h"
+#include "base/utf.h"
 #include "app/engine_thread.h"
 #include "support/windows_probe.h"
 

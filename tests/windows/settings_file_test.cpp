@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/settings_file.h"
-#include "base/wide_text.h"
+#include "base/utf.h"
 #include "support/windows_probe.h"
 
 namespace {
