@@ -2,6 +2,7 @@
 
 #include "app/autostart_registration.h"
 #include "app/engine_thread.h"
+#include "base/guard.h"
 #include "desktop/autostart.h"
 #include "desktop/tray.h"
 #include "desktop/tray_events.h"
@@ -10,7 +11,9 @@
 #include "engine/dimmer_engine.h"
 #include "engine/screen_parts.h"
 
-void run_engine(EngineStartup startup) {
+namespace {
+
+void build_and_run_engine(EngineStartup& startup) {
     EngineParts parts;
     // The overlays and the scene sampler, then the monitor controllers: the manual one probes
     // the first display, then the automatic one opens a handle of its own to it and samples
@@ -38,5 +41,12 @@ void run_engine(EngineStartup startup) {
 
     DimmerEngine engine(std::move(parts), std::move(startup.settings_receiver), startup.initial);
     run_engine_loop(engine, *pause);
+}
+
+}  // namespace
+
+void run_engine(EngineStartup startup) {
+    // The thread's edge: an exception that escapes the engine ends the program with a message.
+    run_guarded([&] { build_and_run_engine(startup); });
     ExitThread(0);  // not reached: the loop runs until the process ends
 }

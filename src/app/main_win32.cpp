@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/guard.h"
 #include "base/process.h"
 #include "model/settings_file.h"
 #include "app/engine_thread.h"
@@ -19,6 +20,8 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Every way out takes the tray icon away first; with no icon yet, that does nothing.
     set_exit_hook(remove_tray_icon);
+    // An exception nothing caught ends the program with a message too, not with an abort.
+    end_terminate_through_fatal_error();
 
     // 1. The main window is drawn by our own GDI painter, always in software: there is no
     //    renderer to choose and nothing to set.

@@ -1,20 +1,48 @@
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <vector>
 
+#include "base/handles_win32.h"
 #include "base/process.h"
 #include "base/utf.h"
 
 namespace {
 void (*exit_hook)() = nullptr;
+std::atomic<FatalReporter> fatal_reporter{nullptr};
+std::atomic<bool> ending_after_internal_error{false};
 
 void run_exit_hook() {
     if (exit_hook) exit_hook();
 }
+
+void show_message_box(std::string_view message) {
+    const std::wstring text = to_wide(message);
+    MessageBoxW(nullptr, text.c_str(), L"Tenebryx",
+                MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+}
+
+struct Report {
+    FatalReporter reporter;
+    std::string_view message;
+};
+
+DWORD WINAPI report_on_own_thread(void* data) {
+    const auto* report = static_cast<const Report*>(data);
+    try {
+        report->reporter(report->message);
+    } catch (...) {
+        // The process ends anyway; nothing more can be told.
+    }
+    return 0;
+}
+
 }  // namespace
 
 void set_exit_hook(void (*hook)()) { exit_hook = hook; }
+
+void set_fatal_reporter(FatalReporter reporter) { fatal_reporter = reporter; }
 
 std::string executable_path() {
     std::vector<wchar_t> buffer(MAX_PATH);
@@ -39,4 +67,33 @@ void fatal_startup_error(const std::string& message, const std::string& conditio
     std::fflush(stderr);
     run_exit_hook();
     ExitProcess(2);
+}
+
+void fatal_internal_error(std::string_view what) noexcept {
+    if (ending_after_internal_error.exchange(true)) {
+        // Another thread is telling the user already, and ends the process when done.
+        for (;;) Sleep(INFINITE);
+    }
+    std::string full;
+    std::string_view message = "Tenebryx stopped because of an internal error.";
+    try {
+        full = internal_error_message(what);
+        message = full;
+    } catch (...) {
+        // No memory for more than the fixed text.
+    }
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+    std::fflush(stderr);
+
+    // A message box runs a message loop: on this thread it would dispatch messages to the very
+    // windows whose code just failed. The report runs on a thread of its own meanwhile.
+    const FatalReporter chosen = fatal_reporter.load();
+    Report report{chosen ? chosen : show_message_box, message};
+    const UniqueHandle thread(CreateThread(nullptr, 0, report_on_own_thread, &report, 0, nullptr));
+    if (thread) {
+        WaitForSingleObject(thread.get(), INFINITE);
+    } else {
+        report_on_own_thread(&report);
+    }
+    end_process(internal_error_status);
 }

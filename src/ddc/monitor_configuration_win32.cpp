@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "base/guard.h"
 #include "base/system_library.h"
 #include "base/utf.h"
 #include "ddc/ddc_paths.h"
@@ -91,8 +92,10 @@ private:
 };
 
 BOOL CALLBACK collect_monitor(HMONITOR monitor, HDC, RECT*, LPARAM list) {
-    reinterpret_cast<std::vector<HMONITOR>*>(list)->push_back(monitor);
-    return TRUE;
+    return run_guarded([&] {
+        reinterpret_cast<std::vector<HMONITOR>*>(list)->push_back(monitor);
+        return TRUE;
+    });
 }
 
 std::string description_of(const PHYSICAL_MONITOR& monitor) {

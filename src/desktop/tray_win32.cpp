@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "base/guard.h"
 #include "base/handles_win32.h"
 #include "base/process.h"
 #include "base/utf.h"
@@ -128,7 +129,7 @@ void icon_callback(HWND window, TrayState& state, UINT mouse_message) {
     }
 }
 
-LRESULT CALLBACK tray_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT handle_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     TrayState* state = state_of(window);
     if (!state) return DefWindowProcW(window, message, wparam, lparam);
     if (message == callback_message) {
@@ -152,6 +153,10 @@ LRESULT CALLBACK tray_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
             return 0;  // the tray lives as long as the process
         default: return DefWindowProcW(window, message, wparam, lparam);
     }
+}
+
+LRESULT CALLBACK tray_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    return run_guarded([&] { return handle_message(window, message, wparam, lparam); });
 }
 
 bool register_window_class() {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "base/guard.h"
 #include "base/handles_win32.h"
 #include "base/system_library.h"
 #include "base/utf.h"
@@ -299,7 +300,7 @@ struct HostWindow::Impl {
 
 namespace {
 
-LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
         auto* impl = static_cast<HostWindow::Impl*>(create->lpCreateParams);
@@ -309,6 +310,10 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     auto* impl = reinterpret_cast<HostWindow::Impl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!impl) return DefWindowProcW(window, message, wparam, lparam);
     return impl->handle(message, wparam, lparam);
+}
+
+LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    return run_guarded([&] { return dispatch(window, message, wparam, lparam); });
 }
 
 void request_dark_frame(HWND window) {

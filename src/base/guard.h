@@ -1,0 +1,28 @@
+#pragma once
+// The edges where the system calls our code: a thread's entry, a window procedure, an
+// enumeration callback. No exception may cross them (unwinding through the system's frames is
+// undefined), so each runs its body through `run_guarded`, and whatever escapes the body ends
+// the program there, with a message (fatal_internal_error).
+//
+//     LRESULT CALLBACK window_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+//         return run_guarded([&] { return handle(w, m, wp, lp); });
+//     }
+
+#include "base/process.h"
+
+// What the exception being handled says: what() for a standard exception, else that it is
+// of another type. Only inside a catch block; the text lives as long as the exception.
+[[nodiscard]] const char* describe_current_exception() noexcept;
+
+template <class Body>
+auto run_guarded(Body&& body) noexcept -> decltype(body()) {
+    try {
+        return body();
+    } catch (...) {
+        fatal_internal_error(describe_current_exception());
+    }
+}
+
+// Makes std::terminate (an exception that nothing caught, a noexcept broken) end the program
+// through fatal_internal_error too, instead of the run-time library's abort.
+void end_terminate_through_fatal_error();

@@ -1,0 +1,16 @@
+#include "base/guard.h"
+
+#include <exception>
+
+void end_terminate_through_fatal_error() {
+    std::set_terminate([] {
+        if (std::current_exception()) {
+            try {
+                throw;
+            } catch (...) {
+                fatal_internal_error(describe_current_exception());
+            }
+        }
+        fatal_internal_error("the run-time library ended the program");
+    });
+}

@@ -1,0 +1,163 @@
+// An exception that escapes our code inside a window procedure must not unwind through the
+// system's frames: it ends the program on the fatal path, with a message to the user and a
+// status of its own. Each case runs in a child process (a death test), where the program's
+// reporter and exit hook are replaced by ones that write what they were given to standard
+// error, which the parent then reads.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "base/guard.h"
+#include "base/process.h"
+#include "base/utf.h"
+#include "desktop/app_icon.h"
+#include "desktop/tray.h"
+#include "desktop/tray_events.h"
+#include "support/windows_probe.h"
+#include "ui/main_window.h"
+
+namespace {
+
+void report_to_stderr(std::string_view message) {
+    std::fprintf(stderr, "reported %.*s;", static_cast<int>(message.size()), message.data());
+}
+
+// As the program's own hook does, takes the tray icon away, so none stays behind.
+void note_exit_hook() {
+    remove_tray_icon();
+    std::fprintf(stderr, " exit hook ran\n");
+}
+
+// The main window, hidden, whose program's effects fail the first time it applies a message.
+struct FailingMainWindow {
+    std::unique_ptr<MainWindowProgram> program;
+    std::unique_ptr<gui::HostWindow> window;
+
+    FailingMainWindow() {
+        AppState state;
+        state.settings_sender = make_channel<SharedSettings>().first;
+        state.ddc_available = std::make_shared<std::atomic<bool>>(false);
+        state.settings.minimize_to_tray = true;
+        program = std::make_unique<MainWindowProgram>(
+            std::move(state), [](const AppState&, const Effects&) {
+                throw std::runtime_error("the effects failed");
+            });
+        std::string error;
+        window = gui::HostWindow::create(main_window_settings(true), *program, error);
+        if (!window) std::fprintf(stderr, "no window: %s\n", error.c_str());
+    }
+
+    [[nodiscard]] HWND hwnd() const { return static_cast<HWND>(window->handle()); }
+};
+
+AppIcon small_icon() {
+    return AppIcon(RgbaImage{16, 16, std::vector<std::uint8_t>(16 * 16 * 4, 0xFF)});
+}
+
+// The texts of a dialog's static controls (a message box's text is one of them).
+std::wstring static_texts(HWND dialog) {
+    std::wstring texts;
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM out) -> BOOL {
+            if (class_of(child) != L"Static") return TRUE;
+            wchar_t text[512] = {};
+            GetWindowTextW(child, text, 512);
+            *reinterpret_cast<std::wstring*>(out) += text;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
+// From a thread of its own: waits for the message box this process shows, writes its title and
+// text to standard error and presses OK, as the user would.
+void answer_the_message_box() {
+    std::thread([] {
+        HWND box = nullptr;
+        const bool shown = wait_until(
+            [&] {
+                for (HWND dialog : find_windows(L"#32770", GetCurrentProcessId())) {
+                    if (IsWindowVisible(dialog)) box = dialog;
+                }
+                return box != nullptr;
+            },
+            std::chrono::seconds(30));
+        if (!shown) {
+            std::fprintf(stderr, "no message box\n");
+            std::fflush(stderr);
+            ExitProcess(1);
+        }
+        wchar_t title[64] = {};
+        GetWindowTextW(box, title, 64);
+        std::fprintf(stderr, "box titled %s says %s;", to_utf8(title).c_str(),
+                     to_utf8(static_texts(box)).c_str());
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }).detach();
+}
+
+}  // namespace
+
+TEST(FatalErrorDeathTest, ExceptionInTheMainWindowsProcedureEndsOnTheFatalPath) {
+    EXPECT_EXIT(
+        {
+            set_fatal_reporter(report_to_stderr);
+            set_exit_hook(note_exit_hook);
+            FailingMainWindow main;
+            if (main.window) SendMessageW(main.hwnd(), WM_CLOSE, 0, 0);
+            std::fprintf(stderr, "the window procedure returned\n");
+        },
+        testing::ExitedWithCode(internal_error_status),
+        "reported Tenebryx stopped because of an internal error: the effects failed; exit hook "
+        "ran");
+}
+
+TEST(FatalErrorDeathTest, ExceptionInTheTrayWindowsProcedureEndsOnTheFatalPath) {
+    EXPECT_EXIT(
+        {
+            set_fatal_reporter(report_to_stderr);
+            set_exit_hook(note_exit_hook);
+            const AppIcon icon = small_icon();
+            const TrayController::Created tray = TrayController::create(icon);
+            tray_menu_events().set_on_push([] { throw std::logic_error("the tray failed"); });
+            // A menu choice, as the shell reports it.
+            SendMessageW(static_cast<HWND>(tray.controller.window()), WM_COMMAND,
+                         MAKEWPARAM(std::stoul(tray.controller.show_item_id()), 0), 0);
+            std::fprintf(stderr, "the window procedure returned\n");
+        },
+        testing::ExitedWithCode(internal_error_status),
+        "reported Tenebryx stopped because of an internal error: the tray failed; exit hook ran");
+}
+
+TEST(FatalErrorDeathTest, TheUserIsToldInAMessageBox) {
+    EXPECT_EXIT(
+        {
+            set_exit_hook(note_exit_hook);
+            answer_the_message_box();
+            FailingMainWindow main;
+            if (main.window) SendMessageW(main.hwnd(), WM_CLOSE, 0, 0);
+        },
+        testing::ExitedWithCode(internal_error_status),
+        "box titled Tenebryx says Tenebryx stopped because of an internal error: the effects "
+        "failed; exit hook ran");
+}
+
+TEST(FatalErrorDeathTest, AnExceptionNothingCaughtEndsOnTheFatalPathToo) {
+    EXPECT_EXIT(
+        {
+            set_fatal_reporter(report_to_stderr);
+            set_exit_hook(note_exit_hook);
+            end_terminate_through_fatal_error();
+            // A thread of ours without a guard of its own.
+            std::thread([] { throw std::runtime_error("nothing caught this"); }).join();
+        },
+        testing::ExitedWithCode(internal_error_status),
+        "reported Tenebryx stopped because of an internal error: nothing caught this; exit hook "
+        "ran");
+}
