@@ -221,7 +221,7 @@ void drag_slider(HWND window, const gui::Rect& slider, float from, float to) {
 
 DrawnWindow::DrawnWindow(const AppState& state)
     : fonts_(360, 560, 1.0f),
-      root_(view(state)),
+      root_(view(state).root),
       layout_(gui::layout(root_, {360, 560}, fonts_, style::default_text_size)),
       controls_(gui::collect_controls(root_, layout_)) {}
 
@@ -235,7 +235,7 @@ AppState state_showing(bool ddc_tab, bool acknowledged, bool ddc_available) {
     AppState s;
     s.settings.dim_mode = ddc_tab ? DimMode::DdcCi : DimMode::Overlay;
     s.ddc_warning_acknowledged = acknowledged;
-    s.ddc_available = std::make_shared<std::atomic<bool>>(ddc_available);
+    s.ddc_available = ddc_available;
     return s;
 }
 
