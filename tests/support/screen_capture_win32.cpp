@@ -4,19 +4,20 @@
 #include "base/wide_text.h"
 #include "support/screen_capture.h"
 
-ScreenCapture capture_client(void* window) {
+namespace {
+
+// The client area of `window` read from the device context of `source` (the screen or the
+// window itself) at `origin`.
+ScreenCapture capture_from(HWND window, HWND source, POINT origin) {
     ScreenCapture out;
-    const HWND hwnd = static_cast<HWND>(window);
     RECT client{};
-    GetClientRect(hwnd, &client);
-    POINT origin{0, 0};
-    ClientToScreen(hwnd, &origin);
+    GetClientRect(window, &client);
     out.width = client.right - client.left;
     out.height = client.bottom - client.top;
     if (out.width <= 0 || out.height <= 0) return out;
 
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
+    HDC from = GetDC(source);
+    HDC memory = CreateCompatibleDC(from);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = out.width;
@@ -27,7 +28,7 @@ ScreenCapture capture_client(void* window) {
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     const HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, out.width, out.height, screen, origin.x, origin.y, SRCCOPY);
+    BitBlt(memory, 0, 0, out.width, out.height, from, origin.x, origin.y, SRCCOPY);
     GdiFlush();
     const auto* p = static_cast<const std::uint32_t*>(bits);
     out.pixels.assign(
@@ -36,8 +37,22 @@ ScreenCapture capture_client(void* window) {
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    ReleaseDC(source, from);
     return out;
+}
+
+}  // namespace
+
+ScreenCapture capture_client(void* window) {
+    const HWND hwnd = static_cast<HWND>(window);
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    return capture_from(hwnd, nullptr, origin);
+}
+
+ScreenCapture capture_drawn(void* window) {
+    const HWND hwnd = static_cast<HWND>(window);
+    return capture_from(hwnd, hwnd, {0, 0});
 }
 
 bool save_png(const ScreenCapture& capture, const std::string& path) {
