@@ -12,7 +12,7 @@ namespace {
 
 AppState state_for(Page page) {
     AppState s;
-    s.ddc_available = std::make_shared<std::atomic<bool>>(page == Page::Ddc);
+    s.ddc_available = page == Page::Ddc;
     s.settings.dim_mode = page == Page::Overlay ? DimMode::Overlay : DimMode::DdcCi;
     s.ddc_warning_acknowledged = page != Page::DdcWarning;
     s.settings.overlay_opacity = 30;
@@ -26,7 +26,7 @@ void BM_Frame(benchmark::State& bench, Page page) {
     gui::Interaction interaction;
     interaction.pointer = gui::Point{316, 475};  // over "Donate": the tooltip is drawn too
     for (auto _ : bench) {
-        const gui::Element root = view(state);
+        const gui::Element root = view(state).root;
         const gui::LayoutNode layout = gui::layout(root, {360, 560}, font, theme.default_text_size);
         const gui::DrawList list = gui::paint(root, layout, interaction, theme, {360, 560}, font);
         benchmark::DoNotOptimize(list.data());
@@ -36,7 +36,7 @@ void BM_Frame(benchmark::State& bench, Page page) {
 void BM_Input(benchmark::State& bench) {
     const FixedWidthFont font;
     const AppState state = state_for(Page::Overlay);
-    const gui::Element root = view(state);
+    const gui::Element root = view(state).root;
     const gui::LayoutNode layout = gui::layout(root, {360, 560}, font, 16);
     const auto controls = gui::collect_controls(root, layout);
     gui::Interaction interaction;
@@ -59,7 +59,7 @@ void BM_FrameScrolled(benchmark::State& bench) {
     interaction.pointer = gui::Point{316, 530};  // over "Donate" once scrolled
     interaction.scroll = 1000;                   // clamped to the end by the first fit
     for (auto _ : bench) {
-        const gui::Element root = view(state);
+        const gui::Element root = view(state).root;
         const gui::LayoutNode layout = gui::layout(root, {360, 560}, font, theme.default_text_size);
         gui::fit_scroll(interaction, {560, gui::content_height(layout)});
         const gui::DrawList list = gui::paint(root, layout, interaction, theme, {360, 560}, font);

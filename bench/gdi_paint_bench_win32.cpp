@@ -53,18 +53,18 @@ int wmain() {
     gui::GdiCanvas canvas(360, 560, 1.0f);
     const gui::Theme theme = style::dark_theme();
     AppState state;
-    state.ddc_available = std::make_shared<std::atomic<bool>>(false);
+    state.ddc_available = false;
     state.settings.overlay_opacity = 30;
     gui::Interaction interaction;
     interaction.pointer = gui::Point{316, 475};
 
-    const gui::Element root = view(state);
+    const gui::Element root = view(state).root;
     const gui::LayoutNode layout = gui::layout(root, {360, 560}, canvas, theme.default_text_size);
     const gui::DrawList list = gui::paint(root, layout, interaction, theme, {360, 560}, canvas);
 
     report("GDI draw of the draw list", 500, [&] { canvas.draw(list); });
     report("full frame (view..blit)", 500, [&] {
-        const gui::Element r = view(state);
+        const gui::Element r = view(state).root;
         const gui::LayoutNode l = gui::layout(r, {360, 560}, canvas, theme.default_text_size);
         const gui::DrawList d = gui::paint(r, l, interaction, theme, {360, 560}, canvas);
         canvas.draw(d);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "model/engine_report.h"
 #include "model/settings.h"
 
 // What the engine thread receives when start-up creates it.
@@ -10,7 +11,8 @@ struct EngineStartup {
     std::string launch_command;
     std::string show_item_id;
     std::string exit_item_id;
-    DdcAvailable ddc_available;
+    // Hears the engine's news after start-up, on the engine's thread.
+    EngineReporter report;
     // The settings the GUI starts from, in force until the first snapshot arrives.
     Settings initial;
 };

@@ -22,8 +22,9 @@ void build_and_run_engine(EngineStartup& startup) {
     (void)windows;
     parts.ddc = std::make_unique<DdcControllers>(
         enumerate_displays,
-        SceneSampler{parts.sampler.get(), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
-        startup.ddc_available);
+        SceneSampler{parts.sampler.get(), GetSystemMetrics(SM_CXSCREEN),
+                     GetSystemMetrics(SM_CYSCREEN)},
+        std::move(startup.report));
 
     parts.registration = std::make_unique<AutoStartRegistration>(
         AutoStart(make_system_registry(), autostart_app_name, startup.launch_command));

@@ -41,13 +41,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     // 6. The DDC/CI monitors, probed once; the engine opens its own handles, so this one is
     //    released at once.
-    auto ddc_available = std::make_shared<std::atomic<bool>>(false);
+    bool ddc_available = false;
     Settings initial;
     initial.start_with_windows = persisted.start_with_windows;
     initial.minimize_to_tray = persisted.minimize_to_tray;
     {
         DdcProbe probe = probe_first_display();
-        ddc_available->store(probe.display.has_value());
+        ddc_available = probe.display.has_value();
         initial.ddc_brightness = probe.brightness;
         initial.ddc_contrast = probe.contrast;
     }
@@ -60,8 +60,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const TrayController::Created tray = TrayController::create(app_icon);
     if (!tray.error.empty()) fatal_startup_error("Cannot create the tray icon", tray.error);
 
-    // 8. The settings channel.
+    // 8. The settings channel, and the window's mailbox for the engine's news.
     auto [sender, receiver] = make_channel<SharedSettings>();
+    auto mailbox = std::make_shared<gui::Mailbox<Message>>();
 
     // The window's state; its first snapshot is the first record on the channel.
     AppState state = make_initial_state(std::move(sender), ddc_available, initial);
@@ -73,7 +74,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     startup.launch_command = launch_command;
     startup.show_item_id = tray.controller.show_item_id();
     startup.exit_item_id = tray.controller.exit_item_id();
-    startup.ddc_available = ddc_available;
+    startup.report = [mailbox](const EngineReport& report) { mailbox->post(from_engine(report)); };
     // The engine starts from the very settings the window starts from.
     startup.initial = state.settings;
     try {
@@ -87,7 +88,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // 11. The loop returns only when it ends: 0 normally, 1 after "Error: ..." on standard
     //     error. The process ends here and now: returning would destroy statics under the
     //     running engine thread.
-    const int status = run_main_window(std::move(state), start_hidden,
-                                       [&app_icon](void* window) { app_icon.set_window_icons(window); });
+    const int status =
+        run_main_window(std::move(state), start_hidden, std::move(mailbox),
+                        [&app_icon](void* window) { app_icon.set_window_icons(window); });
     end_process(status);
 }

@@ -85,14 +85,14 @@ void AutoDdcController::rescan(std::vector<DdcDisplay> found) {
 }
 
 DdcControllers::DdcControllers(DisplayEnumerator enumerate, SceneSampler scene,
-                               DdcAvailable ddc_available)
+                               EngineReporter report)
     : enumerate_(std::move(enumerate)),
-      ddc_available_(std::move(ddc_available)),
+      report_(std::move(report)),
       manual_(probe_display(keep_first(enumerate_()))),
       automatic_(keep_first(enumerate_()), scene) {}
 
 void DdcControllers::rescan() {
     manual_.rescan(enumerate_());
     automatic_.rescan(enumerate_());
-    if (ddc_available_) ddc_available_->exchange(manual_.has_display());
+    if (report_) report_(DdcAvailabilityFound{manual_.has_display()});
 }

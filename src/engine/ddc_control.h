@@ -14,6 +14,7 @@
 #include "ddc/ddc_display.h"
 #include "engine/engine_parts.h"
 #include "engine/scene.h"
+#include "model/engine_report.h"
 #include "model/settings.h"
 
 class ManualDdcController {
@@ -74,9 +75,10 @@ private:
 class DdcControllers final : public DdcControl {
 public:
     // Builds the manual controller from a probe of the first display, then the automatic one
-    // from a second enumeration.
-    DdcControllers(DisplayEnumerator enumerate, SceneSampler scene, DdcAvailable ddc_available);
+    // from a second enumeration. `report` hears what each rescan found.
+    DdcControllers(DisplayEnumerator enumerate, SceneSampler scene, EngineReporter report);
 
+    // Reports whether a monitor answered.
     void rescan() override;
     void manual_apply_now(float brightness, float contrast) override {
         manual_.apply_now(brightness, contrast);
@@ -96,7 +98,7 @@ public:
 
 private:
     DisplayEnumerator enumerate_;
-    DdcAvailable ddc_available_;
+    EngineReporter report_;
     ManualDdcController manual_;
     AutoDdcController automatic_;
 };

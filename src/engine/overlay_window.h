@@ -1,6 +1,7 @@
 #pragma once
 // The real overlay window: a layered, topmost, click-through, never-activated popup over the
-// whole virtual screen. Created on the engine thread and kept until the process ends.
+// whole virtual screen. Created on the engine thread and kept until the process ends; the
+// object owns the window and destroys it when it goes (on the thread that created it).
 
 #include <memory>
 
@@ -23,6 +24,9 @@ public:
 
     OverlayWindow(void* handle, OverlayKind kind, bool capture_excluded)
         : handle_(handle), kind_(kind), capture_excluded_(capture_excluded) {}
+    ~OverlayWindow() override;
+    OverlayWindow(const OverlayWindow&) = delete;
+    OverlayWindow& operator=(const OverlayWindow&) = delete;
 
 private:
     void* handle_;

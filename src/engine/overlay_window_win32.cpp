@@ -62,6 +62,10 @@ std::unique_ptr<OverlayWindow> OverlayWindow::create(OverlayKind kind) {
     return std::make_unique<OverlayWindow>(window, kind, excluded);
 }
 
+OverlayWindow::~OverlayWindow() {
+    if (handle_) DestroyWindow(static_cast<HWND>(handle_));
+}
+
 void OverlayWindow::show_with_alpha(std::uint8_t alpha) {
     const HWND window = static_cast<HWND>(handle_);
     ShowWindow(window, SW_SHOWNOACTIVATE);

@@ -50,33 +50,29 @@ Element spring() {
     return e;
 }
 
-Element button_with(std::string label, ButtonStyle style, Handler on_press,
-                    std::optional<Length> width) {
+Element button(std::string label, ButtonStyle style, std::optional<Length> width) {
     Element e;
     e.kind = ElementKind::Button;
     e.text = std::move(label);
     e.button_style = style;
-    e.on_event = std::move(on_press);
     e.box.width = width;
     // A label inside 5 pixels above and below and 10 left and right.
     e.box.padding = Padding(5.0f, 10.0f);
     return e;
 }
 
-Element checkbox_with(bool checked, float box_size, Handler on_toggle) {
+Element checkbox(bool checked, float box_size) {
     Element e;
     e.kind = ElementKind::Checkbox;
     e.checked = checked;
     e.box_size = box_size;
-    e.on_event = std::move(on_toggle);
     return e;
 }
 
-Element slider_with(float value, Handler on_change) {
+Element slider(float value) {
     Element e;
     e.kind = ElementKind::Slider;
     e.value = value;
-    e.on_event = std::move(on_change);
     return e;
 }
 

@@ -1,10 +1,8 @@
 #pragma once
 // The tree a view returns: plain values, rebuilt from the application's state for every frame.
-// Layout turns it into rectangles, paint into draw operations, input into the application's
-// messages.
+// Layout turns it into rectangles, paint into draw operations, input into activations of the
+// controls (which `Handlers` turns into the application's messages).
 
-#include <any>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,10 +42,14 @@ enum class ElementKind : unsigned char {
 enum class ButtonStyle : unsigned char { Primary, Secondary };
 enum class BoxStyle : unsigned char { Plain, Rounded };
 
-// What a control hands back when the user acts on it: the application's own message, which
-// the toolkit carries without looking inside. The argument is the control's new value: ignored
-// by buttons, 1 or 0 for a checkbox's new state, the new level for a slider.
-using Handler = std::function<std::any(float)>;
+// A control the user acted on: the place of its handler in the table of the view it came from
+// (see `Handlers`), and its new value: ignored by buttons, 1 or 0 for a checkbox's new state,
+// the new level for a slider.
+struct Activation {
+    int handler = -1;
+    float value = 0.0f;
+    bool operator==(const Activation&) const = default;
+};
 
 // Options shared by the layout elements (column, row, container).
 struct Box {
@@ -84,7 +86,9 @@ struct Element {
     float value = 0.0f;
     // Space: its length along the parent's axis.
     Length space = Length::shrink();
-    Handler on_event;
+    // Button, checkbox, slider: the place of its handler in its view's table; -1 for a control
+    // that does nothing.
+    int handler = -1;
     std::vector<Element> children;
     // Shown above the element while the pointer rests on it.
     std::shared_ptr<const Element> tooltip;
@@ -105,29 +109,10 @@ Element gap(float pixels);
 // the far end.
 Element spring();
 
-Element button_with(std::string label, ButtonStyle style, Handler on_press,
-                    std::optional<Length> width = std::nullopt);
-Element checkbox_with(bool checked, float box_size, Handler on_toggle);
-Element slider_with(float value, Handler on_change);
-
-// Typed front doors: the handler returns the application's message.
-template <typename Message>
-Element button(std::string label, ButtonStyle style, Message on_press,
-               std::optional<Length> width = std::nullopt) {
-    return button_with(
-        std::move(label), style, [m = std::move(on_press)](float) { return std::any(m); }, width);
-}
-
-template <typename Function>
-Element checkbox(bool checked, float box_size, Function on_toggle) {
-    return checkbox_with(checked, box_size,
-                         [f = std::move(on_toggle)](float v) { return std::any(f(v != 0.0f)); });
-}
-
-template <typename Function>
-Element slider(float value, Function on_change) {
-    return slider_with(value, [f = std::move(on_change)](float v) { return std::any(f(v)); });
-}
+// Controls without a handler; `Handlers` (gui/handlers.h) makes them with one.
+Element button(std::string label, ButtonStyle style, std::optional<Length> width = std::nullopt);
+Element checkbox(bool checked, float box_size);
+Element slider(float value);
 
 // Gives `target` a tooltip.
 Element with_tooltip(Element target, Element tip);

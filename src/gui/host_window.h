@@ -1,17 +1,18 @@
 #pragma once
-
-#include <functional>
 // The toolkit's window on the desktop: a fixed-size top-level window that shows a program's
 // view, feeds the user's input back to it as messages, and is drawn in software. Portable
 // header; the implementation is Windows-only.
 
-#include <any>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "gui/element.h"
+#include "gui/handlers.h"
 #include "gui/layout.h"
+#include "gui/mailbox.h"
 #include "gui/paint.h"
 #include "gui/theme.h"
 
@@ -29,31 +30,70 @@ struct WindowSettings {
     std::function<void(void* window)> set_icons;
 };
 
-// What the window runs: the model/update/view program.
-class Program {
+// What the window runs, as the window sees it: a tree to show, and what becomes of a control
+// acted on, of a close request and of messages posted from other threads. An application
+// derives from `Program<Message>` below, which speaks its own message type.
+class ProgramCore {
   public:
-    virtual ~Program() = default;
-    [[nodiscard]] virtual Element view() const = 0;
-    // Applies one message a control emitted (or the close request's message).
-    virtual void update(const std::any& message) = 0;
-    // The message a close request of the window becomes; none means the request is ignored.
-    // Either way the window never closes by itself.
-    [[nodiscard]] virtual std::optional<std::any> on_close_request() const = 0;
+    virtual ~ProgramCore() = default;
+    // The view, built again.
+    [[nodiscard]] virtual Element build() = 0;
+    // A control of the last build was acted on.
+    virtual void activate(const Activation& activation) = 0;
+    // Every close request (the window never closes by itself).
+    virtual void close_requested() = 0;
+    // Connects the window's wake-up to the program's mailbox; an empty call disconnects.
+    virtual void connect(std::function<void()> wake) = 0;
+    // Takes what other threads posted; returns whether anything arrived.
+    virtual bool receive_posted() = 0;
     [[nodiscard]] virtual const Theme& theme() const = 0;
-    // Whether state that another thread changes, without a message, may soon change the view
-    // (after the program asked that thread for something). While it says so, the window asks
-    // `view_outdated` a few times a second; otherwise it does not wake up for it at all.
-    [[nodiscard]] virtual bool watching() const { return false; }
-    // Whether the view would now differ from the one last built for such a reason; the window
-    // then builds it again.
-    [[nodiscard]] virtual bool view_outdated() const { return false; }
+};
+
+// The model/update/view program, with the application's message type.
+template <typename Message>
+class Program : public ProgramCore {
+  public:
+    // Messages posted to `mailbox` from any thread reach `update` on the window's thread.
+    explicit Program(
+        std::shared_ptr<Mailbox<Message>> mailbox = std::make_shared<Mailbox<Message>>())
+        : mailbox_(std::move(mailbox)) {}
+
+    [[nodiscard]] virtual View<Message> view() const = 0;
+    // Applies one message: from a control, from the close request, or posted.
+    virtual void update(const Message& message) = 0;
+    // The message a close request of the window becomes; none means the request is ignored.
+    [[nodiscard]] virtual std::optional<Message> on_close_request() const = 0;
+
+    [[nodiscard]] const std::shared_ptr<Mailbox<Message>>& mailbox() const { return mailbox_; }
+
+  private:
+    Element build() final {
+        View<Message> built = view();
+        handlers_ = std::move(built.handlers);
+        return std::move(built.root);
+    }
+    void activate(const Activation& activation) final {
+        if (std::optional<Message> message = handlers_.message(activation)) update(*message);
+    }
+    void close_requested() final {
+        if (std::optional<Message> message = on_close_request()) update(*message);
+    }
+    void connect(std::function<void()> wake) final { mailbox_->connect(std::move(wake)); }
+    bool receive_posted() final {
+        const auto posted = mailbox_->take();
+        for (const Message& message : posted) update(message);
+        return !posted.empty();
+    }
+
+    std::shared_ptr<Mailbox<Message>> mailbox_;
+    Handlers<Message> handlers_;  // of the last build
 };
 
 class HostWindow {
   public:
     // Creates the window (shown or not per the settings) and draws its first frame. Returns
     // null and describes the failure in `error` when the window or its bitmap cannot be made.
-    static std::unique_ptr<HostWindow> create(const WindowSettings& settings, Program& program,
+    static std::unique_ptr<HostWindow> create(const WindowSettings& settings, ProgramCore& program,
                                               std::string& error);
     ~HostWindow();
     HostWindow(const HostWindow&) = delete;

@@ -18,10 +18,8 @@ namespace {
 
 constexpr wchar_t window_class[] = L"TenebryxWindow";
 constexpr UINT base_dpi = 96;
-// The timer that asks the program whether its view is out of date, and how often; it runs
-// only while the program is watching.
-constexpr UINT_PTR outdated_timer = 1;
-constexpr UINT outdated_interval_ms = 100;
+// Posted to the window when another thread left a message in the program's mailbox.
+constexpr UINT mail_arrived = WM_APP + 1;
 
 // Not in every SDK's headers: the attribute that asks for the dark title bar (Windows 10
 // 20H1 and later; 19 on earlier builds of Windows 10).
@@ -134,7 +132,7 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
 
 struct HostWindow::Impl {
     WindowSettings settings;
-    Program& program;
+    ProgramCore& program;
     HWND window = nullptr;
     DWORD style = 0;
     UINT dpi = base_dpi;
@@ -145,9 +143,8 @@ struct HostWindow::Impl {
     Interaction interaction;
     DrawList frame;
     bool tracking_leave = false;
-    bool watch_timer = false;
 
-    Impl(const WindowSettings& s, Program& p) : settings(s), program(p) {}
+    Impl(const WindowSettings& s, ProgramCore& p) : settings(s), program(p) {}
 
     [[nodiscard]] float scale() const {
         return static_cast<float>(dpi) / static_cast<float>(base_dpi);
@@ -166,7 +163,7 @@ struct HostWindow::Impl {
     void refresh() {
         if (!canvas) return;
         controls.clear();
-        root = program.view();
+        root = program.build();
         const Theme& theme = program.theme();
         layout = gui::layout(root, settings.size, *canvas, theme.default_text_size);
         controls = collect_controls(root, layout);
@@ -175,24 +172,12 @@ struct HostWindow::Impl {
         frame = paint(root, layout, interaction, theme, settings.size, *canvas);
         canvas->draw(frame);
         InvalidateRect(window, nullptr, FALSE);
-        keep_watch();
-    }
-
-    // Runs the timer exactly while the program watches.
-    void keep_watch() {
-        const bool wanted = program.watching();
-        if (wanted && !watch_timer) {
-            watch_timer = SetTimer(window, outdated_timer, outdated_interval_ms, nullptr) != 0;
-        } else if (!wanted && watch_timer) {
-            KillTimer(window, outdated_timer);
-            watch_timer = false;
-        }
     }
 
     void on_event(const Event& event) {
         const Reaction reaction = handle_event(interaction, event, controls);
-        for (const std::any& message : reaction.messages) program.update(message);
-        if (!reaction.messages.empty() || reaction.redraw) refresh();
+        for (const Activation& activation : reaction.activations) program.activate(activation);
+        if (!reaction.activations.empty() || reaction.redraw) refresh();
     }
 
     // Wheel turns in lines, as the user set them for every program (a page when so set).
@@ -264,16 +249,9 @@ struct HostWindow::Impl {
             case WM_MOUSEWHEEL:
                 on_event(WheelScrolled{wheel_lines(wparam)});
                 return 0;
-            case WM_TIMER:
-                if (wparam == outdated_timer) {
-                    if (program.view_outdated()) {
-                        refresh();
-                    } else {
-                        keep_watch();
-                    }
-                    return 0;
-                }
-                break;
+            case mail_arrived:
+                if (program.receive_posted()) refresh();
+                return 0;
             case WM_KEYDOWN:
                 if (const auto key = key_of(wparam)) {
                     on_event(KeyPressed{*key, (GetKeyState(VK_SHIFT) & 0x8000) != 0});
@@ -283,10 +261,8 @@ struct HostWindow::Impl {
             case WM_CLOSE:
                 // Every close request (title bar, Alt+F4, system menu, taskbar) arrives here;
                 // the program decides, and the window is never destroyed by it.
-                if (auto m = program.on_close_request()) {
-                    program.update(*m);
-                    refresh();
-                }
+                program.close_requested();
+                refresh();
                 return 0;
             case WM_DPICHANGED:
                 on_dpi_changed(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
@@ -330,12 +306,13 @@ HostWindow::HostWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 HostWindow::~HostWindow() {
     if (impl_ && impl_->window) {
+        impl_->program.connect({});
         SetWindowLongPtrW(impl_->window, GWLP_USERDATA, 0);
         DestroyWindow(impl_->window);
     }
 }
 
-std::unique_ptr<HostWindow> HostWindow::create(const WindowSettings& settings, Program& program,
+std::unique_ptr<HostWindow> HostWindow::create(const WindowSettings& settings, ProgramCore& program,
                                                std::string& error) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW wc{};
@@ -379,6 +356,8 @@ std::unique_ptr<HostWindow> HostWindow::create(const WindowSettings& settings, P
         ShowWindow(window, SW_SHOW);
         UpdateWindow(window);
     }
+    // From now on other threads wake the window; what they posted before arrives at once.
+    program.connect([window] { PostMessageW(window, mail_arrived, 0, 0); });
     return host;
 }
 

@@ -18,9 +18,9 @@ float clamp_level(float value) {
     return std::clamp(value, 0.0f, 100.0f);
 }
 
-// Emits the control's message with `value` (when it has a handler).
+// Reports the control acted on with `value` (when it has a handler).
 void emit(const Control& c, float value, Reaction& r) {
-    if (c.element->on_event) r.messages.push_back(c.element->on_event(value));
+    if (c.element->handler >= 0) r.activations.push_back({c.element->handler, value});
 }
 
 // Moves a slider to `value` and emits only when the value changes.
@@ -213,6 +213,12 @@ Reaction handle_event(Interaction& in, const Event& event, const std::vector<Con
         }
     } else if (const auto* release = std::get_if<PointerReleased>(&event)) {
         in.pointer = release->position;
+        // The release says where the drag ended: the system merges moves on the way, and the
+        // last one handled may lie short of it.
+        if (valid(in.dragging)) {
+            const Control& c = controls[static_cast<std::size_t>(in.dragging)];
+            set_slider(c, slider_value_at(c.node->bounds, release->position.x), r);
+        }
         if (valid(in.pressed) &&
             control_at(controls, content_point(in, release->position)) == in.pressed) {
             emit(controls[static_cast<std::size_t>(in.pressed)], 0.0f, r);

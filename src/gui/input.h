@@ -8,7 +8,6 @@
 // at), the layout holds content coordinates (where the view put things). They differ by the
 // scroll offset only: content y = window y + offset.
 
-#include <any>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -107,8 +106,8 @@ inline constexpr float slider_handle_radius = 7.0f;
 [[nodiscard]] float slider_handle_x(const Rect& bounds, float value);
 
 struct Reaction {
-    std::vector<std::any> messages;  // in the order the controls emitted them
-    bool redraw = false;             // hover, press, drag or focus changed
+    std::vector<Activation> activations;  // in the order the controls were acted on
+    bool redraw = false;                  // hover, press, drag or focus changed
 };
 
 // Applies one event. The controls must come from the build the user is looking at.

@@ -42,19 +42,12 @@ bool find_text(const Element& e, const LayoutNode& n, std::string_view label, Fo
 
 }  // namespace
 
-Simulator::Simulator(View view, Update update, Size window, const TextMeasure& measure,
-                     float default_text_size)
-    : view_(std::move(view)),
-      update_(std::move(update)),
-      window_(window),
-      measure_(measure),
-      default_text_size_(default_text_size) {
-    rebuild();
-}
+SimulatorCore::SimulatorCore(Size window, const TextMeasure& measure, float default_text_size)
+    : window_(window), measure_(measure), default_text_size_(default_text_size) {}
 
-void Simulator::rebuild() {
+void SimulatorCore::rebuild() {
     controls_.clear();
-    root_ = view_();
+    root_ = build();
     layout_ = gui::layout(root_, window_, measure_, default_text_size_);
     controls_ = collect_controls(root_, layout_);
     settle(interaction_, controls_.size());
@@ -78,13 +71,13 @@ int find_control(const Element& root, const LayoutNode& layout,
     return -1;
 }
 
-int Simulator::find(std::string_view label) const {
+int SimulatorCore::find(std::string_view label) const {
     const int index = find_control(root_, layout_, controls_, label);
     if (index < 0) throw std::runtime_error("no control for label \"" + std::string(label) + "\"");
     return index;
 }
 
-const LayoutNode& Simulator::text_node(std::string_view label) const {
+const LayoutNode& SimulatorCore::text_node(std::string_view label) const {
     Found text;
     Found beside;
     if (!find_text(root_, layout_, label, text, beside)) {
@@ -93,32 +86,29 @@ const LayoutNode& Simulator::text_node(std::string_view label) const {
     return *text.node;
 }
 
-bool Simulator::has_text(std::string_view label) const {
+bool SimulatorCore::has_text(std::string_view label) const {
     Found text;
     Found beside;
     return find_text(root_, layout_, label, text, beside);
 }
 
-const Control& Simulator::control(std::string_view label) const {
+const Control& SimulatorCore::control(std::string_view label) const {
     return controls_[static_cast<std::size_t>(find(label))];
 }
 
-void Simulator::send(const Event& event) {
+void SimulatorCore::send(const Event& event) {
     const Reaction reaction = handle_event(interaction_, event, controls_);
-    for (const auto& message : reaction.messages) {
-        messages_.push_back(message);
-        if (update_) update_(message);
-    }
+    for (const Activation& activation : reaction.activations) activate(activation);
     rebuild();
 }
 
-Rect Simulator::on_screen(std::string_view label) const {
+Rect SimulatorCore::on_screen(std::string_view label) const {
     Rect r = control(label).node->bounds;
     r.y -= interaction_.scroll;
     return r;
 }
 
-Point Simulator::visible(Point content, std::string_view label) const {
+Point SimulatorCore::visible(Point content, std::string_view label) const {
     const Point at{content.x, content.y - interaction_.scroll};
     if (!Rect{0.0f, 0.0f, window_.width, window_.height}.contains(at)) {
         throw std::runtime_error("\"" + std::string(label) + "\" is outside the window");
@@ -126,18 +116,18 @@ Point Simulator::visible(Point content, std::string_view label) const {
     return at;
 }
 
-void Simulator::hover(std::string_view label) {
+void SimulatorCore::hover(std::string_view label) {
     send(PointerMoved{visible(control(label).node->bounds.center(), label)});
 }
 
-void Simulator::click(std::string_view label) {
+void SimulatorCore::click(std::string_view label) {
     const Point at = visible(control(label).node->bounds.center(), label);
     send(PointerMoved{at});
     send(PointerPressed{at});
     send(PointerReleased{at});
 }
 
-void Simulator::drag(std::string_view label, float value, float to) {
+void SimulatorCore::drag(std::string_view label, float value, float to) {
     const Rect bounds = control(label).node->bounds;
     const float y = visible(bounds.center(), label).y;
     const Point start{slider_handle_x(bounds, value), y};
@@ -151,7 +141,7 @@ void Simulator::drag(std::string_view label, float value, float to) {
     send(PointerReleased{{slider_handle_x(bounds, to), y}});
 }
 
-DrawList Simulator::frame(const Theme& theme) const {
+DrawList SimulatorCore::frame(const Theme& theme) const {
     return paint(root_, layout_, interaction_, theme, window_, measure_);
 }
 

@@ -2,28 +2,25 @@
 // A headless driver: runs a view without a window, finds controls by their label, acts on
 // them through the same input path as the real window, and collects the messages they emit.
 
-#include <any>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "gui/handlers.h"
 #include "gui/input.h"
 #include "gui/layout.h"
 #include "gui/paint.h"
 
 namespace gui {
 
-class Simulator {
+// What the driver does without knowing the application's message type; `Simulator` below
+// adds it.
+class SimulatorCore {
   public:
-    using View = std::function<Element()>;
-    using Update = std::function<void(const std::any&)>;
-
-    // `update` is called with every message as it is emitted, before the view is built again.
-    Simulator(View view, Update update, Size window, const TextMeasure& measure,
-              float default_text_size);
-    Simulator(const Simulator&) = delete;  // controls point into the tree it holds
-    Simulator& operator=(const Simulator&) = delete;
+    virtual ~SimulatorCore() = default;
+    SimulatorCore(const SimulatorCore&) = delete;  // controls point into the tree it holds
+    SimulatorCore& operator=(const SimulatorCore&) = delete;
 
     // The control for a label: a button with that label, else the control beside a text that
     // reads so (a slider under its value label, a checkbox before its text). A label with "{}"
@@ -58,21 +55,18 @@ class Simulator {
     [[nodiscard]] const Control& control(std::string_view label) const;
     [[nodiscard]] DrawList frame(const Theme& theme) const;
 
-    [[nodiscard]] const std::vector<std::any>& messages() const { return messages_; }
-    template <typename Message>
-    [[nodiscard]] std::vector<Message> messages_as() const {
-        std::vector<Message> out;
-        for (const auto& m : messages_) out.push_back(std::any_cast<Message>(m));
-        return out;
-    }
-    void clear_messages() { messages_.clear(); }
+  protected:
+    // Builds nothing yet: the derived driver calls `rebuild` once it is ready to build.
+    SimulatorCore(Size window, const TextMeasure& measure, float default_text_size);
+    // The view, built again.
+    [[nodiscard]] virtual Element build() = 0;
+    // A control of the last build was acted on.
+    virtual void activate(const Activation& activation) = 0;
 
   private:
     // The window point of a content point, or throws when the window does not show it.
     [[nodiscard]] Point visible(Point content, std::string_view label) const;
 
-    View view_;
-    Update update_;
     Size window_;
     const TextMeasure& measure_;
     float default_text_size_;
@@ -80,7 +74,44 @@ class Simulator {
     LayoutNode layout_;
     std::vector<Control> controls_;
     Interaction interaction_;
-    std::vector<std::any> messages_;
+};
+
+template <typename Message>
+class Simulator final : public SimulatorCore {
+  public:
+    using ViewFunction = std::function<View<Message>()>;
+    using Update = std::function<void(const Message&)>;
+
+    // `update` is called with every message as it is emitted, before the view is built again.
+    Simulator(ViewFunction view, Update update, Size window, const TextMeasure& measure,
+              float default_text_size)
+        : SimulatorCore(window, measure, default_text_size),
+          view_(std::move(view)),
+          update_(std::move(update)) {
+        rebuild();
+    }
+
+    [[nodiscard]] const std::vector<Message>& messages() const { return messages_; }
+    void clear_messages() { messages_.clear(); }
+
+  private:
+    Element build() override {
+        View<Message> built = view_();
+        handlers_ = std::move(built.handlers);
+        return std::move(built.root);
+    }
+
+    void activate(const Activation& activation) override {
+        std::optional<Message> message = handlers_.message(activation);
+        if (!message) return;
+        messages_.push_back(*message);
+        if (update_) update_(*message);
+    }
+
+    ViewFunction view_;
+    Update update_;
+    Handlers<Message> handlers_;
+    std::vector<Message> messages_;
 };
 
 // Whether a text matches a label, where "{}" in the label stands for any run of characters.

@@ -3,9 +3,7 @@
 // is it (plus two flags for that one send), and the engine starts from it. Adding a setting is
 // one field here plus its control.
 
-#include <atomic>
 #include <cstdint>
-#include <memory>
 
 #include "model/channel.h"
 
@@ -41,7 +39,3 @@ struct SharedSettings : Settings {
 
 using SettingsSender = ChannelSender<SharedSettings>;
 using SettingsReceiver = ChannelReceiver<SharedSettings>;
-
-// Whether a DDC/CI monitor is present: set at start-up, stored again by the engine after a
-// rescan.
-using DdcAvailable = std::shared_ptr<std::atomic<bool>>;

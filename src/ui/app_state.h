@@ -4,21 +4,25 @@
 
 #include <variant>
 
+#include "model/engine_report.h"
 #include "model/settings.h"
 
 struct AppState {
     SettingsSender settings_sender;
-    DdcAvailable ddc_available;
+    // Whether a DDC/CI monitor answers: probed at start-up, then as the engine reports after
+    // each rescan.
+    bool ddc_available = false;
     Settings settings;
     bool ddc_warning_acknowledged = false;
 };
 
-// Builds the initial state from what start-up learned: the channel, the shared DDC/CI flag and
-// the settings to start from (its DDC/CI levels become whole numbers limited to 0..65535).
-AppState make_initial_state(SettingsSender sender, DdcAvailable ddc_available, Settings settings);
+// Builds the initial state from what start-up learned: the channel, whether a DDC/CI monitor
+// answered the probe, and the settings to start from (its DDC/CI levels become whole numbers
+// limited to 0..65535).
+AppState make_initial_state(SettingsSender sender, bool ddc_available, Settings settings);
 
-// The messages, in declaration order. Each is emitted by one kind of control or by the
-// window's close request.
+// The messages, in declaration order. Each is emitted by one kind of control, by the
+// window's close request, or (the last) by the engine.
 namespace msg {
 struct DimModeSelected { DimMode mode; };
 struct AutoDdcChanged { bool value; };
@@ -39,6 +43,7 @@ struct RescanDdc {};
 struct CloseRequested {};
 struct Quit {};
 struct Donate {};
+struct DdcAvailabilityChanged { bool value; };
 }  // namespace msg
 
 using Message =
@@ -49,10 +54,13 @@ using Message =
                  msg::OverlayDarkLevelChanged, msg::OverlayBrightLevelChanged,
                  msg::MinimizeToTrayToggled, msg::StartWithWindowsToggled,
                  msg::DdcWarningAcknowledged, msg::RescanDdc, msg::CloseRequested, msg::Quit,
-                 msg::Donate>;
+                 msg::Donate, msg::DdcAvailabilityChanged>;
+
+// The message an engine report becomes in the window.
+[[nodiscard]] Message from_engine(const EngineReport& report);
 
 // What the host must do after a message, in this order: hide the main window, open the
-// donation page, send the snapshot, end the process.
+// donation page, send the snapshot, end the process. News from the engine sends nothing back.
 struct Effects {
     bool hide_main_window = false;
     bool open_donation_page = false;

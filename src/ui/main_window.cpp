@@ -14,37 +14,22 @@ gui::WindowSettings main_window_settings(bool start_hidden) {
     return s;
 }
 
-// How long the window watches for the result of a rescan: enumerating monitors over DDC/CI
-// takes well under a second per monitor, even through slow paths.
-constexpr std::chrono::seconds rescan_watch{10};
-
-MainWindowProgram::MainWindowProgram(AppState state, Perform perform, Clock clock)
-    : state_(std::move(state)),
+MainWindowProgram::MainWindowProgram(AppState state, Perform perform,
+                                     std::shared_ptr<gui::Mailbox<Message>> mailbox)
+    : gui::Program<Message>(std::move(mailbox)),
+      state_(std::move(state)),
       perform_(std::move(perform)),
-      theme_(style::dark_theme()),
-      clock_(std::move(clock)) {}
+      theme_(style::dark_theme()) {}
 
-gui::Element MainWindowProgram::view() const {
-    shown_page_ = page_for(state_);
+gui::View<Message> MainWindowProgram::view() const {
     return ::view(state_);
 }
 
-bool MainWindowProgram::watching() const {
-    return watch_until_ && clock_() < *watch_until_;
-}
-
-bool MainWindowProgram::view_outdated() const {
-    return page_for(state_) != shown_page_;
-}
-
-void MainWindowProgram::update(const std::any& message) {
-    const auto* m = std::any_cast<Message>(&message);
-    if (!m) return;
-    if (std::holds_alternative<msg::RescanDdc>(*m)) watch_until_ = clock_() + rescan_watch;
-    const Effects effects = ::update(state_, *m);
+void MainWindowProgram::update(const Message& message) {
+    const Effects effects = ::update(state_, message);
     if (perform_) perform_(state_, effects);
 }
 
-std::optional<std::any> MainWindowProgram::on_close_request() const {
-    return std::any(Message{msg::CloseRequested{}});
+std::optional<Message> MainWindowProgram::on_close_request() const {
+    return Message{msg::CloseRequested{}};
 }

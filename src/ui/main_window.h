@@ -2,8 +2,8 @@
 // The main window: its settings for the toolkit, the program the toolkit runs (state, update,
 // view), and the entry that runs it on the main thread for the rest of the process.
 
-#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "gui/host_window.h"
@@ -20,24 +20,20 @@ inline constexpr gui::Size main_window_size{360.0f, 560.0f};
 // donation page, send the snapshot, end the process.
 void perform_effects(const AppState& state, const Effects& effects);
 
-class MainWindowProgram final : public gui::Program {
+class MainWindowProgram final : public gui::Program<Message> {
   public:
     using Perform = std::function<void(const AppState&, const Effects&)>;
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    MainWindowProgram(AppState state, Perform perform,
-                      Clock clock = std::chrono::steady_clock::now);
+    // Messages posted to `mailbox` (the engine's news) arrive as the controls' do.
+    MainWindowProgram(
+        AppState state, Perform perform,
+        std::shared_ptr<gui::Mailbox<Message>> mailbox = std::make_shared<gui::Mailbox<Message>>());
 
-    [[nodiscard]] gui::Element view() const override;
-    void update(const std::any& message) override;
+    [[nodiscard]] gui::View<Message> view() const override;
+    void update(const Message& message) override;
     // A close request becomes `CloseRequested`, whatever closed the window.
-    [[nodiscard]] std::optional<std::any> on_close_request() const override;
+    [[nodiscard]] std::optional<Message> on_close_request() const override;
     [[nodiscard]] const gui::Theme& theme() const override { return theme_; }
-    // The engine changes whether a DDC/CI monitor is present after a rescan, without a
-    // message: for a while after "🔄 Rescan DDC" the window watches whether the page shown
-    // still matches the state.
-    [[nodiscard]] bool watching() const override;
-    [[nodiscard]] bool view_outdated() const override;
 
     [[nodiscard]] const AppState& state() const { return state_; }
 
@@ -45,14 +41,13 @@ class MainWindowProgram final : public gui::Program {
     AppState state_;
     Perform perform_;
     gui::Theme theme_;
-    Clock clock_;
-    mutable std::optional<Page> shown_page_;  // the page of the last view built
-    std::optional<std::chrono::steady_clock::time_point> watch_until_;
 };
 
 // Declares the DPI awareness, creates the main window and runs the event loop. Returns 0 when
 // the loop ends; on a failure writes "Error: " and its description to standard error and
 // returns 1.
-// `set_icons` gives the window its icons (see WindowSettings).
+// `mailbox` carries messages from other threads to the window; `set_icons` gives the window its
+// icons (see WindowSettings).
 int run_main_window(AppState state, bool start_hidden,
+                    std::shared_ptr<gui::Mailbox<Message>> mailbox,
                     std::function<void(void* window)> set_icons = {});

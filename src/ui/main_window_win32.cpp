@@ -52,9 +52,10 @@ void perform_effects(const AppState& state, const Effects& effects) {
 }
 
 int run_main_window(AppState state, bool start_hidden,
+                    std::shared_ptr<gui::Mailbox<Message>> mailbox,
                     std::function<void(void* window)> set_icons) {
     (void)gui::declare_dpi_awareness();
-    MainWindowProgram program(std::move(state), perform_effects);
+    MainWindowProgram program(std::move(state), perform_effects, std::move(mailbox));
     std::string error;
     gui::WindowSettings settings = main_window_settings(start_hidden);
     settings.set_icons = std::move(set_icons);

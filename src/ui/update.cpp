@@ -13,10 +13,10 @@ float whole_level(float value) {
 
 }  // namespace
 
-AppState make_initial_state(SettingsSender sender, DdcAvailable ddc_available, Settings settings) {
+AppState make_initial_state(SettingsSender sender, bool ddc_available, Settings settings) {
     AppState state;
     state.settings_sender = std::move(sender);
-    state.ddc_available = std::move(ddc_available);
+    state.ddc_available = ddc_available;
     state.settings = settings;
     state.settings.ddc_brightness = whole_level(settings.ddc_brightness);
     state.settings.ddc_contrast = whole_level(settings.ddc_contrast);
@@ -69,16 +69,32 @@ struct Applier {
     }
     bool operator()(const msg::Quit&) { e.end_process = true; return false; }
     bool operator()(const msg::Donate&) { e.open_donation_page = true; return false; }
+    bool operator()(const msg::DdcAvailabilityChanged& m) {
+        state.ddc_available = m.value;
+        e.send = false;  // the engine's own news: nothing to tell it back
+        return false;
+    }
+};
+
+struct FromEngine {
+    Message operator()(const DdcAvailabilityFound& r) const {
+        return msg::DdcAvailabilityChanged{r.available};
+    }
 };
 
 }  // namespace
 
+Message from_engine(const EngineReport& report) {
+    return std::visit(FromEngine{}, report);
+}
+
 Effects update(AppState& state, const Message& message) {
     Effects effects;
-    const bool force_apply = std::visit(Applier{state, state.settings, effects}, message);
-    if (effects.end_process) return effects;  // nothing is sent on the way out
-    const bool rescan = std::holds_alternative<msg::RescanDdc>(message);
     effects.send = true;
+    const bool force_apply = std::visit(Applier{state, state.settings, effects}, message);
+    if (effects.end_process) effects.send = false;  // nothing is sent on the way out
+    if (!effects.send) return effects;
+    const bool rescan = std::holds_alternative<msg::RescanDdc>(message);
     effects.snapshot = make_snapshot(state, force_apply, rescan);
     return effects;
 }

@@ -13,22 +13,23 @@ using gui::Box;
 using gui::BoxStyle;
 using gui::Element;
 using gui::Length;
+// Makes the controls: each one hands back a `Message`.
+using On = gui::Handlers<Message>;
 
-// Every control hands back a `Message`, so the host reads one type out of every event.
-Element button(std::string label, bool primary, Message on_press, bool fill_width = false) {
-    return gui::button(
+Element button(On& on, std::string label, bool primary, Message on_press, bool fill_width = false) {
+    return on.button(
         std::move(label), primary ? gui::ButtonStyle::Primary : gui::ButtonStyle::Secondary,
         std::move(on_press), fill_width ? std::optional<Length>(Length::fill()) : std::nullopt);
 }
 
 template <typename Variant>
-Element level_slider(float value) {
-    return gui::slider(value, [](float v) { return Message{Variant{v}}; });
+Element level_slider(On& on, float value) {
+    return on.slider(value, [](float v) { return Message{Variant{v}}; });
 }
 
 template <typename Variant>
-Element toggle(bool checked, float box_size) {
-    return gui::checkbox(checked, box_size, [](bool v) { return Message{Variant{v}}; });
+Element toggle(On& on, bool checked, float box_size) {
+    return on.checkbox(checked, box_size, [](bool v) { return Message{Variant{v}}; });
 }
 
 Element sized_text(std::string content, float size, std::optional<gui::Color> color = {}) {
@@ -45,61 +46,62 @@ Element rounded_box(Element content) {
 
 // "Manual" and "Auto" of one method: the selected one is primary.
 template <typename Variant>
-Element manual_auto_row(bool automatic) {
-    return gui::row({}, {button("Manual", !automatic, Variant{false}, true), gui::gap(10),
-                         button("Auto", automatic, Variant{true}, true)});
+Element manual_auto_row(On& on, bool automatic) {
+    return gui::row({}, {button(on, "Manual", !automatic, Variant{false}, true), gui::gap(10),
+                         button(on, "Auto", automatic, Variant{true}, true)});
 }
 
-Element rescan_hint() {
+Element rescan_hint(On& on) {
     return gui::column({.align_x = Align::Center},
                        {sized_text("Not working? Try", style::hint_size, style::grey), gui::gap(5),
-                        button("🔄 Rescan DDC", false, msg::RescanDdc{})});
+                        button(on, "🔄 Rescan DDC", false, msg::RescanDdc{})});
 }
 
-Element header(const AppState& s) {
+Element header(On& on, const AppState& s) {
     auto checkbox_row = [](Element box, const char* label) {
         return gui::row({.spacing = 8, .align_y = Align::Center},
                         {std::move(box), sized_text(label, style::small_size)});
     };
-    return gui::row(
-        {.padding = 15, .align_y = Align::Center},
-        {gui::column({},
-                     {checkbox_row(toggle<msg::MinimizeToTrayToggled>(s.settings.minimize_to_tray, 16),
-                                   "Minimize to Tray"),
-                      gui::gap(8),
-                      checkbox_row(toggle<msg::StartWithWindowsToggled>(s.settings.start_with_windows, 16),
-                                   "Start with Windows")}),
-         gui::spring(), button("❌ Quit App", false, msg::Quit{})});
+    return gui::row({.padding = 15, .align_y = Align::Center},
+                    {gui::column({}, {checkbox_row(toggle<msg::MinimizeToTrayToggled>(
+                                                       on, s.settings.minimize_to_tray, 16),
+                                                   "Minimize to Tray"),
+                                      gui::gap(8),
+                                      checkbox_row(toggle<msg::StartWithWindowsToggled>(
+                                                       on, s.settings.start_with_windows, 16),
+                                                   "Start with Windows")}),
+                     gui::spring(), button(on, "❌ Quit App", false, msg::Quit{})});
 }
 
-Element tab_bar(const AppState& s) {
+Element tab_bar(On& on, const AppState& s) {
     const bool overlay = s.settings.dim_mode == DimMode::Overlay;
     return gui::row(
         {.padding = 10, .spacing = 5},
-        {button("Overlay", overlay, msg::DimModeSelected{DimMode::Overlay}, true), gui::gap(10),
-         button("DDC/CI", !overlay, msg::DimModeSelected{DimMode::DdcCi}, true)});
+        {button(on, "Overlay", overlay, msg::DimModeSelected{DimMode::Overlay}, true), gui::gap(10),
+         button(on, "DDC/CI", !overlay, msg::DimModeSelected{DimMode::DdcCi}, true)});
 }
 
-Element overlay_page(const AppState& s) {
+Element overlay_page(On& on, const AppState& s) {
     std::vector<Element> panel;
     if (s.settings.auto_overlay) {
         panel = {sized_text("Auto Overlay Opacity", style::default_text_size),
                  gui::gap(10),
                  gui::text(value_label("On Dark Scene: {}%", s.settings.overlay_dark_level)),
-                 level_slider<msg::OverlayDarkLevelChanged>(s.settings.overlay_dark_level),
+                 level_slider<msg::OverlayDarkLevelChanged>(on, s.settings.overlay_dark_level),
                  gui::text(value_label("On Bright Scene: {}%", s.settings.overlay_bright_level)),
-                 level_slider<msg::OverlayBrightLevelChanged>(s.settings.overlay_bright_level)};
+                 level_slider<msg::OverlayBrightLevelChanged>(on, s.settings.overlay_bright_level)};
     } else {
         panel = {sized_text("Manual Overlay", style::default_text_size), gui::gap(10),
                  gui::text(value_label("Opacity: {}%", s.settings.overlay_opacity)),
-                 level_slider<msg::OverlayOpacityChanged>(s.settings.overlay_opacity)};
+                 level_slider<msg::OverlayOpacityChanged>(on, s.settings.overlay_opacity)};
     }
-    return gui::column({.padding = 20},
-                       {manual_auto_row<msg::AutoOverlayChanged>(s.settings.auto_overlay), gui::gap(15),
-                        rounded_box(gui::column({.padding = 15, .spacing = 5}, std::move(panel)))});
+    return gui::column(
+        {.padding = 20},
+        {manual_auto_row<msg::AutoOverlayChanged>(on, s.settings.auto_overlay), gui::gap(15),
+         rounded_box(gui::column({.padding = 15, .spacing = 5}, std::move(panel)))});
 }
 
-Element ddc_warning_page() {
+Element ddc_warning_page(On& on) {
     return gui::container(
         {.width = Length::fill(),
          .height = Length::fill(),
@@ -112,84 +114,87 @@ Element ddc_warning_page() {
              wrapped_text("This mode writes directly to your monitor's internal memory (EEPROM). "
                           "Use this mode sparingly to preserve your monitor's memory lifespan."),
              gui::gap(25),
-             gui::row({}, {button("Back to Overlay", false, msg::DimModeSelected{DimMode::Overlay}),
-                           gui::gap(10),
-                           button("I Understand", true, msg::DdcWarningAcknowledged{})})}));
+             gui::row({},
+                      {button(on, "Back to Overlay", false, msg::DimModeSelected{DimMode::Overlay}),
+                       gui::gap(10),
+                       button(on, "I Understand", true, msg::DdcWarningAcknowledged{})})}));
 }
 
-Element ddc_not_detected_page() {
+Element ddc_not_detected_page(On& on) {
     return gui::column(
         {.padding = 20, .align_x = Align::Center},
         {gui::gap(30), sized_text("❌ DDC/CI Not Detected", style::heading_size, style::light_red),
          gui::gap(10),
          wrapped_text("The monitor cable might be disconnected or encountering an error."),
-         gui::gap(25), button("Switch to Overlay", true, msg::DimModeSelected{DimMode::Overlay}),
+         gui::gap(25),
+         button(on, "Switch to Overlay", true, msg::DimModeSelected{DimMode::Overlay}),
          gui::gap(30),
-         gui::container({.width = Length::fill(), .align_x = Align::Center}, rescan_hint())});
+         gui::container({.width = Length::fill(), .align_x = Align::Center}, rescan_hint(on))});
 }
 
-Element ddc_page(const AppState& s) {
+Element ddc_page(On& on, const AppState& s) {
     std::vector<Element> panel;
     if (s.settings.auto_ddc) {
         panel = {sized_text("Auto DDC Control", style::default_text_size),
                  gui::gap(10),
                  gui::text(value_label("On Dark Scene: {}%", s.settings.ddc_dark_level)),
-                 level_slider<msg::DdcDarkLevelChanged>(s.settings.ddc_dark_level),
+                 level_slider<msg::DdcDarkLevelChanged>(on, s.settings.ddc_dark_level),
                  gui::text(value_label("On Bright Scene: {}%", s.settings.ddc_bright_level)),
-                 level_slider<msg::DdcBrightLevelChanged>(s.settings.ddc_bright_level)};
+                 level_slider<msg::DdcBrightLevelChanged>(on, s.settings.ddc_bright_level)};
     } else {
         panel = {sized_text("Manual DDC Control", style::default_text_size),
                  gui::gap(10),
                  gui::text(value_label("Brightness: {}%", s.settings.ddc_brightness)),
-                 level_slider<msg::DdcBrightnessChanged>(s.settings.ddc_brightness),
+                 level_slider<msg::DdcBrightnessChanged>(on, s.settings.ddc_brightness),
                  gui::text(value_label("Contrast: {}%", s.settings.ddc_contrast)),
-                 level_slider<msg::DdcContrastChanged>(s.settings.ddc_contrast)};
+                 level_slider<msg::DdcContrastChanged>(on, s.settings.ddc_contrast)};
     }
     return gui::column(
         {.padding = 20},
-        {manual_auto_row<msg::AutoDdcChanged>(s.settings.auto_ddc), gui::gap(15),
+        {manual_auto_row<msg::AutoDdcChanged>(on, s.settings.auto_ddc), gui::gap(15),
          rounded_box(gui::column({.padding = 15, .spacing = 5}, std::move(panel))), gui::gap(10),
          gui::container({.width = Length::fill(), .padding = 5, .align_x = Align::Center},
-                        rescan_hint())});
+                        rescan_hint(on))});
 }
 
-Element page(const AppState& s) {
+Element page(On& on, const AppState& s) {
     switch (page_for(s)) {
         case Page::Overlay:
-            return overlay_page(s);
+            return overlay_page(on, s);
         case Page::DdcWarning:
-            return ddc_warning_page();
+            return ddc_warning_page(on);
         case Page::DdcNotDetected:
-            return ddc_not_detected_page();
+            return ddc_not_detected_page(on);
         case Page::Ddc:
-            return ddc_page(s);
+            return ddc_page(on, s);
     }
-    return overlay_page(s);
+    return overlay_page(on, s);
 }
 
-Element blue_light_section(const AppState& s) {
+Element blue_light_section(On& on, const AppState& s) {
     return gui::container(
         {.padding = 10},
         rounded_box(gui::column(
             {.padding = 15, .spacing = 5},
             {gui::row({.spacing = 10, .align_y = Align::Center},
-                      {toggle<msg::BlueLightToggled>(s.settings.blue_light_enabled, 18),
+                      {toggle<msg::BlueLightToggled>(on, s.settings.blue_light_enabled, 18),
                        sized_text("Enable Blue Light Filter", style::blue_light_title_size,
                                   style::orange)}),
-             gui::gap(5), gui::text(value_label("Warmth Intensity: {}%", s.settings.warmth_intensity)),
-             level_slider<msg::WarmthIntensityChanged>(s.settings.warmth_intensity)})));
+             gui::gap(5),
+             gui::text(value_label("Warmth Intensity: {}%", s.settings.warmth_intensity)),
+             level_slider<msg::WarmthIntensityChanged>(on, s.settings.warmth_intensity)})));
 }
 
-Element footer() {
+Element footer(On& on) {
     // The tooltip's bubble sits inside a transparent margin of 5, so it shows 5 pixels above
     // the button.
     Element tip = gui::container(
         {.padding = 5},
         gui::container({.padding = 10, .style = BoxStyle::Rounded},
                        sized_text("Support me through Ko-fi", style::small_size, style::white)));
-    return gui::row(
-        {.padding = 10},
-        {gui::spring(), gui::with_tooltip(button("Donate", true, msg::Donate{}), std::move(tip))});
+    return gui::row({.padding = 10},
+                    {gui::spring(),
+                     gui::with_tooltip(button(on, "Donate", true, msg::Donate{}), std::move(tip))});
 }
 
 }  // namespace
@@ -197,8 +202,7 @@ Element footer() {
 Page page_for(const AppState& s) {
     if (s.settings.dim_mode == DimMode::Overlay) return Page::Overlay;
     if (!s.ddc_warning_acknowledged) return Page::DdcWarning;
-    const bool available = s.ddc_available && s.ddc_available->load();
-    return available ? Page::Ddc : Page::DdcNotDetected;
+    return s.ddc_available ? Page::Ddc : Page::DdcNotDetected;
 }
 
 std::string value_label(std::string_view label_template, float value) {
@@ -214,7 +218,10 @@ std::string value_label(std::string_view label_template, float value) {
     return out;
 }
 
-Element view(const AppState& s) {
-    return gui::column({.width = Length::fill(), .height = Length::fill()},
-                       {header(s), tab_bar(s), page(s), blue_light_section(s), footer()});
+gui::View<Message> view(const AppState& s) {
+    On on;
+    Element root = gui::column(
+        {.width = Length::fill(), .height = Length::fill()},
+        {header(on, s), tab_bar(on, s), page(on, s), blue_light_section(on, s), footer(on)});
+    return {std::move(root), std::move(on)};
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "gui/element.h"
+#include "gui/handlers.h"
 #include "ui/app_state.h"
 
 // The four pages that can fill the middle of the window.
@@ -19,4 +19,4 @@ enum class Page : unsigned char { Overlay, DdcWarning, DdcNotDetected, Ddc };
 [[nodiscard]] std::string value_label(std::string_view label_template, float value);
 
 // Header, tab bar, page, blue-light section and footer. Every control emits a `Message`.
-[[nodiscard]] gui::Element view(const AppState& state);
+[[nodiscard]] gui::View<Message> view(const AppState& state);

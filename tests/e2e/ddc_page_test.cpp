@@ -90,16 +90,25 @@ TEST(DdcPageEndToEnd, SlidersStartAtTheMonitorWriteItAndARescanFindsItGone) {
 
     // Pressed on its handle and moved down to 40: every value the slider passed through on the
     // way may be written, its last one is, and the press on the handle itself wrote nothing.
-    drag_slider(window, ddc_page.bounds("Brightness: {}%"), 70, 40);
-    EXPECT_TRUE(pump_until([&] { return file.monitor("Alpha").brightness == 40; }, 10000));
+    AppState brightness_40 = state_showing(true, true, true);
+    brightness_40.settings.ddc_brightness = 40;
+    const DrawnWindow at_40(brightness_40);
+    EXPECT_FALSE(at_40.window_shows(window, "Brightness: 40%"));  // it reads 70 yet
+    ASSERT_TRUE(
+        drag_slider(window, ddc_page.bounds("Brightness: {}%"), 70, 40, at_40, "Brightness: 40%"))
+        << program.describe() << "\nstand-in log:\n"
+        << file.log();
+    EXPECT_TRUE(pump_until([&] { return file.monitor("Alpha").brightness == 40; }, 10000))
+        << "stand-in log:\n"
+        << file.log();
     const std::vector<int> written = writes(file, "10");
-    ASSERT_FALSE(written.empty());
-    EXPECT_EQ(written.back(), 40);
+    ASSERT_FALSE(written.empty()) << file.log();
+    EXPECT_EQ(written.back(), 40) << file.log();
     for (int v : written) {
         EXPECT_GE(v, 40);
         EXPECT_LT(v, 70);
     }
-    EXPECT_TRUE(writes(file, "12").empty());
+    EXPECT_TRUE(writes(file, "12").empty()) << file.log();
     EXPECT_EQ(file.monitor("Alpha").contrast, 55);
 
     // The monitor is unplugged; a rescan finds nothing and the page says so, without another
@@ -115,6 +124,10 @@ TEST(DdcPageEndToEnd, SlidersStartAtTheMonitorWriteItAndARescanFindsItGone) {
 
     // "Switch to Overlay" is a working button there: the Overlay page's slider dims the screen.
     click_at(window, switch_button.center());
-    drag_slider(window, overlay_page.bounds("Opacity: {}%"), 0, 30);
-    EXPECT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000));
+    AppState opacity_30 = state_showing(false, true, false);
+    opacity_30.settings.overlay_opacity = 30;
+    EXPECT_TRUE(drag_slider(window, overlay_page.bounds("Opacity: {}%"), 0, 30,
+                            DrawnWindow(opacity_30), "Opacity: 30%"))
+        << program.describe();
+    EXPECT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000)) << program.describe();
 }

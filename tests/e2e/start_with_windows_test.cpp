@@ -149,7 +149,11 @@ TEST(StartWithWindowsEndToEnd, MinimizeToTrayWritesOnlyTheFile) {
         [&] { return file_reads(program, "auto_start=false\nclose_to_tray=true\n"); }, 10000));
     // A later change the engine shows on the screen: by then it has long finished with the
     // option's snapshot, registry and all.
-    drag_slider(window, drawn.bounds("Opacity: {}%"), 0, 30);
+    AppState at_30;
+    at_30.settings.overlay_opacity = 30;
+    ASSERT_TRUE(drag_slider(window, drawn.bounds("Opacity: {}%"), 0, 30, DrawnWindow(at_30),
+                            "Opacity: 30%"))
+        << program.describe();
     ASSERT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000));
     EXPECT_TRUE(no_run_value());
 

@@ -60,23 +60,31 @@ void mouse(DWORD flags, POINT at);
 POINT on_screen(HWND window, gui::Point client);
 // Moves there, presses and releases the left button.
 void click_at(HWND window, gui::Point client);
-// Presses on the slider at `from`, moves along it in steps to `to`, and releases.
-void drag_slider(HWND window, const gui::Rect& slider, float from, float to);
 
 // Where the program draws its controls for a state, in the window's client area before any
-// scroll: the same view and layout, measured with the same fonts.
+// scroll: the same view and layout, measured and drawn with the same fonts.
 class DrawnWindow {
   public:
     explicit DrawnWindow(const AppState& state);
     // The control for a label (as the simulator finds it); fails the test when there is none.
     [[nodiscard]] gui::Rect bounds(std::string_view label) const;
+    // Whether the window has drawn the text `text` as this state draws it: the same pixels
+    // where the layout puts it (read from the window's own drawing, so an overlay over it does
+    // not count). False when this state shows no such text.
+    [[nodiscard]] bool window_shows(HWND window, std::string_view text) const;
 
   private:
-    gui::GdiCanvas fonts_;
+    gui::GdiCanvas canvas_;
     gui::Element root_;
     gui::LayoutNode layout_;
     std::vector<gui::Control> controls_;
 };
+
+// Presses on the slider at `from` and moves along it in steps to `to`; then waits until the
+// window shows `label` as `at_end` draws it (the slider's value label at `to`), so that every
+// move has been taken in, and releases. Returns whether the label showed in time.
+[[nodiscard]] bool drag_slider(HWND window, const gui::Rect& slider, float from, float to,
+                               const DrawnWindow& at_end, std::string_view label);
 
 // The application state that shows a page, as far as the layout is concerned.
 [[nodiscard]] AppState state_showing(bool ddc_tab, bool acknowledged, bool ddc_available);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -208,7 +209,8 @@ void click_at(HWND window, gui::Point client) {
     mouse(MOUSEEVENTF_LEFTUP, p);
 }
 
-void drag_slider(HWND window, const gui::Rect& slider, float from, float to) {
+bool drag_slider(HWND window, const gui::Rect& slider, float from, float to,
+                 const DrawnWindow& at_end, std::string_view label) {
     const float y = slider.center().y;
     auto at = [&](float v) { return on_screen(window, {gui::slider_handle_x(slider, v), y}); };
     mouse(0, at(from));
@@ -216,14 +218,54 @@ void drag_slider(HWND window, const gui::Rect& slider, float from, float to) {
     const float step = to >= from ? 3.0f : -3.0f;
     for (float v = from + step; step > 0 ? v < to : v > to; v += step) mouse(0, at(v));
     mouse(0, at(to));
+    const bool shown = pump_until([&] { return at_end.window_shows(window, label); }, 10000);
     mouse(MOUSEEVENTF_LEFTUP, at(to));
+    return shown;
 }
 
+namespace {
+
+// The first text element that reads `text`, with its rectangle.
+const gui::LayoutNode* find_text(const gui::Element& e, const gui::LayoutNode& n,
+                                 std::string_view text) {
+    if (e.kind == gui::ElementKind::Text && e.text == text) return &n;
+    const std::size_t count = std::min(e.children.size(), n.children.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (const gui::LayoutNode* found = find_text(e.children[i], n.children[i], text))
+            return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 DrawnWindow::DrawnWindow(const AppState& state)
-    : fonts_(360, 560, 1.0f),
-      root_(view(state)),
-      layout_(gui::layout(root_, {360, 560}, fonts_, style::default_text_size)),
-      controls_(gui::collect_controls(root_, layout_)) {}
+    : canvas_(360, 560, 1.0f),
+      root_(view(state).root),
+      layout_(gui::layout(root_, {360, 560}, canvas_, style::default_text_size)),
+      controls_(gui::collect_controls(root_, layout_)) {
+    canvas_.draw(
+        gui::paint(root_, layout_, gui::Interaction{}, style::dark_theme(), {360, 560}, canvas_));
+}
+
+bool DrawnWindow::window_shows(HWND window, std::string_view text) const {
+    const gui::LayoutNode* node = find_text(root_, layout_, text);
+    if (!node) return false;
+    const ScreenCapture drawn = capture_drawn(window);
+    const int left = static_cast<int>(std::floor(node->bounds.x));
+    const int top = static_cast<int>(std::floor(node->bounds.y));
+    const int right = static_cast<int>(std::ceil(node->bounds.right()));
+    const int bottom = static_cast<int>(std::ceil(node->bounds.bottom()));
+    if (left < 0 || top < 0 || right > drawn.width || bottom > drawn.height ||
+        right > canvas_.width() || bottom > canvas_.height())
+        return false;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            if (drawn.at(x, y) != canvas_.pixel(x, y)) return false;
+        }
+    }
+    return true;
+}
 
 gui::Rect DrawnWindow::bounds(std::string_view label) const {
     const int i = gui::find_control(root_, layout_, controls_, label);
@@ -235,7 +277,7 @@ AppState state_showing(bool ddc_tab, bool acknowledged, bool ddc_available) {
     AppState s;
     s.settings.dim_mode = ddc_tab ? DimMode::DdcCi : DimMode::Overlay;
     s.ddc_warning_acknowledged = acknowledged;
-    s.ddc_available = std::make_shared<std::atomic<bool>>(ddc_available);
+    s.ddc_available = ddc_available;
     return s;
 }
 

@@ -18,6 +18,9 @@ struct ScreenCapture {
 
 // The client area of a window (HWND) as it is on the screen now.
 [[nodiscard]] ScreenCapture capture_client(void* window);
+// The client area as the window itself drew it, read from its own device context: windows
+// over it (a dimming overlay, another test's window) do not count.
+[[nodiscard]] ScreenCapture capture_drawn(void* window);
 
 // Writes the capture as a PNG file (UTF-8 path). Returns false on failure.
 [[nodiscard]] bool save_png(const ScreenCapture& capture, const std::string& path);

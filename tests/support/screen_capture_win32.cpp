@@ -5,19 +5,20 @@
 #include "base/utf.h"
 #include "support/screen_capture.h"
 
-ScreenCapture capture_client(void* window) {
+namespace {
+
+// The client area of `window` read from the device context of `source` (the screen or the
+// window itself) at `origin`.
+ScreenCapture capture_from(HWND window, HWND source, POINT origin) {
     ScreenCapture out;
-    const HWND hwnd = static_cast<HWND>(window);
     RECT client{};
-    GetClientRect(hwnd, &client);
-    POINT origin{0, 0};
-    ClientToScreen(hwnd, &origin);
+    GetClientRect(window, &client);
     out.width = client.right - client.left;
     out.height = client.bottom - client.top;
     if (out.width <= 0 || out.height <= 0) return out;
 
-    const WindowDc screen(nullptr);
-    const UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
+    const WindowDc from(source);
+    const UniqueMemoryDc memory(CreateCompatibleDC(from.get()));
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = out.width;
@@ -30,7 +31,7 @@ ScreenCapture capture_client(void* window) {
         CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     const Selection selected(memory.get(), bitmap.get());
     if (!selected) return {};
-    BitBlt(memory.get(), 0, 0, out.width, out.height, screen.get(), origin.x, origin.y, SRCCOPY);
+    BitBlt(memory.get(), 0, 0, out.width, out.height, from.get(), origin.x, origin.y, SRCCOPY);
     GdiFlush();
     const auto* p = static_cast<const std::uint32_t*>(bits);
     out.pixels.assign(
@@ -38,8 +39,6 @@ ScreenCapture capture_client(void* window) {
     for (auto& px : out.pixels) px &= 0x00FFFFFFu;
     return out;
 }
-
-namespace {
 
 // COM for the calling thread, for as long as the object lives.
 class ComScope {
@@ -56,6 +55,18 @@ class ComScope {
 };
 
 }  // namespace
+
+ScreenCapture capture_client(void* window) {
+    const HWND hwnd = static_cast<HWND>(window);
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    return capture_from(hwnd, nullptr, origin);
+}
+
+ScreenCapture capture_drawn(void* window) {
+    const HWND hwnd = static_cast<HWND>(window);
+    return capture_from(hwnd, hwnd, {0, 0});
+}
 
 bool save_png(const ScreenCapture& capture, const std::string& path) {
     const ComScope com;

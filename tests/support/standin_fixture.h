@@ -41,6 +41,8 @@ public:
     // The events about one monitor only.
     [[nodiscard]] std::vector<StandinEvent> events(const std::string& monitor) const;
     void clear_events();
+    // The log as the stand-ins wrote it, for a failure's message.
+    [[nodiscard]] std::string log() const;
     [[nodiscard]] const std::string& path() const { return path_; }
 
 private:

@@ -51,6 +51,10 @@ void StandinMonitorsFile::clear_events() {
     write_text_file(standin_log_path(path_), "");
 }
 
+std::string StandinMonitorsFile::log() const {
+    return read_text_file(standin_log_path(path_));
+}
+
 StandinMonitor mc_monitor(const std::string& name, std::uint16_t brightness,
                           std::uint16_t contrast) {
     StandinMonitor m;

@@ -181,19 +181,21 @@ class DdcControllersTest : public ::testing::Test {
 protected:
     DdcControllersTest() { list.present = {first}; }
     std::unique_ptr<DdcControllers> build() {
-        return std::make_unique<DdcControllers>(list.enumerator(), SceneSampler{&sampler, 640, 480},
-                                                available);
+        return std::make_unique<DdcControllers>(
+            list.enumerator(), SceneSampler{&sampler, 640, 480},
+            [this](const EngineReport& r) { reports.push_back(r); });
     }
 
     std::shared_ptr<FakeMonitor> first = monitor(70, 55);
     FakeDisplayList list;
     CallLog calls;
     FakeSampler sampler{calls};
-    DdcAvailable available = std::make_shared<std::atomic<bool>>(true);
+    std::vector<EngineReport> reports;  // what the window would hear
 };
 
 TEST_F(DdcControllersTest, EachControllerHoldsItsOwnHandleFromItsOwnEnumeration) {
     auto d = build();
+    EXPECT_TRUE(reports.empty());  // start-up learns of the monitor from its own probe
     EXPECT_EQ(list.enumerations, 2);
     EXPECT_EQ(first->log, (Strings{"read(16)", "read(18)"}));  // only the manual probe reads
     EXPECT_EQ(d->manual().state().brightness, 70.0f);
@@ -205,7 +207,7 @@ TEST_F(DdcControllersTest, EachControllerHoldsItsOwnHandleFromItsOwnEnumeration)
     EXPECT_EQ(first->log, (Strings{"read(16)", "read(18)", "release", "release"}));
 }
 
-TEST_F(DdcControllersTest, RescanWithNoDisplayKeepsEveryValueAndClearsAvailability) {
+TEST_F(DdcControllersTest, RescanWithNoDisplayKeepsEveryValueAndReportsNoMonitor) {
     auto d = build();
     d->manual_tick(60, 40);
     sampler.colour = WHITE;
@@ -214,7 +216,7 @@ TEST_F(DdcControllersTest, RescanWithNoDisplayKeepsEveryValueAndClearsAvailabili
     first->log.clear();
 
     d->rescan();
-    EXPECT_FALSE(available->load());
+    EXPECT_EQ(reports, std::vector<EngineReport>{DdcAvailabilityFound{false}});
     EXPECT_EQ(first->log, (Strings{"release", "release"}));
     const DdcProbe& s = d->manual().state();
     EXPECT_FALSE(s.display.has_value());
@@ -239,7 +241,8 @@ TEST_F(DdcControllersTest, RescanFindingAMonitorAgainTakesItsLevelsAsWritten) {
     auto again = monitor(30, 55, "B");
     list.present = {again};
     d->rescan();
-    EXPECT_TRUE(available->load());
+    EXPECT_EQ(reports,
+              (std::vector<EngineReport>{DdcAvailabilityFound{false}, DdcAvailabilityFound{true}}));
     EXPECT_EQ(d->manual().state().brightness, 30.0f);
     EXPECT_EQ(d->manual().state().written_brightness, 30.0f);
     EXPECT_EQ(d->manual().state().written_contrast, 55.0f);
@@ -261,7 +264,7 @@ TEST_F(DdcControllersTest, RescanEnumeratesBeforeReleasingAndKeepsOnlyTheFirst) 
     d->rescan();
     EXPECT_EQ(*journal, (Strings{"enumerate", "release A", "release B",     // manual
                                  "enumerate", "release A", "release B"}));  // automatic
-    EXPECT_TRUE(available->load());
+    EXPECT_EQ(reports, std::vector<EngineReport>{DdcAvailabilityFound{true}});
 }
 
 TEST_F(DdcControllersTest, ARefusedReadOnRescanKeepsTheValueHeldBefore) {

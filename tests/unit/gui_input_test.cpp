@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "gui/handlers.h"
 #include "gui/input.h"
 #include "gui/paint.h"
 #include "gui/simulator.h"
@@ -70,11 +71,8 @@ TEST(GuiInput, RebuildForgetsControlsThatAreGone) {
 }
 
 TEST(GuiInput, DragKeepsGoingWhenThePointerLeavesTheWindow) {
-    float last = -1;
-    const Element s = slider_with(50, [&last](float v) {
-        last = v;
-        return std::any(v);
-    });
+    Handlers<float> on;
+    const Element s = on.slider(50, [](float v) { return v; });
     LayoutNode node;
     node.bounds = {0, 0, 114, 16};
     const std::vector<Control> controls = {{&s, &node}};
@@ -83,45 +81,81 @@ TEST(GuiInput, DragKeepsGoingWhenThePointerLeavesTheWindow) {
     EXPECT_EQ(in.dragging, 0);
     (void)handle_event(in, PointerLeft{}, controls);
     ASSERT_TRUE(in.pointer.has_value());
-    (void)handle_event(in, PointerMoved{{-40, 8}}, controls);
-    EXPECT_EQ(last, 0.0f);
+    const Reaction outside = handle_event(in, PointerMoved{{-40, 8}}, controls);
+    ASSERT_EQ(outside.activations.size(), 1u);
+    EXPECT_EQ(on.message(outside.activations[0]), 0.0f);
     (void)handle_event(in, PointerReleased{{-40, 8}}, controls);
     (void)handle_event(in, PointerLeft{}, controls);
     EXPECT_FALSE(in.pointer.has_value());
 }
 
 TEST(GuiInput, CancelledPressNeitherClicksNorKeepsDragging) {
-    int clicks = 0;
-    float last = -1;
-    const Element b = button_with("b", ButtonStyle::Primary, [&clicks](float) {
-        ++clicks;
-        return std::any(0);
-    });
-    const Element s = slider_with(50, [&last](float v) {
-        last = v;
-        return std::any(v);
-    });
+    Handlers<std::string> on;
+    const Element b = on.button("b", ButtonStyle::Primary, "clicked");
+    const Element s = on.slider(50, [](float v) { return std::to_string(v); });
     LayoutNode nb, ns;
     nb.bounds = {0, 0, 50, 20};
     ns.bounds = {0, 30, 114, 16};
     const std::vector<Control> controls = {{&b, &nb}, {&s, &ns}};
     Interaction in;
-    (void)handle_event(in, PointerPressed{{10, 10}}, controls);
-    (void)handle_event(in, PointerCancelled{}, controls);
-    (void)handle_event(in, PointerReleased{{10, 10}}, controls);
-    EXPECT_EQ(clicks, 0);
-    (void)handle_event(in, PointerPressed{{57, 38}}, controls);
-    (void)handle_event(in, PointerCancelled{}, controls);
-    last = -1;
-    (void)handle_event(in, PointerMoved{{100, 38}}, controls);  // no button held any more
-    EXPECT_EQ(last, -1.0f);
+    std::vector<Activation> acted;
+    auto send = [&](const Event& e) {
+        const Reaction r = handle_event(in, e, controls);
+        acted.insert(acted.end(), r.activations.begin(), r.activations.end());
+    };
+    send(PointerPressed{{10, 10}});
+    send(PointerCancelled{});
+    send(PointerReleased{{10, 10}});
+    EXPECT_TRUE(acted.empty());  // no click
+    send(PointerPressed{{57, 38}});
+    send(PointerCancelled{});
+    send(PointerMoved{{100, 38}});  // no button held any more
+    send(PointerReleased{{100, 38}});
+    EXPECT_TRUE(acted.empty());  // the press on the handle itself changed nothing either
+}
+
+// Under load the system may hand over the release without the moves before it, or with the
+// last of them short of it: the slider ends where the pointer was let go.
+TEST(GuiInput, SliderEndsWhereThePointerIsReleased) {
+    struct Case {
+        std::vector<float> moves;
+        float release;
+        std::vector<float> expected;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{45, 43}, 40, {45, 43, 40}, "released away from the last move"},
+        {{45, 40}, 40, {45, 40}, "released where the last move was: nothing more"},
+        {{}, 60, {60}, "no move arrived before the release"},
+        {{45}, 50, {45, 50}, "released back where the drag began"},
+    };
+    const Rect bounds{0, 0, 114, 16};  // a slider fills the window's width; v is at x = 7 + v
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        float level = 50;
+        Simulator<float> sim(
+            [&level] {
+                Handlers<float> on;
+                Element s = on.slider(level, [](float v) { return v; });
+                return View<float>{column({}, {std::move(s)}), std::move(on)};
+            },
+            [&level](float v) { level = v; }, {bounds.width, 100}, font, 16);
+        ASSERT_EQ(sim.controls().at(0).node->bounds, bounds);
+        const float y = bounds.center().y;
+        sim.send(PointerPressed{{slider_handle_x(bounds, 50), y}});
+        for (float v : c.moves) sim.send(PointerMoved{{slider_handle_x(bounds, v), y}});
+        sim.send(PointerReleased{{slider_handle_x(bounds, c.release), y}});
+        EXPECT_EQ(sim.messages(), c.expected);
+        EXPECT_EQ(level, c.release);
+        EXPECT_EQ(sim.interaction().dragging, -1);
+    }
 }
 
 TEST(GuiInput, NoControlsNoFocus) {
     Interaction in;
     const Reaction r = handle_event(in, KeyPressed{Key::Tab}, {});
     EXPECT_EQ(in.focused, -1);
-    EXPECT_TRUE(r.messages.empty());
+    EXPECT_TRUE(r.activations.empty());
 }
 
 namespace {
@@ -131,15 +165,11 @@ namespace {
 // 160. Without C (`short_content`) it is 140 tall and scrolls by up to 40.
 struct TallContent {
     bool short_content = false;
-    std::vector<std::string> clicked;
     Theme theme;
-    Simulator sim;
+    Simulator<std::string> sim;  // each button's message is its label
 
-    static Element fixed_button(const std::string& label, std::vector<std::string>& clicked) {
-        Element b = button_with(label, ButtonStyle::Secondary, [&clicked, label](float) {
-            clicked.push_back(label);
-            return std::any(label);
-        });
+    static Element fixed_button(Handlers<std::string>& on, const std::string& label) {
+        Element b = on.button(label, ButtonStyle::Secondary, label);
         b.box.height = Length::fixed(20);
         return b;
     }
@@ -148,21 +178,24 @@ struct TallContent {
         : theme(make_theme()),
           sim(
               [this] {
+                  Handlers<std::string> on;
                   std::vector<Element> children;
-                  children.push_back(fixed_button("A", clicked));
+                  children.push_back(fixed_button(on, "A"));
                   children.push_back(gap(100));
-                  children.push_back(fixed_button("B", clicked));
+                  children.push_back(fixed_button(on, "B"));
                   if (!short_content) {
                       children.push_back(gap(100));
                       Element tip = container({.width = Length::fixed(40),
                                                .height = Length::fixed(20),
                                                .style = BoxStyle::Rounded},
                                               gap(0));
-                      children.push_back(with_tooltip(fixed_button("C", clicked), std::move(tip)));
+                      children.push_back(with_tooltip(fixed_button(on, "C"), std::move(tip)));
                   }
-                  return column({}, std::move(children));
+                  return View<std::string>{column({}, std::move(children)), std::move(on)};
               },
               nullptr, window, font, 16) {}
+
+    const std::vector<std::string>& clicked() const { return sim.messages(); }
 
     static Theme make_theme() {
         Theme t;
@@ -225,7 +258,7 @@ TEST(GuiScroll, PointerAndPaintFollowTheOffset) {
     EXPECT_EQ(t.fills(t.theme.secondary.hover), (std::vector<Rect>{{0, 20, 28, 20}}));
     t.sim.send(PointerPressed{{5, 30}});
     t.sim.send(PointerReleased{{5, 30}});
-    EXPECT_EQ(t.clicked, (std::vector<std::string>{"B"}));
+    EXPECT_EQ(t.clicked(), (std::vector<std::string>{"B"}));
     EXPECT_THROW(t.sim.click("C"), std::runtime_error);  // below the window's bottom edge
 
     // The wheel under a resting pointer moves the content beneath it: the hover follows.
@@ -267,7 +300,7 @@ TEST(GuiScroll, KeyboardFocusScrollsTheControlIntoView) {
     t.wheel(-100);
     t.sim.send(KeyPressed{Key::Enter});
     EXPECT_EQ(t.scroll(), 0);
-    EXPECT_EQ(t.clicked, (std::vector<std::string>{"A"}));
+    EXPECT_EQ(t.clicked(), (std::vector<std::string>{"A"}));
     // A click gives focus without scrolling: the content must not jump under the pointer.
     t.wheel(-6);  // offset 120: B shows at 0..20, against the top edge
     t.sim.click("B");

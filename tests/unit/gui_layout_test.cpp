@@ -24,11 +24,11 @@ void expect_rect(const Rect& actual, const Rect& expected) {
 
 // A leaf of a known size: a fixed-size checkbox.
 Element block(float size) {
-    return checkbox_with(false, size, nullptr);
+    return checkbox(false, size);
 }
 
 Element button_of(const char* label, std::optional<Length> width = std::nullopt) {
-    return button_with(label, ButtonStyle::Secondary, nullptr, width);
+    return button(label, ButtonStyle::Secondary, width);
 }
 
 }  // namespace
@@ -101,8 +101,7 @@ TEST(GuiLayout, ContainerPadsAndAlignsItsChild) {
 
 TEST(GuiLayout, FillIsInheritedFromChildren) {
     // The inner column holds a slider (fill width), so it and the outer container fill too.
-    const LayoutNode n =
-        lay(container({.padding = 10}, column({}, {slider_with(0, nullptr)})), {200, 100});
+    const LayoutNode n = lay(container({.padding = 10}, column({}, {slider(0)})), {200, 100});
     expect_rect(n.bounds, {0, 0, 200, 16 + 20});
     expect_rect(n.children[0].children[0].bounds, {10, 10, 180, 16});
 }

@@ -12,8 +12,7 @@ struct Fixture {
     Fixture() {
         auto [tx, rx] = make_channel<SharedSettings>();
         receiver = std::move(rx);
-        state = make_initial_state(tx, std::make_shared<std::atomic<bool>>(true),
-                                   {.ddc_brightness = 70.0f, .ddc_contrast = 55.0f});
+        state = make_initial_state(tx, true, {.ddc_brightness = 70.0f, .ddc_contrast = 55.0f});
     }
 };
 
@@ -90,6 +89,21 @@ TEST(Update, QuitEndsWithoutSnapshotEvenWithTray) {
     EXPECT_FALSE(effects.hide_main_window);
 }
 
+// What the engine found after a rescan is kept for the view; it is the engine's own news, so
+// nothing goes back to it, and nothing else changes.
+TEST(Update, EngineNewsOfTheMonitorIsKeptAndSendsNothing) {
+    Fixture f;
+    for (bool available : {false, true}) {
+        SCOPED_TRACE(available);
+        const Settings before = f.state.settings;
+        const Effects effects = update(f.state, from_engine(DdcAvailabilityFound{available}));
+        EXPECT_EQ(f.state.ddc_available, available);
+        EXPECT_EQ(f.state.settings, before);
+        EXPECT_FALSE(effects.send);
+        EXPECT_FALSE(effects.hide_main_window || effects.open_donation_page || effects.end_process);
+    }
+}
+
 TEST(Update, SameTabAgainChangesNothingButStillForcesApply) {
     Fixture f;
     const SharedSettings before = make_snapshot(f.state, true, false);
@@ -123,7 +137,7 @@ TEST(Update, SnapshotCopiesEveryFieldInPlace) {
 TEST(Update, InitialStateUsesProbeLevelsAndDefaults) {
     auto [tx, rx] = make_channel<SharedSettings>();
     const AppState s = make_initial_state(
-        tx, nullptr, {.ddc_brightness = 70.4f, .ddc_contrast = 300.0f, .minimize_to_tray = true});
+        tx, false, {.ddc_brightness = 70.4f, .ddc_contrast = 300.0f, .minimize_to_tray = true});
     EXPECT_EQ(s.settings.ddc_brightness, 70.0f);  // the probe's levels are whole numbers
     EXPECT_EQ(s.settings.ddc_contrast, 300.0f);  // a scale above 100 stays as read
     EXPECT_EQ(s.settings.ddc_dark_level, 80.0f);

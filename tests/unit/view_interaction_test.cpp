@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <thread>
 
 #include "gui/simulator.h"
 #include "support/fixed_width_font.h"
@@ -37,17 +38,16 @@ std::string describe(const Message& m) {
 
 struct Window {
     AppState state;
-    gui::Simulator sim;
+    gui::Simulator<Message> sim;
 
     explicit Window(AppState initial)
         : state(std::move(initial)),
-          sim([this] { return view(state); },
-              [this](const std::any& m) { (void)update(state, std::any_cast<Message>(m)); },
+          sim([this] { return view(state); }, [this](const Message& m) { (void)update(state, m); },
               {360, 560}, font, style::default_text_size) {}
 
     std::vector<std::string> messages() const {
         std::vector<std::string> out;
-        for (const auto& m : sim.messages_as<Message>()) out.push_back(describe(m));
+        for (const auto& m : sim.messages()) out.push_back(describe(m));
         return out;
     }
     const gui::Element& control(std::string_view label) const {
@@ -57,7 +57,7 @@ struct Window {
 
 AppState state_on(Page page, bool automatic = false) {
     AppState s;
-    s.ddc_available = std::make_shared<std::atomic<bool>>(page == Page::Ddc);
+    s.ddc_available = page == Page::Ddc;
     s.settings.dim_mode = page == Page::Overlay ? DimMode::Overlay : DimMode::DdcCi;
     s.ddc_warning_acknowledged = page != Page::DdcWarning;
     s.settings.auto_overlay = automatic;
@@ -143,25 +143,25 @@ TEST(ViewInteraction, PageForEachCombination) {
         AppState s;
         s.settings.dim_mode = c.mode;
         s.ddc_warning_acknowledged = c.acknowledged;
-        s.ddc_available = std::make_shared<std::atomic<bool>>(c.available);
+        s.ddc_available = c.available;
         SCOPED_TRACE(c.shows);
         EXPECT_EQ(page_for(s), c.page);
         Window w(std::move(s));
         for (const char* title : titles)
             EXPECT_EQ(w.sim.has_text(title), std::string(title) == c.shows) << title;
     }
-    // No shared flag at all counts as no monitor.
-    AppState s = state_on(Page::Ddc);
-    s.ddc_available.reset();
-    EXPECT_EQ(page_for(s), Page::DdcNotDetected);
 }
 
-// The flag the engine stores after a rescan shows at the next build, without a message.
-TEST(ViewInteraction, DdcAvailabilityIsReadAtEveryBuild) {
+// What the engine reports after a rescan shows at the next build, either way.
+TEST(ViewInteraction, EngineNewsOfTheMonitorChangesThePage) {
     Window w(state_on(Page::DdcNotDetected));
-    w.state.ddc_available->store(true);
-    w.sim.rebuild();
-    EXPECT_TRUE(w.sim.has_text("Manual DDC Control"));
+    for (bool available : {true, false, true}) {
+        SCOPED_TRACE(available);
+        (void)update(w.state, from_engine(DdcAvailabilityFound{available}));
+        w.sim.rebuild();
+        EXPECT_EQ(w.sim.has_text("Manual DDC Control"), available);
+        EXPECT_EQ(w.sim.has_text("❌ DDC/CI Not Detected"), !available);
+    }
 }
 
 TEST(ViewInteraction, ExactlyOnePrimaryButtonInEachPair) {
@@ -499,8 +499,9 @@ TEST(ViewScroll, DragsTooltipAndPageChangesAfterScrolling) {
     EXPECT_EQ(scroll_of(w), bottom);
     // The monitor is gone after a rescan: the shorter not-detected page stays against the
     // bottom edge.
-    w.state.ddc_available->store(false);
     w.sim.click("🔄 Rescan DDC");
+    (void)update(w.state, from_engine(DdcAvailabilityFound{false}));
+    w.sim.rebuild();
     EXPECT_FLOAT_EQ(scroll_of(w), overflow_of(Page::DdcNotDetected));
     EXPECT_FLOAT_EQ(w.sim.on_screen("Donate").bottom(), 560 - 10);
     // The Overlay page fits: back to the top, and no indicator.
@@ -509,30 +510,33 @@ TEST(ViewScroll, DragsTooltipAndPageChangesAfterScrolling) {
     EXPECT_FALSE(indicator_in(w.sim.frame(theme)).has_value());
 }
 
-// The engine clears the DDC/CI flag after a rescan without a message: for a while after
-// "🔄 Rescan DDC" the window watches, and learns from the program that the page it shows is
-// out of date; a new build brings it in line. Without a rescan it has no reason to watch.
-TEST(ViewScroll, PageChangedByTheEngineMakesTheViewOutdated) {
-    auto now = std::chrono::steady_clock::time_point{};
-    MainWindowProgram program(state_on(Page::Ddc), nullptr, [&now] { return now; });
-    EXPECT_TRUE(program.view_outdated());  // nothing built yet
-    (void)program.view();
-    EXPECT_FALSE(program.view_outdated());
-    EXPECT_FALSE(program.watching());
-    program.update(std::any(Message{msg::DdcBrightnessChanged{20}}));
-    EXPECT_FALSE(program.watching());
+// The engine's news is posted from its own thread to the program's mailbox; the window, woken,
+// hands it to `update` on its own thread like a control's message: the page follows, and
+// nothing is sent back to the engine.
+TEST(MainWindowProgram, PostedNewsReachesUpdateOnTheWindowsThread) {
+    auto mailbox = std::make_shared<gui::Mailbox<Message>>();
+    int sends = 0;
+    MainWindowProgram program(
+        state_on(Page::Ddc), [&sends](const AppState&, const Effects& e) { sends += e.send; },
+        mailbox);
+    gui::ProgramCore& window_side = program;  // what the host window calls
+    int wakes = 0;
+    window_side.connect([&wakes] { ++wakes; });
+    std::thread([mailbox] { mailbox->post(from_engine(DdcAvailabilityFound{false})); }).join();
+    EXPECT_EQ(wakes, 1);
+    EXPECT_EQ(page_for(program.state()), Page::Ddc);  // nothing changes before the window takes it
+    EXPECT_TRUE(window_side.receive_posted());
+    EXPECT_EQ(page_for(program.state()), Page::DdcNotDetected);
+    EXPECT_FALSE(window_side.receive_posted());  // taken once
+    EXPECT_EQ(sends, 0);
 
-    program.update(std::any(Message{msg::RescanDdc{}}));
-    (void)program.view();
-    EXPECT_TRUE(program.watching());
-    EXPECT_FALSE(program.view_outdated());
-    now += std::chrono::milliseconds(300);
-    program.state().ddc_available->store(false);
-    EXPECT_TRUE(program.watching());
-    EXPECT_TRUE(program.view_outdated());
-    (void)program.view();
-    EXPECT_FALSE(program.view_outdated());
-    // The watch ends some seconds after the rescan.
-    now += std::chrono::seconds(10);
-    EXPECT_FALSE(program.watching());
+    // The build the window then shows has the page's controls, and they act on the same state.
+    const gui::Element root = window_side.build();
+    const gui::LayoutNode laid = gui::layout(root, {360, 560}, font, style::default_text_size);
+    const auto controls = gui::collect_controls(root, laid);
+    const int button = gui::find_control(root, laid, controls, "Switch to Overlay");
+    ASSERT_GE(button, 0);
+    window_side.activate({controls[static_cast<std::size_t>(button)].element->handler, 0});
+    EXPECT_EQ(program.state().settings.dim_mode, DimMode::Overlay);
+    EXPECT_EQ(sends, 1);
 }

@@ -42,14 +42,14 @@ struct Laid {
 };
 
 Laid lay(const AppState& s) {
-    Laid l{view(s), {}};
+    Laid l{view(s).root, {}};
     l.layout = gui::layout(l.root, {W, H}, font, style::default_text_size);
     return l;
 }
 
 AppState state_for(Page page, bool automatic = false) {
     AppState s;
-    s.ddc_available = std::make_shared<std::atomic<bool>>(page == Page::Ddc);
+    s.ddc_available = page == Page::Ddc;
     s.settings.dim_mode = page == Page::Overlay ? DimMode::Overlay : DimMode::DdcCi;
     s.ddc_warning_acknowledged = page != Page::DdcWarning;
     s.settings.auto_overlay = automatic;

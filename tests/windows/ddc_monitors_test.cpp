@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/ddc_control.h"
 #include "ddc/ddc_display.h"
 #include "support/engine_fakes.h"
@@ -217,15 +219,18 @@ TEST_F(DdcStandins, RescanFollowsAMonitorThatVanishesAndComesBack) {
     file.set({mc_monitor("Alpha", 70, 55)});
     CallLog calls;
     FakeSampler sampler(calls);
-    auto available = std::make_shared<std::atomic<bool>>(true);
-    DdcControllers d(enumerate_displays, SceneSampler{&sampler, 64, 48}, available);
+    std::optional<bool> available;  // as the engine last reported it
+    DdcControllers d(enumerate_displays, SceneSampler{&sampler, 64, 48},
+                     [&available](const EngineReport& r) {
+                         available = std::get<DdcAvailabilityFound>(r).available;
+                     });
     d.manual_tick(60, 55);
     EXPECT_EQ(file.monitor("Alpha").brightness, 60);
 
     file.change("Alpha", [](StandinMonitor& m) { m.present = false; });
     file.clear_events();
     d.rescan();
-    EXPECT_FALSE(available->load());
+    EXPECT_EQ(available, false);
     EXPECT_EQ(events_text(file.events()), (Strings{"destroy Alpha", "destroy Alpha"}));
     EXPECT_EQ(d.manual().state().brightness, 60.0f);
     EXPECT_EQ(d.manual().state().written_brightness, 60.0f);
@@ -235,7 +240,7 @@ TEST_F(DdcStandins, RescanFollowsAMonitorThatVanishesAndComesBack) {
         m.brightness = 30;  // changed on the monitor while it was away
     });
     d.rescan();
-    EXPECT_TRUE(available->load());
+    EXPECT_EQ(available, true);
     EXPECT_EQ(d.manual().state().brightness, 30.0f);
     EXPECT_EQ(d.manual().state().written_contrast, 55.0f);
     d.manual_tick(60, 55);

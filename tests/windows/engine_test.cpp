@@ -21,14 +21,24 @@ protected:
         sender_ = new SettingsSender(tx);
         EngineStartup startup;
         startup.settings_receiver = std::move(rx);
-        startup.ddc_available = std::make_shared<std::atomic<bool>>(false);
         std::thread(run_engine, std::move(startup)).detach();
     }
-    static void TearDownTestSuite() { DeleteFileW(settings_path().c_str()); }
+    static void TearDownTestSuite() {
+        // The engine thread keeps its windows until the process ends: the screen is not left
+        // dimmed meanwhile. Only the opacity changes, so the settings file is not written again.
+        SharedSettings undimmed = last_;
+        undimmed.overlay_opacity = 0;
+        send(undimmed);
+        EXPECT_TRUE(wait_until([] { return visible_dimming_alpha() == 0; }));
+        DeleteFileW(settings_path().c_str());
+    }
 
     static std::wstring settings_path() { return to_wide(ConfigFile::config_path()); }
 
-    static void send(const SharedSettings& s) { sender_->send(s); }
+    static void send(const SharedSettings& s) {
+        last_ = s;
+        sender_->send(s);
+    }
 
     static std::vector<HWND> dimming_windows() {
         return find_windows(L"PureGdiOverlay", GetCurrentProcessId());
@@ -48,9 +58,11 @@ protected:
     }
 
     static SettingsSender* sender_;
+    static SharedSettings last_;  // the snapshot sent last
 };
 
 SettingsSender* EngineThread::sender_ = nullptr;
+SharedSettings EngineThread::last_;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
 #include "gui/simulator.h"
 #include "support/program_under_test.h"
@@ -28,18 +29,21 @@ struct MainWindowFixture : testing::Test {
     std::unique_ptr<gui::HostWindow> window;
     bool end_asked = false;
 
-    void open(AppState state, bool start_hidden = false) {
+    void open(AppState state, bool start_hidden = false,
+              std::shared_ptr<gui::Mailbox<Message>> mailbox =
+                  std::make_shared<gui::Mailbox<Message>>()) {
         auto [tx, rx] = make_channel<SharedSettings>();
         receiver = std::move(rx);
         state.settings_sender = tx;
-        if (!state.ddc_available) state.ddc_available = std::make_shared<std::atomic<bool>>(false);
-        program = std::make_unique<MainWindowProgram>(std::move(state),
-                                                      [this](const AppState& s, const Effects& e) {
-                                                          Effects safe = e;
-                                                          end_asked = end_asked || e.end_process;
-                                                          safe.end_process = false;
-                                                          perform_effects(s, safe);
-                                                      });
+        program = std::make_unique<MainWindowProgram>(
+            std::move(state),
+            [this](const AppState& s, const Effects& e) {
+                Effects safe = e;
+                end_asked = end_asked || e.end_process;
+                safe.end_process = false;
+                perform_effects(s, safe);
+            },
+            std::move(mailbox));
         std::string error;
         window = gui::HostWindow::create(main_window_settings(start_hidden), *program, error);
         ASSERT_NE(window, nullptr) << error;
@@ -94,7 +98,7 @@ struct MainWindowFixture : testing::Test {
 
 AppState on_page(Page page) {
     AppState s;
-    s.ddc_available = std::make_shared<std::atomic<bool>>(page == Page::Ddc);
+    s.ddc_available = page == Page::Ddc;
     s.settings.dim_mode = page == Page::Overlay ? DimMode::Overlay : DimMode::DdcCi;
     s.ddc_warning_acknowledged = page != Page::DdcWarning;
     return s;
@@ -314,27 +318,31 @@ TEST_F(MainWindowFixture, WheelScrollsATallPage) {
     EXPECT_TRUE(end_asked);
 }
 
-// A rescan that finds no monitor changes the page without a message: after "🔄 Rescan DDC"
-// the window notices without further input and shows the not-detected page.
+// The engine's news is posted from its own thread: after "🔄 Rescan DDC" has found nothing, the
+// window wakes without input and shows the not-detected page. News posted before the window
+// exists arrives as soon as it does.
 TEST_F(MainWindowFixture, PageFollowsTheEngineWithoutInput) {
-    AppState s = on_page(Page::Ddc);
-    const auto flag = s.ddc_available;
-    open(std::move(s));
+    auto mailbox = std::make_shared<gui::Mailbox<Message>>();
+    auto engine_reports = [&mailbox](bool available) {  // from a thread of its own
+        std::thread([&] { mailbox->post(from_engine(DdcAvailabilityFound{available})); }).join();
+    };
+    auto has_control = [this](std::string_view label) {
+        const auto controls = gui::collect_controls(window->root(), window->layout());
+        return gui::find_control(window->root(), window->layout(), controls, label) >= 0;
+    };
+
+    engine_reports(true);  // a monitor found while start-up was still under way
+    open(on_page(Page::DdcNotDetected), false, mailbox);
+    EXPECT_TRUE(pump_until([&] { return has_control("Brightness: {}%"); }, 5000));
+
     click("🔄 Rescan DDC");
-    ASSERT_TRUE(gui::find_control(window->root(), window->layout(),
-                                  gui::collect_controls(window->root(), window->layout()),
-                                  "Brightness: {}%") >= 0);
-    flag->store(false);  // what the engine does once the rescan has found nothing
-    EXPECT_TRUE(pump_until(
-        [&] {
-            const auto controls = gui::collect_controls(window->root(), window->layout());
-            return gui::find_control(window->root(), window->layout(), controls,
-                                     "Switch to Overlay") >= 0;
-        },
-        5000));
+    ASSERT_TRUE(has_control("Brightness: {}%"));
+    engine_reports(false);  // once the rescan has found nothing
+    EXPECT_TRUE(pump_until([&] { return has_control("Switch to Overlay"); }, 5000));
     EXPECT_TRUE(shows(static_cast<int>(shown("Switch to Overlay").x) + 4,
                       static_cast<int>(shown("Switch to Overlay").y) + 4,
                       rgb_of(style::dark_theme().primary.base)));
+    EXPECT_FALSE(program->state().ddc_available);
 }
 
 // One screenshot of each page, as a user sees it, and of the DDC/CI page scrolled to its end.

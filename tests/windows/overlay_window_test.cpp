@@ -45,6 +45,17 @@ TEST(OverlayWindow, BothKindsCarryTheirClassStylesAndTheVirtualScreen) {
     }
 }
 
+TEST(OverlayWindow, GoesWithItsObject) {
+    HWND h = nullptr;
+    {
+        auto window = OverlayWindow::create(OverlayKind::Dimming);
+        h = hwnd(*window);
+        window->show_with_alpha(76);
+        ASSERT_TRUE(IsWindowVisible(h));
+    }
+    EXPECT_FALSE(IsWindow(h));
+}
+
 TEST(OverlayWindow, SecondDimmingWindowIsCreatedAlthoughItsClassIsTaken) {
     auto first = OverlayWindow::create(OverlayKind::Dimming);
     auto second = OverlayWindow::create(OverlayKind::Dimming);

@@ -41,9 +41,7 @@ struct RealEngine {
         engine = std::make_unique<DimmerEngine>(std::move(parts), std::move(rx), Settings{});
     }
     ~RealEngine() {
-        for (void* w : {windows.manual, windows.automatic, windows.warmth}) {
-            DestroyWindow(static_cast<HWND>(w));
-        }
+        engine.reset();  // and its windows with it
         pump_messages();
     }
 
