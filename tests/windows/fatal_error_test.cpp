@@ -42,7 +42,7 @@ struct FailingMainWindow {
     FailingMainWindow() {
         AppState state;
         state.settings_sender = make_channel<SharedSettings>().first;
-        state.ddc_available = std::make_shared<std::atomic<bool>>(false);
+        state.ddc_available = false;
         state.settings.minimize_to_tray = true;
         program = std::make_unique<MainWindowProgram>(
             std::move(state), [](const AppState&, const Effects&) {
