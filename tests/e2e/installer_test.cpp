@@ -135,5 +135,8 @@ TEST_F(InstallerTest, InstallsSilentlyRunsAndUninstallsCleanly) {
     EXPECT_FALSE(exists(shortcut));
     EXPECT_FALSE(value_exists(HKEY_CURRENT_USER, run_key, L"Tenebryx"));
     EXPECT_FALSE(value_exists(HKEY_LOCAL_MACHINE, run_key, L"Tenebryx"));
-    EXPECT_FALSE(value_exists(HKEY_CURRENT_USER, uninstall_key, L"DisplayName"));
+    // The entry in Installed apps goes last, after the folder.
+    EXPECT_TRUE(wait_until([&] { return !value_exists(HKEY_CURRENT_USER, uninstall_key, L"DisplayName"); },
+                           std::chrono::seconds(20)))
+        << "the Installed apps entry is still there";
 }
