@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <algorithm>
+
 #include "engine/cycle_wait.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
@@ -28,10 +30,16 @@ public:
         if (wake_) CloseHandle(wake_);
     }
 
-    void wait(Pace pace) override {
+    void wait(Pace pace, std::optional<std::chrono::milliseconds> at_most) override {
         if (pace == Pace::Rest && wake_) {
-            // One wake-up for a snapshot, a tray event or a window message; nothing else.
-            MsgWaitForMultipleObjectsEx(1, &wake_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            // One wake-up for a snapshot, a tray event, a window message or settings due to be
+            // saved; nothing else.
+            const DWORD timeout =
+                at_most ? static_cast<DWORD>(std::min<std::chrono::milliseconds::rep>(
+                              std::max<std::chrono::milliseconds::rep>(at_most->count(), 0),
+                              INFINITE - 1))
+                        : INFINITE;
+            MsgWaitForMultipleObjectsEx(1, &wake_, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
             dispatch_pending_messages();
             return;
         }

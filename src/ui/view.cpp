@@ -196,7 +196,7 @@ Element footer() {
 
 Page page_for(const AppState& s) {
     if (s.settings.dim_mode == DimMode::Overlay) return Page::Overlay;
-    if (!s.ddc_warning_acknowledged) return Page::DdcWarning;
+    if (!s.settings.ddc_warning_acknowledged) return Page::DdcWarning;
     const bool available = s.ddc_available && s.ddc_available->load();
     return available ? Page::Ddc : Page::DdcNotDetected;
 }

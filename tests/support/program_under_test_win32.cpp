@@ -234,7 +234,7 @@ gui::Rect DrawnWindow::bounds(std::string_view label) const {
 AppState state_showing(bool ddc_tab, bool acknowledged, bool ddc_available) {
     AppState s;
     s.settings.dim_mode = ddc_tab ? DimMode::DdcCi : DimMode::Overlay;
-    s.ddc_warning_acknowledged = acknowledged;
+    s.settings.ddc_warning_acknowledged = acknowledged;
     s.ddc_available = std::make_shared<std::atomic<bool>>(ddc_available);
     return s;
 }

@@ -218,7 +218,8 @@ TEST_F(DdcStandins, RescanFollowsAMonitorThatVanishesAndComesBack) {
     CallLog calls;
     FakeSampler sampler(calls);
     auto available = std::make_shared<std::atomic<bool>>(true);
-    DdcControllers d(enumerate_displays, SceneSampler{&sampler, 64, 48}, available);
+    const CaptureArea area{64, 48};
+    DdcControllers d(enumerate_displays, SceneSampler{&sampler, &area}, available);
     d.manual_tick(60, 55);
     EXPECT_EQ(file.monitor("Alpha").brightness, 60);
 
