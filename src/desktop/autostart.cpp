@@ -117,9 +117,11 @@ std::string_view trim_spaces(std::string_view text) {
 
 // Paths on Windows do not care for letter case (compared here for ASCII letters).
 bool same_ignoring_case(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace
@@ -138,7 +140,8 @@ std::string command_executable(std::string_view command) {
     command = trim_spaces(command);
     if (command.starts_with('"')) {
         const std::size_t close = command.find('"', 1);
-        return std::string(command.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+        const std::size_t length = close == std::string_view::npos ? close : close - 1;
+        return std::string(command.substr(1, length));
     }
     return std::string(command.substr(0, command.find(' ')));
 }

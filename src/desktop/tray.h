@@ -55,4 +55,5 @@ void restore_window(void* window);
 // The engine's pass over the process-wide tray queues: "Show App" and a double click restore
 // the main window. Returns true when the user chose "Exit"; ending the process is the caller's
 // (it saves what is not saved first).
-[[nodiscard]] bool poll_tray_events(const std::string& show_item_id, const std::string& exit_item_id);
+[[nodiscard]] bool poll_tray_events(const std::string& show_item_id,
+                                    const std::string& exit_item_id);

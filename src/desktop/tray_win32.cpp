@@ -257,7 +257,8 @@ void restore_window(void* handle) {
 
 bool poll_tray_events(const std::string& show_item_id, const std::string& exit_item_id) {
     bool exit_chosen = false;
-    const TrayActions actions{[] { restore_main_window(); }, [&exit_chosen] { exit_chosen = true; }};
+    const TrayActions actions{[] { restore_main_window(); },
+                              [&exit_chosen] { exit_chosen = true; }};
     poll_tray_events(tray_menu_events(), tray_pointer_events(), show_item_id, exit_item_id,
                      actions);
     return exit_chosen;

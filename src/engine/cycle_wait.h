@@ -20,7 +20,8 @@ public:
     // Steady: waits about 10 ms. Rest: waits until `wake` is called, a window message arrives
     // or `at_most` has passed (without it, no timer runs at all). Either way, window messages
     // are handled as they come.
-    virtual void wait(Pace pace, std::optional<std::chrono::milliseconds> at_most = std::nullopt) = 0;
+    virtual void wait(Pace pace,
+                      std::optional<std::chrono::milliseconds> at_most = std::nullopt) = 0;
     // Ends a resting wait, or the next one if none is in progress. Safe from any thread.
     virtual void wake() = 0;
     // Forgets a wake-up that came before the cycle about to run: that cycle takes what it was

@@ -52,10 +52,10 @@ std::unique_ptr<OverlayWindow> OverlayWindow::create(OverlayKind kind) {
     }
 
     const RECT screen = virtual_screen();
-    const HWND window = CreateWindowExW(overlay_ex_style, overlay_class_name(kind), nullptr, WS_POPUP,
-                                        screen.left, screen.top, screen.right - screen.left,
-                                        screen.bottom - screen.top, nullptr, nullptr, instance,
-                                        nullptr);
+    const HWND window =
+        CreateWindowExW(overlay_ex_style, overlay_class_name(kind), nullptr, WS_POPUP, screen.left,
+                        screen.top, screen.right - screen.left, screen.bottom - screen.top, nullptr,
+                        nullptr, instance, nullptr);
 
     bool excluded = false;
     if (window && kind == OverlayKind::Dimming) {

@@ -15,9 +15,9 @@ struct ScreenWindows {
 
 // Creates the manual then the automatic dimming window, reads the primary screen's size as
 // the capture area, creates the warmth window, and fills the sampler, capture_area,
-// manual_overlay, auto_overlay and warmth_filter of `parts`. The sampler sees past the dimming windows where
-// the system could not exclude them from capture; an automatic DDC/CI control built later can
-// share it through parts.sampler.
+// manual_overlay, auto_overlay and warmth_filter of `parts`. The sampler sees past the dimming
+// windows where the system could not exclude them from capture; an automatic DDC/CI control
+// built later can share it (and the capture area) through parts.sampler.
 ScreenWindows build_screen_parts(EngineParts& parts);
 
 // The primary monitor's size, as the automatic modes sample it.

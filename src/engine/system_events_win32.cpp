@@ -58,9 +58,9 @@ void* listen_to_system(SystemEvents events) {
     if (!RegisterClassW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
     // A top-level window, never shown: broadcasts reach top-level windows only (not the
     // message-only kind).
-    const HWND window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
-                                        system_events_window_class, L"", WS_POPUP, 0, 0, 0, 0,
-                                        nullptr, nullptr, instance, nullptr);
+    const HWND window =
+        CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, system_events_window_class, L"",
+                        WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
     if (!window) return nullptr;
     // Kept until the process ends, like the window.
     SetWindowLongPtrW(window, GWLP_USERDATA,

@@ -355,8 +355,8 @@ std::unique_ptr<HostWindow> HostWindow::create(const WindowSettings& settings, P
     const SIZE outer = outer_size(settings.size, impl->style, impl->dpi);
     const std::wstring title = to_wide(settings.title);
     const HWND window =
-        CreateWindowExW(0, class_name.c_str(), title.c_str(), impl->style, CW_USEDEFAULT, CW_USEDEFAULT,
-                        outer.cx, outer.cy, nullptr, nullptr, instance, impl.get());
+        CreateWindowExW(0, class_name.c_str(), title.c_str(), impl->style, CW_USEDEFAULT,
+                        CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr, instance, impl.get());
     if (!window) {
         error = last_error_text("cannot create the window");
         return nullptr;

@@ -106,8 +106,7 @@ void read_line(std::string_view line, SettingsFileContent& content) {
     const Key* key = find_key(trim_unicode_space(line.substr(0, equals)));
     if (!key) return;
     const std::string_view value = trim_unicode_space(line.substr(equals + 1));
-    if (std::visit(Reader{content.settings, value}, key->field) &&
-        key->name == keys[0].name) {
+    if (std::visit(Reader{content.settings, value}, key->field) && key->name == keys[0].name) {
         content.has_auto_start = true;
     }
 }

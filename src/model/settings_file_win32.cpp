@@ -35,8 +35,8 @@ SettingsFileRead read_whole(const std::wstring& path) {
     SettingsFileRead result;
     for (int attempt = 1;; ++attempt) {
         UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) {
             const DWORD error = GetLastError();
             if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return result;
@@ -50,9 +50,9 @@ SettingsFileRead read_whole(const std::wstring& path) {
         if (!GetFileSizeEx(file.handle, &size) || size.QuadPart > largest_file) return result;
         std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
         DWORD read = 0;
-        if (!bytes.empty() &&
-            (!ReadFile(file.handle, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
-             read != bytes.size())) {
+        if (!bytes.empty() && (!ReadFile(file.handle, bytes.data(),
+                                         static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+                               read != bytes.size())) {
             if (is_lock_error(GetLastError()) && attempt < open_attempts) {
                 Sleep(attempt_pause_ms);
                 continue;
@@ -70,7 +70,8 @@ bool write_all(const std::wstring& path, const std::string& text) {
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     DWORD written = 0;
-    return WriteFile(file.handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+    return WriteFile(file.handle, text.data(), static_cast<DWORD>(text.size()), &written,
+                     nullptr) &&
            written == text.size() && FlushFileBuffers(file.handle);
 }
 

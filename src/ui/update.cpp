@@ -56,7 +56,10 @@ struct Applier {
     bool operator()(const msg::OverlayBrightLevelChanged& m) { s.overlay_bright_level = m.value; return false; }
     bool operator()(const msg::MinimizeToTrayToggled& m) { s.minimize_to_tray = m.value; return true; }
     bool operator()(const msg::StartWithWindowsToggled& m) { s.start_with_windows = m.value; return true; }
-    bool operator()(const msg::DdcWarningAcknowledged&) { s.ddc_warning_acknowledged = true; return true; }
+    bool operator()(const msg::DdcWarningAcknowledged&) {
+        s.ddc_warning_acknowledged = true;
+        return true;
+    }
     bool operator()(const msg::RescanDdc&) { return true; }
     bool operator()(const msg::CloseRequested&) {
         e.hide_main_window = true;

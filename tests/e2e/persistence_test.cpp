@@ -89,7 +89,8 @@ TEST(PersistenceEndToEnd, TheEndOfTheSessionSavesTheLatestChange) {
 TEST(PersistenceEndToEnd, ASecondStartShowsTheFirstCopyAndEnds) {
     ProgramUnderTest first(nullptr, L"--hidden");
     ASSERT_TRUE(first.started());
-    ASSERT_TRUE(pump_until([&] { return first.main_window() && first.engine_is_cycling(); }, 20000));
+    ASSERT_TRUE(
+        pump_until([&] { return first.main_window() && first.engine_is_cycling(); }, 20000));
     const HWND window = first.main_window();
     ASSERT_FALSE(IsWindowVisible(window));
     // A window of another program that only shares the title (an Explorer window open on a

@@ -52,9 +52,9 @@ struct Report {
         std::ostringstream out;
         out << "screen " << screen.right - screen.left << "x" << screen.bottom - screen.top;
         for (const auto& o : overlays) {
-            out << "; " << o.class_name << (o.visible ? " shown" : " hidden") << " alpha " << o.alpha
-                << " at " << o.rect.left << "," << o.rect.top << " " << o.rect.right - o.rect.left << "x"
-                << o.rect.bottom - o.rect.top;
+            out << "; " << o.class_name << (o.visible ? " shown" : " hidden") << " alpha "
+                << o.alpha << " at " << o.rect.left << "," << o.rect.top << " "
+                << o.rect.right - o.rect.left << "x" << o.rect.bottom - o.rect.top;
         }
         return out.str();
     }
@@ -91,7 +91,7 @@ std::optional<Report> parse(const std::wstring& path) {
 }
 
 class VirtualDesktop {
-public:
+  public:
     explicit VirtualDesktop(std::wstring name) : name_(std::move(name)) {}
     ~VirtualDesktop() {
         for (const PROCESS_INFORMATION& p : started_) {
@@ -105,7 +105,8 @@ public:
         wchar_t windows[MAX_PATH];
         GetWindowsDirectoryW(windows, MAX_PATH);
         const std::wstring explorer = std::wstring(windows) + L"\\explorer.exe";
-        std::wstring line = L"explorer.exe /desktop=" + name_ + L",1280x800 \"" + program + L"\" " + arguments;
+        std::wstring line =
+            L"explorer.exe /desktop=" + name_ + L",1280x800 \"" + program + L"\" " + arguments;
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
@@ -125,11 +126,12 @@ public:
             return std::nullopt;
         }
         std::optional<Report> report;
-        (void)wait_until([&] { return (report = parse(out)).has_value(); }, std::chrono::seconds(60));
+        (void)wait_until([&] { return (report = parse(out)).has_value(); },
+                         std::chrono::seconds(60));
         return report;
     }
 
-private:
+  private:
     std::wstring name_;
     std::vector<PROCESS_INFORMATION> started_;
 };
@@ -164,8 +166,9 @@ TEST(ScreensEndToEnd, AfterASizeChangeTheOverlaysCoverTheNewScreenAtTheSameLevel
     };
     for (const Size size : {Size{1920, 1080}, Size{1024, 768}}) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-        const std::optional<Report> after = desktop.helper(
-            dir.path(), L"change " + std::to_wstring(size.width) + L" " + std::to_wstring(size.height));
+        const std::optional<Report> after =
+            desktop.helper(dir.path(), L"change " + std::to_wstring(size.width) + L" " +
+                                           std::to_wstring(size.height));
         ASSERT_TRUE(after.has_value());
         ASSERT_EQ(after->change, DISP_CHANGE_SUCCESSFUL);
         EXPECT_EQ(after->screen.right - after->screen.left, size.width);
@@ -174,7 +177,8 @@ TEST(ScreensEndToEnd, AfterASizeChangeTheOverlaysCoverTheNewScreenAtTheSameLevel
         EXPECT_TRUE(after->all_cover()) << after->text();
         // Still one dimming window, at the level the user chose.
         EXPECT_TRUE(after->dims_with(76)) << after->text();
-        std::printf("covered %dx%d after %lld ms\n", size.width, size.height, after->covered_after_ms);
+        std::printf("covered %dx%d after %lld ms\n", size.width, size.height,
+                    after->covered_after_ms);
         for (const auto& o : after->overlays) EXPECT_EQ(o.pid, pid);
     }
 

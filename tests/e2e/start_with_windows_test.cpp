@@ -165,8 +165,9 @@ TEST(StartWithWindowsEndToEnd, MinimizeToTrayWritesOnlyTheFile) {
 namespace {
 
 void put_value(HKEY hive, const wchar_t* key, DWORD type, const std::vector<BYTE>& data) {
-    ASSERT_EQ(RegSetKeyValueW(hive, key, value_name, type, data.data(), static_cast<DWORD>(data.size())),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetKeyValueW(hive, key, value_name, type, data.data(), static_cast<DWORD>(data.size())),
+        ERROR_SUCCESS);
 }
 
 std::vector<BYTE> sz_data(const std::wstring& text) {
@@ -181,19 +182,21 @@ std::wstring own_command(const ProgramUnderTest& program) {
 }
 
 // The entry as Task Manager leaves it when the user disables it: 0x03 and a time stamp.
-const std::vector<BYTE> disabled_in_task_manager{0x03, 0, 0, 0, 0x5E, 0x1C, 0x33, 0x7A, 0x12, 0xD9, 0xD8, 0x01};
+const std::vector<BYTE> disabled_in_task_manager{0x03, 0,    0,    0,    0x5E, 0x1C,
+                                                 0x33, 0x7A, 0x12, 0xD9, 0xD8, 0x01};
 
 }  // namespace
 
 TEST(StartWithWindowsEndToEnd, ASettingsFileLockedAtStartNeverRemovesTheRegistration) {
     RegistryRestored registry;
     HANDLE lock = INVALID_HANDLE_VALUE;
-    ProgramUnderTest program("auto_start=true\nclose_to_tray=false\n", L"", [&](const ProgramUnderTest& p) {
-        put_value(HKEY_CURRENT_USER, run_key, REG_SZ, sz_data(own_command(p)));
-        // Another program holds the file, sharing nothing, while this one starts.
-        lock = CreateFileW((p.folder() / "tenebryx_config.txt").c_str(), GENERIC_READ, 0, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    });
+    ProgramUnderTest program(
+        "auto_start=true\nclose_to_tray=false\n", L"", [&](const ProgramUnderTest& p) {
+            put_value(HKEY_CURRENT_USER, run_key, REG_SZ, sz_data(own_command(p)));
+            // Another program holds the file, sharing nothing, while this one starts.
+            lock = CreateFileW((p.folder() / "tenebryx_config.txt").c_str(), GENERIC_READ, 0,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+        });
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(program.started());
     const HWND window = program.wait_for_visible_main_window();
@@ -229,13 +232,14 @@ TEST(StartWithWindowsEndToEnd, ARunValueOfAMovedCopyIsMadeToStartThisOne) {
 
 TEST(StartWithWindowsEndToEnd, AnEntryDisabledInTaskManagerStaysDisabledAndTheOptionShowsOff) {
     RegistryRestored registry;
-    ProgramUnderTest program("auto_start=true\nclose_to_tray=false\n", L"", [&](const ProgramUnderTest& p) {
-        put_value(HKEY_CURRENT_USER, run_key, REG_SZ, sz_data(own_command(p)));
-        put_value(HKEY_CURRENT_USER, approved_key, REG_BINARY, disabled_in_task_manager);
-        // A number where a command belongs, machine-wide: it does not stop the user's entry
-        // from being looked at.
-        put_value(HKEY_LOCAL_MACHINE, run_key, REG_DWORD, {1, 0, 0, 0});
-    });
+    ProgramUnderTest program(
+        "auto_start=true\nclose_to_tray=false\n", L"", [&](const ProgramUnderTest& p) {
+            put_value(HKEY_CURRENT_USER, run_key, REG_SZ, sz_data(own_command(p)));
+            put_value(HKEY_CURRENT_USER, approved_key, REG_BINARY, disabled_in_task_manager);
+            // A number where a command belongs, machine-wide: it does not stop the user's entry
+            // from being looked at.
+            put_value(HKEY_LOCAL_MACHINE, run_key, REG_DWORD, {1, 0, 0, 0});
+        });
     ASSERT_TRUE(program.started());
     const HWND window = program.wait_for_visible_main_window();
     ASSERT_NE(window, nullptr);

@@ -28,7 +28,8 @@ struct Overlay {
 RECT virtual_screen() {
     const int x = GetSystemMetrics(SM_XVIRTUALSCREEN);
     const int y = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    return {x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    return {x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+            y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
 std::vector<Overlay> overlays() {
@@ -65,11 +66,12 @@ bool all_cover(const std::vector<Overlay>& list, const RECT& screen) {
 
 void write_report(FILE* out) {
     const RECT s = virtual_screen();
-    std::fprintf(out, "screen %ld %ld %ld %ld\n", s.left, s.top, s.right - s.left, s.bottom - s.top);
+    std::fprintf(out, "screen %ld %ld %ld %ld\n", s.left, s.top, s.right - s.left,
+                 s.bottom - s.top);
     for (const Overlay& o : overlays()) {
         std::fprintf(out, "window %lu %ls %d %d %ld %ld %ld %ld\n", o.pid, o.class_name.c_str(),
-                     o.visible ? 1 : 0, o.alpha, o.rect.left, o.rect.top, o.rect.right - o.rect.left,
-                     o.rect.bottom - o.rect.top);
+                     o.visible ? 1 : 0, o.alpha, o.rect.left, o.rect.top,
+                     o.rect.right - o.rect.left, o.rect.bottom - o.rect.top);
     }
 }
 
@@ -104,8 +106,8 @@ int wmain(int argc, wchar_t** argv) {
             }
             Sleep(5);
         }
-        return finish(argv[4], "change " + std::to_string(result) + "\ncovered_after_ms=" +
-                                   std::to_string(covered_after) + "\n");
+        return finish(argv[4], "change " + std::to_string(result) +
+                                   "\ncovered_after_ms=" + std::to_string(covered_after) + "\n");
     }
     return 2;
 }

@@ -145,79 +145,103 @@ TEST(AutoStartInspect, WhatEachHiveSays) {
     using R = RunEntry;
     const Case cases[] = {
         {"nothing registered", [](MemoryRegistry&) {}, {R::Absent}, {R::Absent}},
-        {"ours, machine-wide", [&](MemoryRegistry& r) { r.put(HKLM, run_key, "Tenebryx", ours); },
-         {R::Ours}, {R::Absent}},
+        {"ours, machine-wide",
+         [&](MemoryRegistry& r) { r.put(HKLM, run_key, "Tenebryx", ours); },
+         {R::Ours},
+         {R::Absent}},
         {"ours, in other letter case and without the trailing space",
          [](MemoryRegistry& r) {
-             r.put(HKCU, run_key, "Tenebryx", sz(u"\"c:\\program files\\TENEBRYX\\tenebryx.exe\" --hidden"));
+             r.put(HKCU, run_key, "Tenebryx",
+                   sz(u"\"c:\\program files\\TENEBRYX\\tenebryx.exe\" --hidden"));
          },
-         {R::Absent}, {R::Ours}},
+         {R::Absent},
+         {R::Ours}},
         {"this executable with another command",
          [](MemoryRegistry& r) {
              r.put(HKCU, run_key, "Tenebryx", sz(u"\"C:\\Program Files\\Tenebryx\\tenebryx.exe\""));
          },
-         {R::Absent}, {R::Stale}},
+         {R::Absent},
+         {R::Stale}},
         {"a copy that is not there any more",
-         [](MemoryRegistry& r) { r.put(HKCU, run_key, "Tenebryx", sz(u"\"D:\\old\\t.exe\" --hidden ")); },
-         {R::Absent}, {R::Stale}},
+         [](MemoryRegistry& r) {
+             r.put(HKCU, run_key, "Tenebryx", sz(u"\"D:\\old\\t.exe\" --hidden "));
+         },
+         {R::Absent},
+         {R::Stale}},
         {"another copy that exists",
          [](MemoryRegistry& r) {
              r.put(HKLM, run_key, "Tenebryx", sz(u"\"D:\\other copy\\tenebryx.exe\" --hidden "));
          },
-         {R::OtherCopy}, {R::Absent}},
+         {R::OtherCopy},
+         {R::Absent}},
         {"an expandable command counts as present",
          [](MemoryRegistry& r) {
              r.put(HKLM, run_key, "Tenebryx", {reg_type::expand_sz, sz(u"%ProgramFiles%\\t.exe").data});
          },
-         {R::OtherCopy}, {R::Absent}},
+         {R::OtherCopy},
+         {R::Absent}},
         {"a number is not a command",
-         [](MemoryRegistry& r) { r.put(HKLM, run_key, "Tenebryx", {reg_type::dword, {1, 0, 0, 0}}); },
-         {R::Invalid}, {R::Absent}},
+         [](MemoryRegistry& r) {
+             r.put(HKLM, run_key, "Tenebryx", {reg_type::dword, {1, 0, 0, 0}});
+         },
+         {R::Invalid},
+         {R::Absent}},
         {"unpaired surrogate",
          [](MemoryRegistry& r) {
              r.put(HKLM, run_key, "Tenebryx", {reg_type::sz, {'a', 0, 0x00, 0xD8, 'b', 0, 0, 0}});
          },
-         {R::Invalid}, {R::Absent}},
+         {R::Invalid},
+         {R::Absent}},
         {"surrogate cut by the end",
-         [](MemoryRegistry& r) { r.put(HKCU, run_key, "Tenebryx", {reg_type::sz, {'a', 0, 0x3D, 0xD8, 0, 0}}); },
-         {R::Absent}, {R::Invalid}},
+         [](MemoryRegistry& r) {
+             r.put(HKCU, run_key, "Tenebryx", {reg_type::sz, {'a', 0, 0x3D, 0xD8, 0, 0}});
+         },
+         {R::Absent},
+         {R::Invalid}},
         {"unreadable",
          [](MemoryRegistry& r) {
              r.failures.push_back({MemoryRegistry::Op::Read, HKLM, run_key, hresult_access_denied});
          },
-         {R::Unknown}, {R::Absent}},
+         {R::Unknown},
+         {R::Absent}},
         {"disabled in Task Manager, each hive for its own entry",
          [&](MemoryRegistry& r) {
              r.put(HKLM, run_key, "Tenebryx", ours);
              r.put(HKCU, run_key, "Tenebryx", ours);
              r.put(HKCU, startup_approved_key, "Tenebryx", disabled_by_task_manager());
          },
-         {R::Ours, false}, {R::Ours, true}},
+         {R::Ours, false},
+         {R::Ours, true}},
         {"enabled in Task Manager",
          [&](MemoryRegistry& r) {
              r.put(HKCU, run_key, "Tenebryx", ours);
              r.put(HKCU, startup_approved_key, "Tenebryx", startup_approved_value());
          },
-         {R::Absent}, {R::Ours, false}},
+         {R::Absent},
+         {R::Ours, false}},
         {"approval shorter than eight bytes, of any type",
          [&](MemoryRegistry& r) {
              r.put(HKCU, run_key, "Tenebryx", ours);
              r.put(HKCU, startup_approved_key, "Tenebryx", {reg_type::dword, {3, 0, 0, 0}});
          },
-         {R::Absent}, {R::Ours, false}},
+         {R::Absent},
+         {R::Ours, false}},
         {"only the last eight bytes count",
          [&](MemoryRegistry& r) {
              r.put(HKCU, run_key, "Tenebryx", ours);
              r.put(HKCU, startup_approved_key, "Tenebryx",
                    {reg_type::binary, {0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}});
          },
-         {R::Absent}, {R::Ours, false}},
+         {R::Absent},
+         {R::Ours, false}},
         {"approval unreadable: nothing says it is off",
          [&](MemoryRegistry& r) {
              r.put(HKCU, run_key, "Tenebryx", ours);
-             r.failures.push_back({MemoryRegistry::Op::Read, HKCU, startup_approved_key, 0x8007001F});
+             r.failures.push_back(
+                 {MemoryRegistry::Op::Read, HKCU, startup_approved_key, 0x8007001F});
          },
-         {R::Absent}, {R::Ours, false}},
+         {R::Absent},
+         {R::Ours, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,11 +337,11 @@ TEST(AutoStartReconcile, Cases) {
     const auto none = std::nullopt;
     const Case cases[] = {
         // The file says on.
-        {"on, nothing registered: registers machine-wide", true, [](MemoryRegistry&) {}, true,
-         ours, none, enabled, none, true},
+        {"on, nothing registered: registers machine-wide", true, [](MemoryRegistry&) {}, true, ours,
+         none, enabled, none, true},
         {"on, a user without rights: registers for the user", true,
-         [](MemoryRegistry& r) { r.refuse_machine_changes = true; }, true, none, ours, none, enabled,
-         true},
+         [](MemoryRegistry& r) { r.refuse_machine_changes = true; }, true, none, ours, none,
+         enabled, true},
         {"on, registered already: nothing written", true,
          [&](MemoryRegistry& r) { r.put(HKCU, run_key, "Tenebryx", ours); }, true, none, ours, none,
          none, false},
@@ -372,7 +396,8 @@ TEST(AutoStartReconcile, Cases) {
         {"on, nothing can be written: shows off", true,
          [](MemoryRegistry& r) {
              r.refuse_machine_changes = true;
-             r.failures.push_back({MemoryRegistry::Op::Write, HKCU, run_key, hresult_access_denied});
+             r.failures.push_back(
+                 {MemoryRegistry::Op::Write, HKCU, run_key, hresult_access_denied});
          },
          false, none, none, none, none, true},
 
@@ -401,8 +426,8 @@ TEST(AutoStartReconcile, Cases) {
 
         // The file could not be read, or did not say.
         {"unknown, registered: kept, shows on", std::nullopt,
-         [&](MemoryRegistry& r) { r.put(HKLM, run_key, "Tenebryx", ours); }, true, ours, none,
-         none, none, false},
+         [&](MemoryRegistry& r) { r.put(HKLM, run_key, "Tenebryx", ours); }, true, ours, none, none,
+         none, false},
         {"unknown, not registered: stays off", std::nullopt, [](MemoryRegistry&) {}, false, none,
          none, none, none, false},
         {"unknown, switched off in Task Manager: shows off", std::nullopt,
@@ -428,8 +453,9 @@ TEST(AutoStartReconcile, Cases) {
         EXPECT_EQ(value(f.run(HKCU)), c.user_run);
         EXPECT_EQ(value(f.approved(HKLM)), c.machine_approval);
         EXPECT_EQ(value(f.approved(HKCU)), c.user_approval);
-        const bool wrote = std::any_of(f.registry->log.begin(), f.registry->log.end(),
-                                       [](const std::string& e) { return e.rfind("read", 0) != 0; });
+        const bool wrote =
+            std::any_of(f.registry->log.begin(), f.registry->log.end(),
+                        [](const std::string& e) { return e.rfind("read", 0) != 0; });
         EXPECT_EQ(wrote, c.writes);
     }
 }

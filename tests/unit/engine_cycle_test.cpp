@@ -27,7 +27,8 @@ TEST(EngineCycle, FirstTickHidesTheManualOverlayBeforeAnySnapshot) {
 }
 
 TEST(EngineCycle, StartUpSnapshotWritesNothingAndAppliesNothingAtOnce) {
-    const Settings initial{.overlay_opacity = 30, .start_with_windows = true, .minimize_to_tray = true};
+    const Settings initial{
+        .overlay_opacity = 30, .start_with_windows = true, .minimize_to_tray = true};
     FakeEngine f(initial);
     SharedSettings s;
     static_cast<Settings&>(s) = initial;

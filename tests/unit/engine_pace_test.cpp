@@ -15,23 +15,23 @@ namespace {
 // engine, as the real channel does.
 class SimulatedWait final : public CycleWait {
 public:
-    explicit SimulatedWait(std::chrono::steady_clock::time_point& engine_clock)
-        : engine_clock_(engine_clock) {}
+  explicit SimulatedWait(std::chrono::steady_clock::time_point& engine_clock)
+      : engine_clock_(engine_clock) {}
 
-    void wait(Pace pace, std::optional<std::chrono::milliseconds> at_most) override {
-        ++waits;
-        if (pace == Pace::Steady) {
-            advance_to(now + 10);
-        } else if (woken) {
-            woken = false;
-        } else {
-            // Rest until the next scheduled thing, the end of the stretch or the time given.
-            long until = events.empty() ? end : std::min(end, events.begin()->first);
-            if (at_most) until = std::min(until, now + static_cast<long>(at_most->count()));
-            advance_to(until);
-            woken = false;
-        }
-    }
+  void wait(Pace pace, std::optional<std::chrono::milliseconds> at_most) override {
+      ++waits;
+      if (pace == Pace::Steady) {
+          advance_to(now + 10);
+      } else if (woken) {
+          woken = false;
+      } else {
+          // Rest until the next scheduled thing, the end of the stretch or the time given.
+          long until = events.empty() ? end : std::min(end, events.begin()->first);
+          if (at_most) until = std::min(until, now + static_cast<long>(at_most->count()));
+          advance_to(until);
+          woken = false;
+      }
+  }
     void wake() override { woken = true; }
     void consume_wake() override { woken = false; }
 
@@ -55,7 +55,9 @@ private:
         now = std::max(now, t);
         sync_clock();
     }
-    void sync_clock() { engine_clock_ = std::chrono::steady_clock::time_point(std::chrono::milliseconds(now)); }
+    void sync_clock() {
+        engine_clock_ = std::chrono::steady_clock::time_point(std::chrono::milliseconds(now));
+    }
     std::multimap<long, std::function<void()>> events;
     bool woken = false;
     std::chrono::steady_clock::time_point& engine_clock_;
@@ -109,8 +111,10 @@ TEST(EnginePace, SavesASecondAfterTheLastChangeAtAnyPace) {
         p.run_for(60'000);
         ASSERT_EQ(p.fake.saves.size(), 1u);
         EXPECT_EQ(p.fake.saves[0].overlay_bright_level, 70.0f);
-        const long saved_at = static_cast<long>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(p.fake.saved_at[0].time_since_epoch()).count());
+        const long saved_at =
+            static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  p.fake.saved_at[0].time_since_epoch())
+                                  .count());
         // Saved in the cycle that ran when the second after the last change was up (at the
         // steady pace, the first cycle at or after it).
         EXPECT_GE(saved_at, 1'700);

@@ -187,15 +187,19 @@ TEST(EngineStart, AppliesTheRememberedSettingsAtOnceAndTheMonitorWhenItIsThere) 
     }
     {
         SCOPED_TRACE("automatic overlay with the blue-light filter");
-        FakeEngine f(Settings{.warmth_intensity = 50, .overlay_bright_level = 40, .auto_overlay = true,
+        FakeEngine f(Settings{.warmth_intensity = 50,
+                              .overlay_bright_level = 40,
+                              .auto_overlay = true,
                               .blue_light_enabled = true});
         f.sampler->colour = {255, 255, 255};
         f.engine->start();
-        EXPECT_EQ(f.log.calls, (Calls{"warmth.show(3)", "sample(1920x1080)", "auto.show(102)", "manual.hide"}));
+        EXPECT_EQ(f.log.calls,
+                  (Calls{"warmth.show(3)", "sample(1920x1080)", "auto.show(102)", "manual.hide"}));
     }
     {
         SCOPED_TRACE("DDC/CI by hand");
-        FakeEngine f(Settings{.ddc_brightness = 35, .ddc_contrast = 60, .dim_mode = DimMode::DdcCi});
+        FakeEngine f(
+            Settings{.ddc_brightness = 35, .ddc_contrast = 60, .dim_mode = DimMode::DdcCi});
         auto ddc = std::make_unique<FakeDdcControl>(f.log);
         f.engine->attach_ddc(nullptr);  // found no monitor control yet: nothing for it
         f.engine->start();

@@ -55,9 +55,11 @@ TEST(SettingsFile, ReadingRules) {
         {"CR LF endings", "auto_start=true\r\nblue_light_enabled=true\r\n",
          [](Settings& s) { s.start_with_windows = s.blue_light_enabled = true; }, true},
         {"a byte-order mark before the first line (Notepad)",
-         "\xEF\xBB\xBF" "auto_start=true\nclose_to_tray=true\n",
+         "\xEF\xBB\xBF"
+         "auto_start=true\nclose_to_tray=true\n",
          [](Settings& s) { s.start_with_windows = s.minimize_to_tray = true; }, true},
-        {"the later good line wins", "overlay_opacity=10\noverlay_opacity=20\nauto_start=true\nauto_start=false\n",
+        {"the later good line wins",
+         "overlay_opacity=10\noverlay_opacity=20\nauto_start=true\nauto_start=false\n",
          [](Settings& s) { s.overlay_opacity = 20; }, true},
         {"a bad value keeps the earlier good one", "overlay_opacity=10\noverlay_opacity=lots\n",
          [](Settings& s) { s.overlay_opacity = 10; }, false},
@@ -76,7 +78,8 @@ TEST(SettingsFile, ReadingRules) {
         {"NUL inside the value", std::string("auto_start=true\0", 16) + "\n", nothing, false},
         {"fractions and both methods", "warmth_intensity=12.5\ndim_mode=ddc_ci\n",
          [](Settings& s) { s.warmth_intensity = 12.5f, s.dim_mode = DimMode::DdcCi; }, false},
-        {"the monitor's own scale", "ddc_contrast=300\n", [](Settings& s) { s.ddc_contrast = 300; }, false},
+        {"the monitor's own scale", "ddc_contrast=300\n", [](Settings& s) { s.ddc_contrast = 300; },
+         false},
         {"the DDC/CI warning", "ddc_warning_acknowledged=true\n",
          [](Settings& s) { s.ddc_warning_acknowledged = true; }, false},
     };
@@ -135,7 +138,9 @@ TEST(SettingsFile, WhatIsSavedReadsBack) {
 
 TEST(SettingsFile, PathSitsBesideTheExecutable) {
     EXPECT_EQ(config_path_beside("C:\\Tools\\dimmer.exe"), "C:\\Tools\\tenebryx_config.txt");
-    EXPECT_EQ(config_path_beside("C:\\Mes outils\\Ünï\\t.exe"), "C:\\Mes outils\\Ünï\\tenebryx_config.txt");
-    EXPECT_EQ(config_path_beside("\\\\server\\share\\a.exe"), "\\\\server\\share\\tenebryx_config.txt");
+    EXPECT_EQ(config_path_beside("C:\\Mes outils\\Ünï\\t.exe"),
+              "C:\\Mes outils\\Ünï\\tenebryx_config.txt");
+    EXPECT_EQ(config_path_beside("\\\\server\\share\\a.exe"),
+              "\\\\server\\share\\tenebryx_config.txt");
     EXPECT_EQ(config_path_beside(""), "tenebryx_config.txt");
 }

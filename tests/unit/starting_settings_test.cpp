@@ -18,7 +18,8 @@ TEST(StartingSettings, RememberedSettingsWithTheMonitorsOwnLevelsUnlessDimmedByH
         float brightness, contrast;  // what the settings begin with
     };
     const Case cases[] = {
-        {"overlay: the monitor's own levels", read("overlay_opacity=30\nddc_brightness=20\n"), 70, 55},
+        {"overlay: the monitor's own levels", read("overlay_opacity=30\nddc_brightness=20\n"), 70,
+         55},
         {"automatic DDC/CI: the monitor's own",
          read("dim_mode=ddc_ci\nauto_ddc=true\nddc_brightness=20\nddc_contrast=30\n"), 70, 55},
         {"DDC/CI by hand: the remembered levels, written to it at once",

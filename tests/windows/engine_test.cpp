@@ -7,11 +7,11 @@
 #include <chrono>
 #include <thread>
 
-#include "model/settings_file.h"
-#include "base/wide_text.h"
 #include "app/engine_thread.h"
+#include "base/wide_text.h"
 #include "engine/dimmer_engine.h"
 #include "engine/system_events.h"
+#include "model/settings_file.h"
 #include "support/windows_probe.h"
 
 namespace {
@@ -107,8 +107,9 @@ TEST_F(EngineThread, WritesTheSettingsFileBesideTheExecutableOnceAChangeHasSettl
     send(s);
     ASSERT_TRUE(wait_until([] { return visible_dimming_alpha() == 102; }));
     std::string bytes;
-    ASSERT_TRUE(wait_until([&] { return read_file(settings_path(), bytes) && bytes == format_settings(s); }))
-        << bytes;
+    ASSERT_TRUE(wait_until([&] {
+        return read_file(settings_path(), bytes) && bytes == format_settings(s);
+    })) << bytes;
     // Not before it settled.
     EXPECT_GE(std::chrono::steady_clock::now() - sent, settle_before_saving);
     EXPECT_EQ(to_wide(ConfigFile::config_path()), test_binary_dir() + L"tenebryx_config.txt");
@@ -143,11 +144,12 @@ TEST_F(EngineThread, AfterResumeTheDimmingIsOnTopAgain) {
     ASSERT_NE(dimming, nullptr);
     // Another topmost window took the top of the band meanwhile (as after sleep, when windows
     // come back in another order).
-    const HWND other = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
-                                       L"STATIC", L"", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
-                                       nullptr, nullptr);
+    const HWND other =
+        CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC", L"",
+                        WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(other, nullptr);
-    SetWindowPos(other, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetWindowPos(other, HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     const auto above = [](HWND upper, HWND lower) {
         for (HWND w = GetWindow(lower, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV)) {
             if (w == upper) return true;

@@ -13,7 +13,8 @@
 namespace {
 
 void write_file(const std::wstring& path, const std::string& bytes) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -56,7 +57,9 @@ TEST_F(SettingsFileTest, MissingFileIsToldApartAndSaveCreatesIt) {
 }
 
 TEST_F(SettingsFileTest, NotepadsByteOrderMarkAndLineEndingsAreRead) {
-    write_file(path, "\xEF\xBB\xBF" "auto_start=true\r\noverlay_opacity=30\r\n");
+    write_file(path,
+               "\xEF\xBB\xBF"
+               "auto_start=true\r\noverlay_opacity=30\r\n");
     const SettingsFileRead read = ConfigFile::load();
     ASSERT_EQ(read.state, SettingsFileState::Read);
     EXPECT_TRUE(read.content.has_auto_start);
@@ -65,7 +68,8 @@ TEST_F(SettingsFileTest, NotepadsByteOrderMarkAndLineEndingsAreRead) {
 }
 
 TEST_F(SettingsFileTest, SaveReplacesHandWrittenLinesWholeAndALeftOverTemporaryFile) {
-    write_file(path, "# mine\r\nclose_to_tray=true\r\nextra line that is much longer than ours\r\n");
+    write_file(path,
+               "# mine\r\nclose_to_tray=true\r\nextra line that is much longer than ours\r\n");
     write_file(temporary, "left behind by a crash");
     ASSERT_TRUE(ConfigFile::save(with_opacity(5)));
     std::string bytes;
@@ -79,7 +83,8 @@ TEST_F(SettingsFileTest, LockedFileIsUnreadableAndAWriteLeavesItWhole) {
     // Another program holds the file open without sharing: it cannot be read (which start-up
     // must not take for "no file"), and a write fails without harm: the old content stays and
     // no temporary file is left behind.
-    const HANDLE lock = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE lock =
+        CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
     EXPECT_EQ(ConfigFile::load().state, SettingsFileState::Unreadable);
     EXPECT_FALSE(ConfigFile::save(with_opacity(60)));
@@ -90,7 +95,8 @@ TEST_F(SettingsFileTest, LockedFileIsUnreadableAndAWriteLeavesItWhole) {
 
 TEST_F(SettingsFileTest, ALockThatIsLetGoAtOnceIsWaitedFor) {
     ASSERT_TRUE(ConfigFile::save(with_opacity(30)));
-    const HANDLE lock = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE lock =
+        CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
     // Let go while the reader is still trying: a virus scanner's look at the file.
     std::thread release([lock] {
@@ -110,7 +116,8 @@ TEST_F(SettingsFileTest, AReaderAtAnyInstantSeesTheOldFileOrTheNewOneWhole) {
     std::atomic<bool> writing{true};
     std::atomic<int> saved{0};
     std::thread writer([&] {
-        for (int i = 0; i < 50; ++i) saved += ConfigFile::save(with_opacity(i % 2 ? 90 : 10)) ? 1 : 0;
+        for (int i = 0; i < 50; ++i)
+            saved += ConfigFile::save(with_opacity(i % 2 ? 90 : 10)) ? 1 : 0;
         writing = false;
     });
     int reads = 0;

@@ -286,3 +286,52 @@ TEST(RestoreMainWindow, FindsItByClassAndProcessNeverByTitle) {
     DestroyWindow(window);
     DestroyWindow(decoy);
 }
+
+namespace {
+
+// A notification area that is not ready yet, as at log-on: the shell's window is there but
+// refuses icons for a while. Under Wine, Shell_NotifyIconW hands the icon to the first
+// top-level window of the class "Shell_TrayWnd" in a WM_COPYDATA whose dwData is the command,
+// and returns the window's answer.
+class RefusingShell {
+public:
+    explicit RefusingShell(int refusals) : refusals_(refusals) {
+        WNDCLASSW shell_class{};
+        shell_class.lpfnWndProc = proc;
+        shell_class.hInstance = GetModuleHandleW(nullptr);
+        shell_class.lpszClassName = L"Shell_TrayWnd";
+        RegisterClassW(&shell_class);
+        window_ = CreateWindowExW(WS_EX_TOOLWINDOW, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0, 0, 0,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~RefusingShell() { DestroyWindow(window_); }
+    [[nodiscard]] HWND window() const { return window_; }
+    int offers = 0;    // NIM_ADD requests seen
+    int accepted = 0;  // of which taken
+
+private:
+    static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+        auto* self = reinterpret_cast<RefusingShell*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (!self || message != WM_COPYDATA) return DefWindowProcW(window, message, wparam, lparam);
+        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+        if (data->dwData != NIM_ADD) return FALSE;
+        if (++self->offers <= self->refusals_) return FALSE;
+        ++self->accepted;
+        return TRUE;
+    }
+    int refusals_;
+    HWND window_ = nullptr;
+};
+
+}  // namespace
+
+TEST(TrayIconAtLogOn, IsOfferedAgainUntilTheShellTakesIt) {
+    RefusingShell shell(2);
+    ASSERT_EQ(FindWindowExW(nullptr, nullptr, L"Shell_TrayWnd", nullptr), shell.window());
+    const auto created = TrayController::create(test_icon());
+    ASSERT_EQ(created.error, "");
+    EXPECT_EQ(shell.offers, 1);
+    EXPECT_TRUE(wait_until([&] { return shell.accepted == 1; }));
+    EXPECT_EQ(shell.offers, 3);
+}
