@@ -14,7 +14,7 @@ AppState state_for(Page page) {
     AppState s;
     s.ddc_available = page == Page::Ddc;
     s.settings.dim_mode = page == Page::Overlay ? DimMode::Overlay : DimMode::DdcCi;
-    s.ddc_warning_acknowledged = page != Page::DdcWarning;
+    s.settings.ddc_warning_acknowledged = page != Page::DdcWarning;
     s.settings.overlay_opacity = 30;
     return s;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "model/engine_report.h"
@@ -15,6 +16,8 @@ struct EngineStartup {
     EngineReporter report;
     // The settings the GUI starts from, in force until the first snapshot arrives.
     Settings initial;
+    // Called once the initial settings are on the screen (on the engine thread).
+    std::function<void()> started;
 };
 
 // The engine thread's body: builds the real components and loops until the process ends.

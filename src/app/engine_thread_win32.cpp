@@ -3,35 +3,35 @@
 #include "app/autostart_registration.h"
 #include "app/engine_thread.h"
 #include "base/guard.h"
+#include "base/process.h"
 #include "desktop/autostart.h"
 #include "desktop/tray.h"
 #include "desktop/tray_events.h"
-#include "engine/ddc_control.h"
 #include "engine/cycle_wait.h"
+#include "engine/ddc_control.h"
 #include "engine/dimmer_engine.h"
 #include "engine/screen_parts.h"
+#include "engine/system_events.h"
+#include "model/settings_file.h"
 
 namespace {
 
 void build_and_run_engine(EngineStartup& startup) {
     EngineParts parts;
-    // The overlays and the scene sampler, then the monitor controllers: the manual one probes
-    // the first display, then the automatic one opens a handle of its own to it and samples
-    // the picture through the same sampler.
+    // The overlays and the scene sampler first: with them the remembered dimming is on the
+    // screen at once, before the monitors are looked for.
     const ScreenWindows windows = build_screen_parts(parts);
-    (void)windows;
-    parts.ddc = std::make_unique<DdcControllers>(
-        enumerate_displays,
-        SceneSampler{parts.sampler.get(), GetSystemMetrics(SM_CXSCREEN),
-                     GetSystemMetrics(SM_CYSCREEN)},
-        std::move(startup.report));
+    ColorSampler* const sampler = parts.sampler.get();
+    CaptureArea* const capture_area = parts.capture_area.get();
+    parts.follow_screens = [windows, capture_area] { follow_screens(windows, *capture_area); };
 
     parts.registration = std::make_unique<AutoStartRegistration>(
         AutoStart(make_system_registry(), autostart_app_name, startup.launch_command));
-    parts.save_settings = [](const PersistedSettings& settings) { ConfigFile::save(settings); };
+    parts.save_settings = [](const Settings& settings) { return ConfigFile::save(settings); };
     parts.poll_tray = [show_id = startup.show_item_id, exit_id = startup.exit_item_id] {
-        poll_tray_events(show_id, exit_id);
+        return poll_tray_events(show_id, exit_id);
     };
+    parts.end_process = [] { exit_process(); };
 
     const auto pause = make_cycle_wait();
     // A snapshot or a tray event ends a resting wait at once; the main thread calls these on
@@ -41,6 +41,19 @@ void build_and_run_engine(EngineStartup& startup) {
     tray_pointer_events().set_on_push([wait = pause.get()] { wait->wake(); });
 
     DimmerEngine engine(std::move(parts), std::move(startup.settings_receiver), startup.initial);
+    engine.start();
+    if (startup.started) startup.started();
+
+    // The system's notices arrive on this thread, in the engine's waits.
+    (void)listen_to_system({[&engine] { engine.screens_changed(); },
+                            [&engine] { engine.resumed(); },
+                            [&engine] { engine.session_ending(); }});
+
+    // The monitor controllers: the manual one probes the first display, then the automatic
+    // one opens a handle of its own to it and samples the picture through the same sampler.
+    engine.attach_ddc(std::make_unique<DdcControllers>(
+        enumerate_displays, SceneSampler{sampler, capture_area}, std::move(startup.report)));
+
     run_engine_loop(engine, *pause);
 }
 

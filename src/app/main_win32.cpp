@@ -1,6 +1,9 @@
 #include <windows.h>
 
+#include <chrono>
 #include <cstdio>
+#include <future>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -8,6 +11,7 @@
 #include "base/process.h"
 #include "model/settings_file.h"
 #include "app/engine_thread.h"
+#include "app/single_instance.h"
 #include "app/startup.h"
 #include "base/utf.h"
 #include "desktop/app_icon.h"
@@ -18,8 +22,6 @@
 #include "ui/main_window.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    // Every way out takes the tray icon away first; with no icon yet, that does nothing.
-    set_exit_hook(remove_tray_icon);
     // An exception nothing caught ends the program with a message too, not with an abort.
     end_terminate_through_fatal_error();
 
@@ -29,28 +31,39 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // 2. The command line.
     const bool start_hidden = has_hidden_argument(split_command_line(to_utf8(GetCommandLineW())));
 
+    // One copy per session: a second start shows the first copy's window (a hidden one, at
+    // log-on, stays quiet) and ends before it reads or changes anything.
+    if (!claim_first_copy()) {
+        if (!start_hidden) show_first_copy();
+        return 0;
+    }
+
+    // Every way out takes the tray icon away first; with no icon yet, that does nothing.
+    set_exit_hook(remove_tray_icon);
+
     // 3. The start-with-Windows registration, for this executable.
     const std::string launch_command = make_launch_command(executable_path());
-    const AutoStart autostart(make_system_registry(), autostart_app_name, launch_command);
+    const AutoStart autostart(make_system_registry(), autostart_app_name, launch_command,
+                              file_exists);
 
-    // 4. The settings file (any failure gives both settings false).
-    const PersistedSettings persisted = ConfigFile::load();
+    // 4. The settings file: every setting as the user left it (the defaults for what it does
+    //    not hold; all of them when it cannot be read).
+    const SettingsFileRead file = ConfigFile::load();
 
-    // 5. The registration follows the file; failures change nothing and say nothing.
-    autostart.sync_at_startup(persisted.start_with_windows);
+    // 5. The registration follows the file where the file says so, and the option shows what
+    //    Windows will do. A file that cannot be read never removes the registration.
+    const bool registered = autostart.reconcile_at_startup(wanted_start_with_windows(file));
 
     // 6. The DDC/CI monitors, probed once; the engine opens its own handles, so this one is
     //    released at once.
     bool ddc_available = false;
     Settings initial;
-    initial.start_with_windows = persisted.start_with_windows;
-    initial.minimize_to_tray = persisted.minimize_to_tray;
     {
         DdcProbe probe = probe_first_display();
         ddc_available = probe.display.has_value();
-        initial.ddc_brightness = probe.brightness;
-        initial.ddc_contrast = probe.contrast;
+        initial = starting_settings(file, probe.brightness, probe.contrast);
     }
+    initial.start_with_windows = registered;
 
     // 7. The tray icon and its menu. The image is decoded once; the main window gets its icons
     //    from the same pixels.
@@ -77,11 +90,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     startup.report = [mailbox](const EngineReport& report) { mailbox->post(from_engine(report)); };
     // The engine starts from the very settings the window starts from.
     startup.initial = state.settings;
+    const auto engine_started = std::make_shared<std::promise<void>>();
+    std::future<void> dimmed = engine_started->get_future();
+    startup.started = [engine_started] { engine_started->set_value(); };
     try {
         std::thread(run_engine, std::move(startup)).detach();
     } catch (const std::system_error& error) {
         fatal_startup_error("Cannot start the engine thread", error.what());
     }
+    // The window appears on a screen already dimmed as the user left it: the engine puts the
+    // remembered dimming up within moments (a stuck engine does not hold the window back).
+    (void)dimmed.wait_for(std::chrono::seconds(1));
 
     // 10. The GUI on this thread: the window (hidden with "--hidden") runs its event loop,
     //     which also serves the tray's window.

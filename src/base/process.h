@@ -7,6 +7,14 @@
 // Full path of the running executable (UTF-8), empty when it cannot be determined.
 [[nodiscard]] std::string executable_path();
 
+// The identifier of the running process.
+[[nodiscard]] unsigned long current_process_id();
+
+// The first top-level window (an HWND) of a window class (UTF-8) that belongs to a process;
+// null when there is none. A title can be shared by any window (a folder of the same name open
+// in Explorer): a class and a process cannot.
+[[nodiscard]] void* find_process_window(std::string_view class_name, unsigned long process_id);
+
 // Something to do on every way out of the process, before it ends (at most one; the tray uses
 // it to take its icon away). Set once at start-up, before any other thread runs.
 void set_exit_hook(void (*hook)());

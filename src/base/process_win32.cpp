@@ -55,6 +55,19 @@ std::string executable_path() {
     }
 }
 
+unsigned long current_process_id() { return GetCurrentProcessId(); }
+
+void* find_process_window(std::string_view class_name, unsigned long process_id) {
+    const std::wstring name = to_wide(class_name);
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, name.c_str(), nullptr)) != nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == process_id) return window;
+    }
+    return nullptr;
+}
+
 void exit_process() { end_process(0); }
 
 void end_process(int status) {

@@ -1,6 +1,7 @@
 #include "desktop/autostart.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/utf.h"
 
@@ -11,12 +12,28 @@ std::vector<std::uint8_t> utf16le_with_nul(std::string_view text) {
     return utf16le_bytes(utf8_to_utf16(text) + u'\0');
 }
 
-// Whether registry string data is well-formed UTF-16LE once trailing NULs are dropped (an odd
-// last byte is not part of any unit).
-bool is_valid_utf16le(const std::vector<std::uint8_t>& data) {
+// The text of registry string data as UTF-8 once trailing NULs are dropped (an odd last byte
+// is not part of any unit); nothing when it is not well-formed UTF-16LE.
+std::optional<std::string> utf16le_text(const std::vector<std::uint8_t>& data) {
     std::u16string units = utf16_from_le_bytes(data);
     while (!units.empty() && units.back() == 0) units.pop_back();
-    return is_valid_utf16(units);
+    if (!is_valid_utf16(units)) return std::nullopt;
+    return utf16_to_utf8(units);
+}
+
+std::string_view trim_spaces(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// Paths on Windows do not care for letter case (compared here for ASCII letters).
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace
@@ -31,44 +48,56 @@ RegistryValue startup_approved_value() {
     return value;
 }
 
+std::string command_executable(std::string_view command) {
+    command = trim_spaces(command);
+    if (command.starts_with('"')) {
+        const std::size_t close = command.find('"', 1);
+        const std::size_t length = close == std::string_view::npos ? close : close - 1;
+        return std::string(command.substr(1, length));
+    }
+    return std::string(command.substr(0, command.find(' ')));
+}
+
 AutoStart::AutoStart(std::unique_ptr<Registry> registry, std::string app_name,
-                     std::string launch_command)
+                     std::string launch_command, PathExists exists)
     : registry_(std::move(registry)),
       app_name_(std::move(app_name)),
-      launch_command_(std::move(launch_command)) {}
+      launch_command_(std::move(launch_command)),
+      exists_(std::move(exists)) {}
 
-Result<bool> AutoStart::run_value_present(Hive hive) const {
+RunEntry AutoStart::run_entry(Hive hive) const {
     const auto read = registry_->read_value(hive, run_key, app_name_);
-    if (read.failed_with(hresult_not_found)) return false;
-    if (!read.ok()) return fail(read.error());
+    if (read.failed_with(hresult_not_found)) return RunEntry::Absent;
+    if (!read.ok()) return RunEntry::Unknown;
     const RegistryValue& value = read.value();
-    if (value.type != reg_type::sz && value.type != reg_type::expand_sz) {
-        return fail(hresult_invalid_data);
-    }
-    if (!is_valid_utf16le(value.data)) return fail(hresult_bad_utf16);
-    return true;
+    if (value.type != reg_type::sz && value.type != reg_type::expand_sz) return RunEntry::Invalid;
+    const auto text = utf16le_text(value.data);
+    if (!text) return RunEntry::Invalid;
+    const std::string_view command = trim_spaces(*text);
+    if (same_ignoring_case(command, trim_spaces(launch_command_))) return RunEntry::Ours;
+    const std::string executable = command_executable(command);
+    if (same_ignoring_case(executable, command_executable(launch_command_))) return RunEntry::Stale;
+    // An expandable command is not expanded: whatever it names counts as present.
+    const bool present = value.type == reg_type::expand_sz || executable.empty() || !exists_ ||
+                         exists_(executable);
+    return present ? RunEntry::OtherCopy : RunEntry::Stale;
 }
 
-Result<bool> AutoStart::approved(Hive hive) const {
+bool AutoStart::disabled_in(Hive hive) const {
     const auto read = registry_->read_value(hive, startup_approved_key, app_name_);
-    if (read.failed_with(hresult_not_found)) return true;
-    if (!read.ok()) return fail(read.error());
+    // Missing or unreadable: nothing says the user switched it off.
+    if (!read.ok()) return false;
     // Task Manager marks a disabled entry in the last eight bytes (a time stamp).
     const auto& data = read.value().data;
-    if (data.size() < 8) return true;
-    return std::all_of(data.end() - 8, data.end(), [](std::uint8_t b) { return b == 0; });
+    if (data.size() < 8) return false;
+    return !std::all_of(data.end() - 8, data.end(), [](std::uint8_t b) { return b == 0; });
 }
 
-Result<bool> AutoStart::is_enabled() const {
-    auto present = run_value_present(Hive::LocalMachine);
-    if (!present.ok()) return present;
-    if (!present.value()) {
-        present = run_value_present(Hive::CurrentUser);
-        if (!present.ok() || !present.value()) return present;
-    }
-    auto machine = approved(Hive::LocalMachine);
-    if (!machine.ok() || !machine.value()) return machine;
-    return approved(Hive::CurrentUser);
+HiveEntry AutoStart::inspect(Hive hive) const {
+    HiveEntry entry;
+    entry.run = run_entry(hive);
+    if (entry.run != RunEntry::Absent) entry.disabled = disabled_in(hive);
+    return entry;
 }
 
 Status AutoStart::enable_in(Hive hive) const {
@@ -77,7 +106,7 @@ Status AutoStart::enable_in(Hive hive) const {
     if (!written.ok()) return written;
     // The StartupApproved key belongs to the shell: it is updated when present, never created.
     const Status approved = registry_->write_value(hive, startup_approved_key, app_name_,
-                                                   startup_approved_value(), false);
+                                                    startup_approved_value(), false);
     if (approved.failed_with(hresult_not_found)) return {};
     return approved;
 }
@@ -88,6 +117,14 @@ Status AutoStart::disable_in(Hive hive) const {
     return deleted;
 }
 
+Status AutoStart::rewrite_in(Hive hive) const {
+    const Status written =
+        registry_->write_value(hive, run_key, app_name_, run_value(launch_command_), true);
+    if (!written.failed_with(hresult_access_denied) || hive != Hive::LocalMachine) return written;
+    return registry_->write_value(Hive::CurrentUser, run_key, app_name_,
+                                  run_value(launch_command_), true);
+}
+
 Status AutoStart::enable() const {
     const Status machine = enable_in(Hive::LocalMachine);
     if (!machine.failed_with(hresult_access_denied)) return machine;
@@ -95,17 +132,50 @@ Status AutoStart::enable() const {
 }
 
 Status AutoStart::disable() const {
+    // Each hive on its own: a failure in one does not keep the other registered.
     const Status machine = disable_in(Hive::LocalMachine);
+    const Status user = disable_in(Hive::CurrentUser);
     if (!machine.ok() && !machine.failed_with(hresult_access_denied)) return machine;
-    return disable_in(Hive::CurrentUser);
+    return user;
 }
 
-void AutoStart::sync_at_startup(bool auto_start) const {
-    const auto enabled = is_enabled();
-    const bool registered = enabled.ok() && enabled.value();
-    if (auto_start && !registered) {
-        (void)enable();
-    } else if (!auto_start && registered) {
-        (void)disable();
+bool AutoStart::reconcile_at_startup(std::optional<bool> wanted) const {
+    struct Slot {
+        Hive hive;
+        HiveEntry entry;
+    };
+    const Slot slots[] = {{Hive::LocalMachine, inspect(Hive::LocalMachine)},
+                          {Hive::CurrentUser, inspect(Hive::CurrentUser)}};
+    const auto ours_or_stale = [](RunEntry run) {
+        return run == RunEntry::Ours || run == RunEntry::Stale;
+    };
+
+    if (wanted == false) {
+        // Off: this program's entries go; another copy's entry is that copy's business.
+        bool still_starts = false;
+        for (const Slot& slot : slots) {
+            if (!ours_or_stale(slot.entry.run)) continue;
+            const bool removed = disable_in(slot.hive).ok();
+            still_starts = still_starts ||
+                           (!removed && slot.entry.run == RunEntry::Ours && !slot.entry.disabled);
+        }
+        return still_starts;
     }
+
+    // With the option on in the file, another copy's entry is this program's to take over.
+    const auto claimed = [&](RunEntry run) {
+        return ours_or_stale(run) || (wanted == true && run == RunEntry::OtherCopy);
+    };
+    // Switched off in Task Manager: the user's choice stands, and the option shows it.
+    for (const Slot& slot : slots) {
+        if (claimed(slot.entry.run) && slot.entry.disabled) return false;
+    }
+    for (const Slot& slot : slots) {
+        if (slot.entry.run == RunEntry::Ours) return true;
+    }
+    for (const Slot& slot : slots) {
+        if (claimed(slot.entry.run)) return rewrite_in(slot.hive).ok();
+    }
+    // Not registered: the file's "on" registers; without the key in the file it stays off.
+    return wanted == true && enable().ok();
 }

@@ -2,8 +2,11 @@
 // Start with Windows: the program's entry in the registry's Run key and the matching entry of
 // the shell's StartupApproved list (the one behind Task Manager's Startup page).
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "desktop/registry.h"
 
@@ -20,33 +23,75 @@ inline constexpr const char* startup_approved_key =
 // The StartupApproved value that lets the entry run: 0x02 and eleven zero bytes.
 [[nodiscard]] RegistryValue startup_approved_value();
 
+// What one hive's Run value says about this program.
+enum class RunEntry {
+    Absent,     // no value
+    Ours,       // starts this executable, with its command
+    Stale,      // starts an executable that is not there any more (the copy was moved), or
+                // this one with another command
+    OtherCopy,  // starts another executable that exists: another copy's entry
+    Invalid,    // not a command: another type, or text that is not UTF-16
+    Unknown,    // could not be read
+};
+
+struct HiveEntry {
+    RunEntry run = RunEntry::Absent;
+    // The user switched the entry off in Task Manager (the hive's StartupApproved value).
+    bool disabled = false;
+
+    bool operator==(const HiveEntry&) const = default;
+};
+
+// Whether a file exists at a path (UTF-8).
+using PathExists = std::function<bool(const std::string& path)>;
+
 class AutoStart {
 public:
-    AutoStart(std::unique_ptr<Registry> registry, std::string app_name, std::string launch_command);
+    // Without `exists`, every executable a Run value names counts as present.
+    AutoStart(std::unique_ptr<Registry> registry, std::string app_name, std::string launch_command,
+              PathExists exists = {});
 
-    // Whether Windows will start the program: a Run value exists (machine-wide or for the
-    // user; its command is not compared) and neither StartupApproved value holds it back.
-    [[nodiscard]] Result<bool> is_enabled() const;
+    // What the Run value and the StartupApproved value of one hive say.
+    [[nodiscard]] HiveEntry inspect(Hive hive) const;
 
-    // Registers for all users; when that is refused, for the current user.
+    // Registers for all users; when that is refused, for the current user. The entry is
+    // switched on in Task Manager's list too: the user asked for it.
     [[nodiscard]] Status enable() const;
 
-    // Removes the Run value machine-wide and for the user; the StartupApproved value stays.
+    // Removes the Run value machine-wide and for the user, each hive on its own; the
+    // StartupApproved value stays. Returns the first failure.
     [[nodiscard]] Status disable() const;
 
-    // Brings the registration in line with the settings file's value; failures are ignored.
-    void sync_at_startup(bool auto_start) const;
+    // Brings the registration in line with the settings file at start-up and returns whether
+    // Windows will start this program at log-on: what the option shows. `wanted` is the file's
+    // "auto_start", none when the file could not be read or did not hold it; then the
+    // registration stays as it is. Each hive is looked at on its own (an odd value in one does
+    // not hide the other), nothing is ever switched back on that the user switched off in
+    // Task Manager, an entry that names a copy no longer there is made to name this one, and
+    // another copy's entry is taken over only when the file asks for start with Windows.
+    [[nodiscard]] bool reconcile_at_startup(std::optional<bool> wanted) const;
 
     [[nodiscard]] const std::string& app_name() const { return app_name_; }
     [[nodiscard]] const std::string& launch_command() const { return launch_command_; }
 
 private:
-    [[nodiscard]] Result<bool> run_value_present(Hive hive) const;
-    [[nodiscard]] Result<bool> approved(Hive hive) const;
+    [[nodiscard]] RunEntry run_entry(Hive hive) const;
+    [[nodiscard]] bool disabled_in(Hive hive) const;
     [[nodiscard]] Status enable_in(Hive hive) const;
     [[nodiscard]] Status disable_in(Hive hive) const;
+    // Writes the Run value in the hive that holds a stale one (for the user when the machine's
+    // is refused); the StartupApproved value stays as it is.
+    [[nodiscard]] Status rewrite_in(Hive hive) const;
 
     std::unique_ptr<Registry> registry_;
     std::string app_name_;
     std::string launch_command_;
+    PathExists exists_;
 };
+
+// The executable a Run command starts: the text in double quotes at its start, or its text up
+// to the first space; empty when there is none.
+[[nodiscard]] std::string command_executable(std::string_view command);
+
+// Whether a file exists (Windows only).
+[[nodiscard]] bool file_exists(const std::string& path);

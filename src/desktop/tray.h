@@ -21,8 +21,9 @@ public:
     // Builds the menu, creates the hidden window and adds the icon. The image is the
     // application icon at the size the system uses for small icons; when it cannot be made, the
     // icon is added without one. Returns an error description instead when the hidden window
-    // cannot be created. A shell that refuses the icon is not an error: the icon is added again
-    // when the taskbar is (re)created.
+    // cannot be created. A shell that refuses the icon (at log-on it may not be ready yet) is
+    // not an error: the icon is added again, a while later until the shell takes it, and each
+    // time the taskbar is (re)created.
     [[nodiscard]] static Created create(const AppIcon& icon);
 
     [[nodiscard]] const std::string& show_item_id() const { return show_item_id_; }
@@ -45,11 +46,14 @@ struct TrayController::Created {
 // is none. Every way out of the process calls it first, so no dead icon stays behind.
 void remove_tray_icon();
 
-// Shows the top-level window titled "Tenebryx" (restoring it when minimised) and brings it to
-// the foreground; does nothing when there is none.
+// Shows this process's main window (restoring it when minimised) and brings it to the
+// foreground; does nothing when there is none.
 void restore_main_window();
-// The same for any title (UTF-8).
-void restore_window_titled(const std::string& title);
+// The same for a window (an HWND) of any process.
+void restore_window(void* window);
 
-// The engine's pass over the process-wide tray queues, with the real actions.
-void poll_tray_events(const std::string& show_item_id, const std::string& exit_item_id);
+// The engine's pass over the process-wide tray queues: "Show App" and a double click restore
+// the main window. Returns true when the user chose "Exit"; ending the process is the caller's
+// (it saves what is not saved first).
+[[nodiscard]] bool poll_tray_events(const std::string& show_item_id,
+                                    const std::string& exit_item_id);

@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -18,8 +19,11 @@ namespace {
 constexpr UINT callback_message = WM_APP + 1;
 constexpr UINT_PTR leave_timer = 1;
 constexpr UINT leave_check_ms = 200;
-// The main window's title, by which it is found.
-// main_window_title comes from the main window.
+// While the shell refuses the icon (at log-on it may not run yet), it is offered again, less
+// and less often.
+constexpr UINT_PTR add_again_timer = 2;
+constexpr UINT first_add_again_ms = 500;
+constexpr UINT longest_add_again_ms = 8000;
 
 // What the hidden window needs to answer the shell; it lives until the process ends.
 struct TrayState {
@@ -27,6 +31,7 @@ struct TrayState {
     HICON icon = nullptr;
     UINT taskbar_created = 0;
     bool pointer_inside = false;
+    UINT add_again_ms = 0;  // the pause before the next offer; 0 while the shell has the icon
 };
 
 TrayState* state_of(HWND window) {
@@ -41,7 +46,7 @@ NOTIFYICONDATAW icon_identity(HWND window) {
     return data;
 }
 
-void add_icon(HWND window, const TrayState& state) {
+bool offer_icon(HWND window, const TrayState& state) {
     NOTIFYICONDATAW data = icon_identity(window);
     data.uFlags = NIF_MESSAGE | NIF_TIP | (state.icon ? NIF_ICON : 0);
     data.uCallbackMessage = callback_message;
@@ -49,8 +54,22 @@ void add_icon(HWND window, const TrayState& state) {
     const std::wstring tip = to_wide(tray_tooltip);
     const std::size_t room = sizeof data.szTip / sizeof data.szTip[0] - 1;  // 127 units and a NUL
     tip.copy(data.szTip, std::min(tip.size(), room));
-    // A shell that is not ready refuses the icon; it is added again when the taskbar is created.
-    (void)Shell_NotifyIconW(NIM_ADD, &data);
+    if (Shell_NotifyIconW(NIM_ADD, &data)) return true;
+    // The shell may still have the icon from before (it was not re-created after all).
+    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+// Adds the icon; while the shell refuses it, tries again later, until it takes it.
+void add_icon(HWND window, TrayState& state) {
+    if (offer_icon(window, state)) {
+        if (state.add_again_ms != 0) KillTimer(window, add_again_timer);
+        state.add_again_ms = 0;
+        return;
+    }
+    state.add_again_ms = state.add_again_ms == 0
+                             ? first_add_again_ms
+                             : std::min(state.add_again_ms * 2, longest_add_again_ms);
+    SetTimer(window, add_again_timer, state.add_again_ms, nullptr);
 }
 
 bool icon_rect(HWND window, RECT& rect) {
@@ -148,6 +167,7 @@ LRESULT handle_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
             return 0;
         case WM_TIMER:
             if (wparam == leave_timer) check_leave(window, *state);
+            if (wparam == add_again_timer) add_icon(window, *state);
             return 0;
         case WM_CLOSE:
             return 0;  // the tray lives as long as the process
@@ -225,18 +245,21 @@ void remove_tray_icon() {
 }
 
 void restore_main_window() {
-    restore_window_titled(main_window_title);
+    restore_window(find_process_window(main_window_class, current_process_id()));
 }
 
-void restore_window_titled(const std::string& title) {
-    const HWND window = FindWindowW(nullptr, to_wide(title).c_str());
+void restore_window(void* handle) {
+    const HWND window = static_cast<HWND>(handle);
     if (!window) return;
     ShowWindow(window, SW_RESTORE);
     SetForegroundWindow(window);
 }
 
-void poll_tray_events(const std::string& show_item_id, const std::string& exit_item_id) {
-    static const TrayActions actions{[] { restore_main_window(); }, [] { exit_process(); }};
+bool poll_tray_events(const std::string& show_item_id, const std::string& exit_item_id) {
+    bool exit_chosen = false;
+    const TrayActions actions{[] { restore_main_window(); },
+                              [&exit_chosen] { exit_chosen = true; }};
     poll_tray_events(tray_menu_events(), tray_pointer_events(), show_item_id, exit_item_id,
                      actions);
+    return exit_chosen;
 }

@@ -7,6 +7,6 @@ void run_engine_loop(DimmerEngine& engine, CycleWait& pause,
     while (keep_going()) {
         pause.consume_wake();
         engine.run_cycle();
-        pause.wait(engine.follows_picture() ? Pace::Steady : Pace::Rest);
+        pause.wait(engine.follows_picture() ? Pace::Steady : Pace::Rest, engine.time_to_save());
     }
 }

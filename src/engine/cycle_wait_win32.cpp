@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <algorithm>
+
 #include "base/handles_win32.h"
 #include "engine/cycle_wait.h"
 
@@ -24,11 +26,17 @@ public:
                                         TIMER_ALL_ACCESS)),
           wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}  // auto-reset
 
-    void wait(Pace pace) override {
+    void wait(Pace pace, std::optional<std::chrono::milliseconds> at_most) override {
         if (pace == Pace::Rest && wake_) {
-            // One wake-up for a snapshot, a tray event or a window message; nothing else.
+            // One wake-up for a snapshot, a tray event, a window message or settings due to be
+            // saved; nothing else.
+            const DWORD timeout =
+                at_most ? static_cast<DWORD>(std::min<std::chrono::milliseconds::rep>(
+                              std::max<std::chrono::milliseconds::rep>(at_most->count(), 0),
+                              INFINITE - 1))
+                        : INFINITE;
             const HANDLE wake = wake_.get();
-            MsgWaitForMultipleObjectsEx(1, &wake, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            MsgWaitForMultipleObjectsEx(1, &wake, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
             dispatch_pending_messages();
             return;
         }

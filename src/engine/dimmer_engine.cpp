@@ -3,39 +3,94 @@
 DimmerEngine::DimmerEngine(EngineParts parts, SettingsReceiver receiver, const Settings& initial)
     : parts_(std::move(parts)),
       receiver_(std::move(receiver)),
+      previous_dim_mode_(initial.dim_mode),
+      previous_auto_ddc_(initial.auto_ddc),
+      previous_auto_overlay_(initial.auto_overlay),
       previous_start_with_windows_(initial.start_with_windows),
-      previous_minimize_to_tray_(initial.minimize_to_tray) {
+      saved_(initial) {
     static_cast<Settings&>(active_) = initial;
 }
 
-void DimmerEngine::run_cycle() {
-    if (parts_.poll_tray) parts_.poll_tray();
-    while (auto snapshot = receiver_.try_receive()) process(*snapshot);
+void DimmerEngine::start() {
+    // Every component starts from "never applied", so one tick puts up all that is to be seen.
     tick();
+}
+
+void DimmerEngine::attach_ddc(std::unique_ptr<DdcControl> ddc) {
+    parts_.ddc = std::move(ddc);
+    const SharedSettings& a = active_;
+    if (!parts_.ddc || a.dim_mode != DimMode::DdcCi) return;
+    if (a.auto_ddc) {
+        parts_.ddc->auto_apply_now(a.ddc_dark_level, a.ddc_bright_level);
+    } else {
+        parts_.ddc->manual_apply_now(a.ddc_brightness, a.ddc_contrast);
+    }
+}
+
+void DimmerEngine::run_cycle() {
+    if (parts_.poll_tray && parts_.poll_tray()) {
+        quit();
+        return;
+    }
+    while (auto snapshot = receiver_.try_receive()) {
+        process(*snapshot);
+        if (quitting_) return;
+    }
+    if (screens_changed_) {
+        screens_changed_ = false;
+        reapply_ = true;
+        if (parts_.follow_screens) parts_.follow_screens();
+    }
+    if (reapply_) {
+        reapply_ = false;
+        apply_now();
+    }
+    tick();
+    save_if_due();
 }
 
 bool DimmerEngine::follows_picture() const {
     return active_.dim_mode == DimMode::Overlay ? active_.auto_overlay : active_.auto_ddc;
 }
 
-void DimmerEngine::process(const SharedSettings& snapshot) {
-    if (snapshot.rescan_ddc) parts_.ddc->rescan();
+std::optional<std::chrono::milliseconds> DimmerEngine::time_to_save() const {
+    if (!save_due_) return std::nullopt;
+    const auto left = *save_due_ - parts_.clock();
+    if (left <= left.zero()) return std::chrono::milliseconds{0};
+    // Rounded up: waking a moment early would only find the save not yet due.
+    return std::chrono::ceil<std::chrono::milliseconds>(left);
+}
 
-    const bool start_changed = snapshot.start_with_windows != previous_start_with_windows_;
-    if (start_changed || snapshot.minimize_to_tray != previous_minimize_to_tray_) {
-        if (parts_.save_settings) {
-            parts_.save_settings({snapshot.start_with_windows, snapshot.minimize_to_tray});
-        }
-        if (start_changed) {
-            if (snapshot.start_with_windows) {
-                parts_.registration->enable();
-            } else {
-                parts_.registration->disable();
-            }
+void DimmerEngine::session_ending() {
+    while (auto snapshot = receiver_.try_receive()) process(*snapshot);
+    flush();
+}
+
+void DimmerEngine::quit() {
+    quitting_ = true;
+    // Whatever the GUI sent before it asked to quit is part of what must be kept.
+    while (auto snapshot = receiver_.try_receive()) {
+        SharedSettings last = *snapshot;
+        last.quit = false;
+        process(last);
+    }
+    flush();
+    if (parts_.end_process) parts_.end_process();
+}
+
+void DimmerEngine::process(const SharedSettings& snapshot) {
+    if (snapshot.rescan_ddc && parts_.ddc) parts_.ddc->rescan();
+
+    if (snapshot.start_with_windows != previous_start_with_windows_) {
+        if (snapshot.start_with_windows) {
+            parts_.registration->enable();
+        } else {
+            parts_.registration->disable();
         }
     }
 
     active_ = snapshot;
+    note_for_saving();
 
     const bool must_apply =
         snapshot.dim_mode != previous_dim_mode_ || snapshot.force_apply ||
@@ -47,7 +102,37 @@ void DimmerEngine::process(const SharedSettings& snapshot) {
     previous_auto_ddc_ = snapshot.auto_ddc;
     previous_auto_overlay_ = snapshot.auto_overlay;
     previous_start_with_windows_ = snapshot.start_with_windows;
-    previous_minimize_to_tray_ = snapshot.minimize_to_tray;
+
+    if (snapshot.quit && !quitting_) quit();
+}
+
+void DimmerEngine::note_for_saving() {
+    const Settings& now = active_;
+    unsaved_ = now != saved_;
+    // Each change starts the wait again; a change back to what is saved needs no write.
+    if (unsaved_) {
+        save_due_ = parts_.clock() + settle_before_saving;
+    } else {
+        save_due_.reset();
+    }
+}
+
+void DimmerEngine::save_if_due() {
+    if (!save_due_ || parts_.clock() < *save_due_) return;
+    // A failed write (a folder the user cannot write to, a locked file) is not repeated on its
+    // own: the next change or the end of the process tries again.
+    save_due_.reset();
+    flush();
+}
+
+void DimmerEngine::flush() {
+    save_due_.reset();
+    if (!unsaved_ || !parts_.save_settings) return;
+    const Settings& now = active_;
+    if (parts_.save_settings(now)) {
+        saved_ = now;
+        unsaved_ = false;
+    }
 }
 
 void DimmerEngine::apply_now() {
@@ -56,6 +141,7 @@ void DimmerEngine::apply_now() {
     if (a.dim_mode == DimMode::DdcCi) {
         parts_.manual_overlay->drive_off_now();
         parts_.auto_overlay->drive_off_now();
+        if (!parts_.ddc) return;
         if (a.auto_ddc) {
             parts_.ddc->auto_apply_now(a.ddc_dark_level, a.ddc_bright_level);
         } else {
@@ -74,9 +160,9 @@ void DimmerEngine::tick() {
     const SharedSettings& a = active_;
     parts_.warmth_filter->tick(a.blue_light_enabled, a.warmth_intensity);
     if (a.dim_mode == DimMode::DdcCi) {
-        if (a.auto_ddc) {
+        if (parts_.ddc && a.auto_ddc) {
             parts_.ddc->auto_tick(a.ddc_dark_level, a.ddc_bright_level);
-        } else {
+        } else if (parts_.ddc) {
             parts_.ddc->manual_tick(a.ddc_brightness, a.ddc_contrast);
         }
         parts_.manual_overlay->drive_off_tick();

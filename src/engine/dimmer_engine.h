@@ -1,33 +1,76 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
+
 #include "engine/engine_parts.h"
 #include "model/settings.h"
 
+// How long settings must stay unchanged before they are written: a slider drag is saved once,
+// when the user lets it rest, never once per step.
+inline constexpr std::chrono::milliseconds settle_before_saving{1000};
+
 // One engine cycle: tray events, every queued snapshot in order, then one tick pass. The
 // wait between cycles belongs to the caller.
+//
+// The engine is the one writer of the settings file: it saves the settings in force once they
+// have settled, and at once when the process is about to end (the GUI's quit, the tray's
+// "Exit", the end of the session), so that no change is ever lost.
 class DimmerEngine {
 public:
-    // `initial` is in force until the first snapshot arrives: the settings the GUI starts from.
+    // `initial` is in force until the first snapshot arrives: the settings the GUI starts from,
+    // which are taken to be the ones the settings file holds.
     DimmerEngine(EngineParts parts, SettingsReceiver receiver, const Settings& initial);
 
+    // Applies the initial settings at once, so the screen is dimmed as the user left it before
+    // anything else happens. The monitor over DDC/CI follows when its control is attached.
+    void start();
+    // Adds the monitor control (finding the monitor can take a while); applied at once when
+    // DDC/CI is the method in force.
+    void attach_ddc(std::unique_ptr<DdcControl> ddc);
+
     void run_cycle();
+
+    // The screens changed (resolution, monitors, DPI): the next cycle lays the overlays over
+    // the new virtual screen and applies the dimming again.
+    void screens_changed() { screens_changed_ = true; }
+    // The system resumed from sleep or the session was unlocked: the next cycle puts the
+    // overlays back on top and applies the dimming again.
+    void resumed() { reapply_ = true; }
+    // The session is ending: takes every snapshot still queued and saves what is not saved.
+    // Windows may end the process any moment after.
+    void session_ending();
 
     [[nodiscard]] const SharedSettings& active() const { return active_; }
     // True while a mode that follows the picture is selected; such a mode needs every cycle.
     [[nodiscard]] bool follows_picture() const;
+    // How long the engine may rest before settings that changed must be saved; none when
+    // nothing waits to be saved.
+    [[nodiscard]] std::optional<std::chrono::milliseconds> time_to_save() const;
     SettingsReceiver& receiver() { return receiver_; }
 
 private:
     void process(const SharedSettings& snapshot);
     void apply_now();
     void tick();
+    void note_for_saving();
+    void save_if_due();
+    void flush();
+    // Takes what is queued, saves, ends the process.
+    void quit();
 
     EngineParts parts_;
     SettingsReceiver receiver_;
     SharedSettings active_;
-    DimMode previous_dim_mode_ = DimMode::Overlay;
-    bool previous_auto_ddc_ = false;
-    bool previous_auto_overlay_ = false;
+    DimMode previous_dim_mode_;
+    bool previous_auto_ddc_;
+    bool previous_auto_overlay_;
     bool previous_start_with_windows_;
-    bool previous_minimize_to_tray_;
+    // What the settings file holds, as far as the engine knows.
+    Settings saved_;
+    bool unsaved_ = false;
+    std::optional<std::chrono::steady_clock::time_point> save_due_;
+    bool screens_changed_ = false;
+    bool reapply_ = false;
+    bool quitting_ = false;
 };

@@ -2,10 +2,11 @@
 // The components the engine cycle drives. The cycle owns them; the platform start of the
 // engine builds the real ones, tests build them over fakes.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
-#include "model/settings_file.h"
+#include "model/settings.h"
 #include "engine/auto_overlay.h"
 #include "engine/manual_overlay.h"
 #include "engine/warmth_filter.h"
@@ -32,12 +33,21 @@ public:
 
 struct EngineParts {
     std::unique_ptr<ColorSampler> sampler;  // shared by both automatic modes
+    std::unique_ptr<CaptureArea> capture_area;  // what they sample, shared too
     std::unique_ptr<ManualOverlay> manual_overlay;
     std::unique_ptr<AutoOverlay> auto_overlay;
     std::unique_ptr<WarmthFilter> warmth_filter;
     std::unique_ptr<DdcControl> ddc;
     std::unique_ptr<Registration> registration;
-    std::function<void(const PersistedSettings&)> save_settings;
-    // Drains the tray's queues; may end the process.
-    std::function<void()> poll_tray;
+    // Writes every setting to the settings file; returns whether it is there.
+    std::function<bool(const Settings&)> save_settings;
+    // Drains the tray's queues; returns true when the user chose "Exit".
+    std::function<bool()> poll_tray;
+    // Ends the process at once, with status 0 (returns only where that is simulated).
+    std::function<void()> end_process;
+    // Lays the overlays over the virtual screen as it is now and measures the primary monitor
+    // again, after the screens changed.
+    std::function<void()> follow_screens;
+    // The time, for saving once a change has settled.
+    std::function<std::chrono::steady_clock::time_point()> clock = std::chrono::steady_clock::now;
 };

@@ -35,3 +35,8 @@ private:
 };
 
 [[nodiscard]] const wchar_t* overlay_class_name(OverlayKind kind);
+
+// Moves and sizes an overlay window (an HWND) to the virtual screen as it is now, after the
+// screens changed; its alpha, visibility and place in the z-order stay. Does nothing when it
+// covers it already or when there is no window.
+void cover_virtual_screen(void* window);

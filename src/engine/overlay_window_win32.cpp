@@ -25,6 +25,13 @@ UINT show_flags(OverlayKind kind) {
                : SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE;
 }
 
+RECT virtual_screen() {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+            top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
 }  // namespace
 
 const wchar_t* overlay_class_name(OverlayKind kind) {
@@ -45,11 +52,11 @@ std::unique_ptr<OverlayWindow> OverlayWindow::create(OverlayKind kind) {
     // brush is not needed and goes.
     if (RegisterClassW(&wc)) (void)brush.release();
 
-    const HWND window = CreateWindowExW(
-        overlay_ex_style, overlay_class_name(kind), nullptr, WS_POPUP,
-        GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-        GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN), nullptr,
-        nullptr, instance, nullptr);
+    const RECT screen = virtual_screen();
+    const HWND window =
+        CreateWindowExW(overlay_ex_style, overlay_class_name(kind), nullptr, WS_POPUP, screen.left,
+                        screen.top, screen.right - screen.left, screen.bottom - screen.top, nullptr,
+                        nullptr, instance, nullptr);
 
     bool excluded = false;
     if (window && kind == OverlayKind::Dimming) {
@@ -75,4 +82,14 @@ void OverlayWindow::show_with_alpha(std::uint8_t alpha) {
 
 void OverlayWindow::hide() {
     ShowWindow(static_cast<HWND>(handle_), SW_HIDE);
+}
+
+void cover_virtual_screen(void* handle) {
+    const HWND window = static_cast<HWND>(handle);
+    RECT now{};
+    if (!window || !GetWindowRect(window, &now)) return;
+    const RECT screen = virtual_screen();
+    if (EqualRect(&now, &screen)) return;
+    SetWindowPos(window, nullptr, screen.left, screen.top, screen.right - screen.left,
+                 screen.bottom - screen.top, SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
 }

@@ -45,13 +45,19 @@ public:
 [[nodiscard]] float scene_level(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 [[nodiscard]] inline float scene_level(Rgb c) { return scene_level(c.red, c.green, c.blue); }
 
-// The area sampled: the primary monitor's size, read once when the engine starts.
+// The area sampled: the primary monitor's size (the primary monitor's top-left corner is the
+// origin of the screen). One record serves both automatic modes; the engine measures it again
+// when the screens change.
+struct CaptureArea {
+    int width = 0;
+    int height = 0;
+};
+
 struct SceneSampler {
     ColorSampler* sampler = nullptr;
-    int capture_width = 0;
-    int capture_height = 0;
+    const CaptureArea* area = nullptr;
 
     [[nodiscard]] float level() const {
-        return scene_level(sampler->sample_color(capture_width, capture_height));
+        return scene_level(sampler->sample_color(area->width, area->height));
     }
 };

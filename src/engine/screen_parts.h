@@ -14,8 +14,15 @@ struct ScreenWindows {
 };
 
 // Creates the manual then the automatic dimming window, reads the primary screen's size as
-// the capture size, creates the warmth window, and fills the sampler, manual_overlay,
-// auto_overlay and warmth_filter of `parts`. The sampler sees past the dimming windows where
-// the system could not exclude them from capture; an automatic DDC/CI control built later can
-// share it through parts.sampler.
+// the capture area, creates the warmth window, and fills the sampler, capture_area,
+// manual_overlay, auto_overlay and warmth_filter of `parts`. The sampler sees past the dimming
+// windows where the system could not exclude them from capture; an automatic DDC/CI control
+// built later can share it (and the capture area) through parts.sampler.
 ScreenWindows build_screen_parts(EngineParts& parts);
+
+// The primary monitor's size, as the automatic modes sample it.
+[[nodiscard]] CaptureArea primary_monitor_area();
+
+// After the screens changed: lays every overlay window over the new virtual screen (at the
+// level each shows) and measures the primary monitor again.
+void follow_screens(const ScreenWindows& windows, CaptureArea& area);

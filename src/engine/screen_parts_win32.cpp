@@ -20,8 +20,7 @@ ScreenWindows build_screen_parts(EngineParts& parts) {
         std::make_unique<ManualOverlay>(track(OverlayWindow::create(OverlayKind::Dimming), handles.manual));
     auto auto_window = track(OverlayWindow::create(OverlayKind::Dimming), handles.automatic);
 
-    const int capture_width = GetSystemMetrics(SM_CXSCREEN);
-    const int capture_height = GetSystemMetrics(SM_CYSCREEN);
+    parts.capture_area = std::make_unique<CaptureArea>(primary_monitor_area());
 
     parts.warmth_filter =
         std::make_unique<WarmthFilter>(track(OverlayWindow::create(OverlayKind::Warmth), handles.warmth));
@@ -34,6 +33,17 @@ ScreenWindows build_screen_parts(EngineParts& parts) {
     parts.sampler = std::make_unique<CompensatedSampler>(
         make_duplication_reader(make_screen_reader(!handles.dimming_excluded)), overlays);
     parts.auto_overlay = std::make_unique<AutoOverlay>(
-        std::move(auto_window), SceneSampler{parts.sampler.get(), capture_width, capture_height});
+        std::move(auto_window), SceneSampler{parts.sampler.get(), parts.capture_area.get()});
     return handles;
+}
+
+CaptureArea primary_monitor_area() {
+    return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+void follow_screens(const ScreenWindows& windows, CaptureArea& area) {
+    for (void* window : {windows.manual, windows.automatic, windows.warmth}) {
+        cover_virtual_screen(window);
+    }
+    area = primary_monitor_area();
 }

@@ -16,7 +16,7 @@ namespace gui {
 
 namespace {
 
-constexpr wchar_t window_class[] = L"TenebryxWindow";
+constexpr char default_window_class[] = "TenebryxWindow";
 constexpr UINT base_dpi = 96;
 // Posted to the window when another thread left a message in the program's mailbox.
 constexpr UINT mail_arrived = WM_APP + 1;
@@ -321,7 +321,9 @@ std::unique_ptr<HostWindow> HostWindow::create(const WindowSettings& settings, P
     wc.lpfnWndProc = window_proc;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = window_class;
+    const std::wstring class_name =
+        to_wide(settings.class_name.empty() ? default_window_class : settings.class_name);
+    wc.lpszClassName = class_name.c_str();
     if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         error = last_error_text("cannot register the window class");
         return nullptr;
@@ -333,8 +335,8 @@ std::unique_ptr<HostWindow> HostWindow::create(const WindowSettings& settings, P
     const SIZE outer = outer_size(settings.size, impl->style, impl->dpi);
     const std::wstring title = to_wide(settings.title);
     const HWND window =
-        CreateWindowExW(0, window_class, title.c_str(), impl->style, CW_USEDEFAULT, CW_USEDEFAULT,
-                        outer.cx, outer.cy, nullptr, nullptr, instance, impl.get());
+        CreateWindowExW(0, class_name.c_str(), title.c_str(), impl->style, CW_USEDEFAULT,
+                        CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr, instance, impl.get());
     if (!window) {
         error = last_error_text("cannot create the window");
         return nullptr;

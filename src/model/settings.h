@@ -1,7 +1,8 @@
 #pragma once
 // Every user setting, held once: the GUI's state contains it, the snapshot sent to the engine
-// is it (plus two flags for that one send), and the engine starts from it. Adding a setting is
-// one field here plus its control.
+// is it (plus the flags for that one send), the engine starts from it and the settings file
+// keeps it. Adding a setting is one field here, its line in the settings file's table and its
+// control.
 
 #include <cstdint>
 
@@ -24,6 +25,9 @@ struct Settings {
     bool blue_light_enabled = false;
     bool start_with_windows = false;
     bool minimize_to_tray = false;
+    // The user confirmed once that DDC/CI writes wear the monitor's memory: asked once per
+    // installation, not per run.
+    bool ddc_warning_acknowledged = false;
 
     bool operator==(const Settings&) const = default;
 };
@@ -33,6 +37,7 @@ struct Settings {
 struct SharedSettings : Settings {
     bool force_apply = false;  // apply at once even if nothing changed
     bool rescan_ddc = false;   // look for DDC/CI monitors again first
+    bool quit = false;         // save what is not saved yet, then end the process
 
     bool operator==(const SharedSettings&) const = default;
 };

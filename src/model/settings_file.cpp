@@ -1,32 +1,139 @@
 #include "model/settings_file.h"
 
+#include <charconv>
+#include <cmath>
+#include <variant>
+
 #include "base/utf.h"
 
-PersistedSettings parse_settings(std::string_view bytes) {
-    PersistedSettings settings;
-    if (!is_valid_utf8(bytes)) return settings;
+namespace {
+
+// A percentage, and the largest value a line may hold for it.
+struct Level {
+    float Settings::*field;
+    float max;
+};
+
+using Field = std::variant<bool Settings::*, Level, DimMode Settings::*>;
+
+struct Key {
+    std::string_view name;
+    Field field;
+};
+
+// Every setting in the file, in the order written. The first two lines are the ones older
+// copies read: they stay first and keep their names.
+const Key keys[] = {
+    {"auto_start", &Settings::start_with_windows},
+    {"close_to_tray", &Settings::minimize_to_tray},
+    {"dim_mode", &Settings::dim_mode},
+    {"auto_overlay", &Settings::auto_overlay},
+    {"overlay_opacity", Level{&Settings::overlay_opacity, 100.0f}},
+    {"overlay_dark_level", Level{&Settings::overlay_dark_level, 100.0f}},
+    {"overlay_bright_level", Level{&Settings::overlay_bright_level, 100.0f}},
+    {"auto_ddc", &Settings::auto_ddc},
+    // A monitor's own scale may go beyond 100; the levels are DDC/CI values.
+    {"ddc_brightness", Level{&Settings::ddc_brightness, 65535.0f}},
+    {"ddc_contrast", Level{&Settings::ddc_contrast, 65535.0f}},
+    {"ddc_dark_level", Level{&Settings::ddc_dark_level, 100.0f}},
+    {"ddc_bright_level", Level{&Settings::ddc_bright_level, 100.0f}},
+    {"blue_light_enabled", &Settings::blue_light_enabled},
+    {"warmth_intensity", Level{&Settings::warmth_intensity, 100.0f}},
+    {"ddc_warning_acknowledged", &Settings::ddc_warning_acknowledged},
+};
+
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+const Key* find_key(std::string_view name) {
+    for (const Key& key : keys) {
+        if (key.name == name) return &key;
+    }
+    return nullptr;
+}
+
+// Sets the field from the value text; a bad value changes nothing and returns false.
+struct Reader {
+    Settings& settings;
+    std::string_view value;
+
+    bool operator()(bool Settings::*field) const {
+        if (value != "true" && value != "false") return false;
+        settings.*field = value == "true";
+        return true;
+    }
+    bool operator()(const Level& level) const {
+        float number = 0.0f;
+        const char* end = value.data() + value.size();
+        const auto [stop, error] = std::from_chars(value.data(), end, number);
+        if (error != std::errc{} || stop != end || !std::isfinite(number) || number < 0.0f ||
+            number > level.max) {
+            return false;
+        }
+        settings.*level.field = number;
+        return true;
+    }
+    bool operator()(DimMode Settings::*field) const {
+        if (value != "overlay" && value != "ddc_ci") return false;
+        settings.*field = value == "ddc_ci" ? DimMode::DdcCi : DimMode::Overlay;
+        return true;
+    }
+};
+
+struct Writer {
+    const Settings& settings;
+    std::string& text;
+
+    void operator()(bool Settings::*field) const { text += settings.*field ? "true" : "false"; }
+    void operator()(const Level& level) const {
+        const float value = settings.*level.field;
+        // Sliders move in whole steps; a value that is not whole keeps the digits it needs.
+        char buffer[32];
+        const auto [end, error] = std::isfinite(value)
+                                      ? std::to_chars(buffer, buffer + sizeof buffer, value)
+                                      : std::to_chars_result{buffer, std::errc::invalid_argument};
+        text.append(buffer, error == std::errc{} ? end : buffer);
+    }
+    void operator()(DimMode Settings::*field) const {
+        text += settings.*field == DimMode::DdcCi ? "ddc_ci" : "overlay";
+    }
+};
+
+void read_line(std::string_view line, SettingsFileContent& content) {
+    if (!is_valid_utf8(line)) return;
+    line = trim_unicode_space(line);
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) return;
+    const Key* key = find_key(trim_unicode_space(line.substr(0, equals)));
+    if (!key) return;
+    const std::string_view value = trim_unicode_space(line.substr(equals + 1));
+    if (std::visit(Reader{content.settings, value}, key->field) && key->name == keys[0].name) {
+        content.has_auto_start = true;
+    }
+}
+
+}  // namespace
+
+SettingsFileContent parse_settings(std::string_view bytes) {
+    SettingsFileContent content;
+    if (bytes.starts_with(byte_order_mark)) bytes.remove_prefix(byte_order_mark.size());
     std::size_t start = 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find('\n', start);
-        const std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
         if (end == std::string_view::npos) end = bytes.size();
-        std::string_view line = bytes.substr(start, end - start);
-        if (next != end && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-        line = trim_unicode_space(line);
-        // Flags can only be switched on: a later "false" line does not undo an earlier match.
-        if (line == "auto_start=true") settings.start_with_windows = true;
-        if (line == "close_to_tray=true") settings.minimize_to_tray = true;
-        start = next;
+        read_line(bytes.substr(start, end - start), content);
+        start = end + 1;
     }
-    return settings;
+    return content;
 }
 
-std::string format_settings(const PersistedSettings& settings) {
-    std::string text = "auto_start=";
-    text += settings.start_with_windows ? "true" : "false";
-    text += "\nclose_to_tray=";
-    text += settings.minimize_to_tray ? "true" : "false";
-    text += '\n';
+std::string format_settings(const Settings& settings) {
+    std::string text;
+    for (const Key& key : keys) {
+        text += key.name;
+        text += '=';
+        std::visit(Writer{settings, text}, key.field);
+        text += '\n';
+    }
     return text;
 }
 

@@ -13,7 +13,6 @@ struct AppState {
     // each rescan.
     bool ddc_available = false;
     Settings settings;
-    bool ddc_warning_acknowledged = false;
 };
 
 // Builds the initial state from what start-up learned: the channel, whether a DDC/CI monitor
@@ -61,6 +60,10 @@ using Message =
 
 // What the host must do after a message, in this order: hide the main window, open the
 // donation page, send the snapshot, end the process. News from the engine sends nothing back.
+//
+// Ending goes through the engine, the one writer of the settings file: the last snapshot
+// asks it to save what is not saved yet and then end the process (its `quit`). The host hides
+// the window at once and makes sure the process ends even if the engine cannot answer.
 struct Effects {
     bool hide_main_window = false;
     bool open_donation_page = false;

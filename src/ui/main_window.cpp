@@ -6,6 +6,7 @@
 gui::WindowSettings main_window_settings(bool start_hidden) {
     gui::WindowSettings s;
     s.title = main_window_title;
+    s.class_name = main_window_class;
     s.size = main_window_size;
     s.resizable = false;
     s.maximizable = false;

@@ -1,12 +1,16 @@
 #include <windows.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "base/handles_win32.h"
 #include "base/process.h"
 #include "base/utf.h"
+#include "model/settings_file.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -39,16 +43,39 @@ void open_donation_page() {
                          CREATE_NO_WINDOW, nullptr, nullptr, &startup, process.put());
 }
 
+// The engine saves and ends the process as soon as it takes the last snapshot. Should it not
+// answer (stuck in a call to a monitor that does not reply), the process still ends, after
+// this long, with the settings saved from here.
+constexpr std::chrono::seconds engine_grace{5};
+
+void end_through_engine(const Settings& settings, bool sent) {
+    if (sent) {
+        try {
+            std::thread([settings] {
+                std::this_thread::sleep_for(engine_grace);
+                (void)ConfigFile::save(settings);
+                exit_process();
+            }).detach();
+            return;
+        } catch (const std::system_error&) {
+            // No thread to wait with: save and end here.
+        }
+    }
+    (void)ConfigFile::save(settings);
+    exit_process();
+}
+
 }  // namespace
 
 void perform_effects(const AppState& state, const Effects& effects) {
     if (effects.hide_main_window) {
-        const HWND window = FindWindowW(nullptr, to_wide(main_window_title).c_str());
+        const HWND window =
+            static_cast<HWND>(find_process_window(main_window_class, current_process_id()));
         if (window) ShowWindow(window, SW_HIDE);
     }
     if (effects.open_donation_page) open_donation_page();
-    if (effects.send) (void)state.settings_sender.send(effects.snapshot);
-    if (effects.end_process) exit_process();
+    const bool sent = effects.send && state.settings_sender.send(effects.snapshot);
+    if (effects.end_process) end_through_engine(state.settings, sent);
 }
 
 int run_main_window(AppState state, bool start_hidden,

@@ -57,17 +57,21 @@ struct Applier {
     bool operator()(const msg::OverlayBrightLevelChanged& m) { s.overlay_bright_level = m.value; return false; }
     bool operator()(const msg::MinimizeToTrayToggled& m) { s.minimize_to_tray = m.value; return true; }
     bool operator()(const msg::StartWithWindowsToggled& m) { s.start_with_windows = m.value; return true; }
-    bool operator()(const msg::DdcWarningAcknowledged&) { state.ddc_warning_acknowledged = true; return true; }
+    bool operator()(const msg::DdcWarningAcknowledged&) {
+        s.ddc_warning_acknowledged = true;
+        return true;
+    }
     bool operator()(const msg::RescanDdc&) { return true; }
     bool operator()(const msg::CloseRequested&) {
-        if (!s.minimize_to_tray) {
-            e.end_process = true;
-        } else {
-            e.hide_main_window = true;
-        }
+        e.hide_main_window = true;
+        e.end_process = !s.minimize_to_tray;
         return false;
     }
-    bool operator()(const msg::Quit&) { e.end_process = true; return false; }
+    bool operator()(const msg::Quit&) {
+        e.hide_main_window = true;
+        e.end_process = true;
+        return false;
+    }
     bool operator()(const msg::Donate&) { e.open_donation_page = true; return false; }
     bool operator()(const msg::DdcAvailabilityChanged& m) {
         state.ddc_available = m.value;
@@ -92,9 +96,10 @@ Effects update(AppState& state, const Message& message) {
     Effects effects;
     effects.send = true;
     const bool force_apply = std::visit(Applier{state, state.settings, effects}, message);
-    if (effects.end_process) effects.send = false;  // nothing is sent on the way out
     if (!effects.send) return effects;
     const bool rescan = std::holds_alternative<msg::RescanDdc>(message);
     effects.snapshot = make_snapshot(state, force_apply, rescan);
+    // On the way out, the engine saves what is not saved yet and ends the process.
+    effects.snapshot.quit = effects.end_process;
     return effects;
 }

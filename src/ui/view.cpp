@@ -201,7 +201,7 @@ Element footer(On& on) {
 
 Page page_for(const AppState& s) {
     if (s.settings.dim_mode == DimMode::Overlay) return Page::Overlay;
-    if (!s.ddc_warning_acknowledged) return Page::DdcWarning;
+    if (!s.settings.ddc_warning_acknowledged) return Page::DdcWarning;
     return s.ddc_available ? Page::Ddc : Page::DdcNotDetected;
 }
 

@@ -88,6 +88,8 @@ TEST(DdcStartup, TheProbeReadsTheMonitorAndReleasesItBeforeTheEngineOpensItsOwn)
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(wait_for(engine_is_cycling)) << "the engine did not start";
     EXPECT_TRUE(program.running());
+    // The engine puts the dimming up before it looks for the monitor: wait for its look too.
+    EXPECT_TRUE(wait_for([&] { return vcp_events(file).size() >= 8; }));
 
     // Main thread: probe (reads, the other monitor released at once, then its own handle).
     // Engine: the manual controller's probe, then the automatic controller's own handle.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,8 +104,10 @@ std::wstring module_path_of(const ProgramUnderTest& program) {
     return n > 0 && n < MAX_PATH ? std::wstring(path, n) : exe;
 }
 
-bool file_reads(const ProgramUnderTest& program, const std::string& text) {
-    return program.settings_file() == text;
+// The settings file begins with the two options' lines, as older copies read them.
+bool file_begins(const ProgramUnderTest& program, const std::string& text) {
+    const auto file = program.settings_file();
+    return file && file->starts_with(text);
 }
 
 }  // namespace
@@ -121,7 +124,7 @@ TEST(StartWithWindowsEndToEnd, SwitchingOnWritesFileAndRunValueAndOffRemovesIt) 
 
     click_at(window, box);
     ASSERT_TRUE(pump_until(
-        [&] { return file_reads(program, "auto_start=true\nclose_to_tray=false\n"); }, 10000));
+        [&] { return file_begins(program, "auto_start=true\nclose_to_tray=false\n"); }, 10000));
     ASSERT_TRUE(pump_until([] { return run_value().has_value(); }, 10000));
     const RegistryValue value = *run_value();
     EXPECT_EQ(value.type, static_cast<DWORD>(REG_SZ));
@@ -131,7 +134,7 @@ TEST(StartWithWindowsEndToEnd, SwitchingOnWritesFileAndRunValueAndOffRemovesIt) 
 
     click_at(window, box);
     EXPECT_TRUE(pump_until(
-        [&] { return file_reads(program, "auto_start=false\nclose_to_tray=false\n"); }, 10000));
+        [&] { return file_begins(program, "auto_start=false\nclose_to_tray=false\n"); }, 10000));
     EXPECT_TRUE(pump_until(no_run_value, 10000));
 }
 
@@ -146,7 +149,7 @@ TEST(StartWithWindowsEndToEnd, MinimizeToTrayWritesOnlyTheFile) {
 
     click_at(window, drawn.bounds("Minimize to Tray").center());
     ASSERT_TRUE(pump_until(
-        [&] { return file_reads(program, "auto_start=false\nclose_to_tray=true\n"); }, 10000));
+        [&] { return file_begins(program, "auto_start=false\nclose_to_tray=true\n"); }, 10000));
     // A later change the engine shows on the screen: by then it has long finished with the
     // option's snapshot, registry and all.
     AppState at_30;
@@ -161,4 +164,96 @@ TEST(StartWithWindowsEndToEnd, MinimizeToTrayWritesOnlyTheFile) {
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(pump_until([&] { return IsWindowVisible(window) == FALSE; }, 10000));
     EXPECT_EQ(program.wait_for_exit(0), std::nullopt);
+}
+
+namespace {
+
+void put_value(HKEY hive, const wchar_t* key, DWORD type, const std::vector<BYTE>& data) {
+    ASSERT_EQ(
+        RegSetKeyValueW(hive, key, value_name, type, data.data(), static_cast<DWORD>(data.size())),
+        ERROR_SUCCESS);
+}
+
+std::vector<BYTE> sz_data(const std::wstring& text) {
+    std::vector<BYTE> data((text.size() + 1) * 2, 0);
+    std::memcpy(data.data(), text.c_str(), text.size() * 2);
+    return data;
+}
+
+// The Run value this copy writes for itself.
+std::wstring own_command(const ProgramUnderTest& program) {
+    return L"\"" + module_path_of(program) + L"\" --hidden ";
+}
+
+// The entry as Task Manager leaves it when the user disables it: 0x03 and a time stamp.
+const std::vector<BYTE> disabled_in_task_manager{0x03, 0,    0,    0,    0x5E, 0x1C,
+                                                 0x33, 0x7A, 0x12, 0xD9, 0xD8, 0x01};
+
+}  // namespace
+
+TEST(StartWithWindowsEndToEnd, ASettingsFileLockedAtStartNeverRemovesTheRegistration) {
+    RegistryRestored registry;
+    HANDLE lock = INVALID_HANDLE_VALUE;
+    ProgramUnderTest program(
+        "auto_start=true\nclose_to_tray=false\n", L"", [&](const ProgramUnderTest& p) {
+            put_value(HKEY_CURRENT_USER, run_key, REG_SZ, sz_data(own_command(p)));
+            // Another program holds the file, sharing nothing, while this one starts.
+            lock = CreateFileW((p.folder() / "tenebryx_config.txt").c_str(), GENERIC_READ, 0,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+        });
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(program.started());
+    const HWND window = program.wait_for_visible_main_window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(read_value(HKEY_CURRENT_USER, run_key).has_value());
+    CloseHandle(lock);
+
+    // The option shows what Windows will do: on. A change of another option now saves it so.
+    const DrawnWindow drawn(AppState{});
+    click_at(window, drawn.bounds("Minimize to Tray").center());
+    EXPECT_TRUE(pump_until(
+        [&] { return file_begins(program, "auto_start=true\nclose_to_tray=true\n"); }, 10000))
+        << program.settings_file().value_or("<no file>");
+    EXPECT_TRUE(read_value(HKEY_CURRENT_USER, run_key).has_value());
+}
+
+TEST(StartWithWindowsEndToEnd, ARunValueOfAMovedCopyIsMadeToStartThisOne) {
+    RegistryRestored registry;
+    const std::wstring old_place = L"\"C:\\Tenebryx moved away\\tenebryx.exe\" --hidden ";
+    put_value(HKEY_CURRENT_USER, run_key, REG_SZ, sz_data(old_place));
+    ProgramUnderTest program("auto_start=true\nclose_to_tray=false\n", L"--hidden");
+    ASSERT_TRUE(program.started());
+    const std::wstring expected = own_command(program) + L'\0';
+    EXPECT_TRUE(pump_until(
+        [&] {
+            const auto value = read_value(HKEY_CURRENT_USER, run_key);
+            return value && value->type == REG_SZ && text_of(*value) == expected;
+        },
+        20000));
+    // Rewritten where it was; nothing added machine-wide.
+    EXPECT_FALSE(read_value(HKEY_LOCAL_MACHINE, run_key).has_value());
+}
+
+TEST(StartWithWindowsEndToEnd, AnEntryDisabledInTaskManagerStaysDisabledAndTheOptionShowsOff) {
+    RegistryRestored registry;
+    ProgramUnderTest program(
+        "auto_start=true\nclose_to_tray=false\n", L"", [&](const ProgramUnderTest& p) {
+            put_value(HKEY_CURRENT_USER, run_key, REG_SZ, sz_data(own_command(p)));
+            put_value(HKEY_CURRENT_USER, approved_key, REG_BINARY, disabled_in_task_manager);
+            // A number where a command belongs, machine-wide: it does not stop the user's entry
+            // from being looked at.
+            put_value(HKEY_LOCAL_MACHINE, run_key, REG_DWORD, {1, 0, 0, 0});
+        });
+    ASSERT_TRUE(program.started());
+    const HWND window = program.wait_for_visible_main_window();
+    ASSERT_NE(window, nullptr);
+    const DrawnWindow drawn(AppState{});
+    click_at(window, drawn.bounds("Minimize to Tray").center());
+    EXPECT_TRUE(pump_until(
+        [&] { return file_begins(program, "auto_start=false\nclose_to_tray=true\n"); }, 10000))
+        << program.settings_file().value_or("<no file>");
+    const auto approval = read_value(HKEY_CURRENT_USER, approved_key);
+    ASSERT_TRUE(approval.has_value());
+    EXPECT_EQ(approval->data, disabled_in_task_manager);
+    EXPECT_TRUE(read_value(HKEY_CURRENT_USER, run_key).has_value());
 }

@@ -2,8 +2,10 @@
 // Recording fakes for the engine's platform surfaces and seams. Every call lands in one shared
 // log, so a test can check both what happened and in what order.
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/dimmer_engine.h"
@@ -71,17 +73,24 @@ private:
     CallLog& log_;
 };
 
-// An engine over fakes, with handles on each fake for inspection.
+// An engine over fakes, with handles on each fake for inspection, and a clock the test moves.
 struct FakeEngine {
     CallLog log;
     FakeSurface* manual = nullptr;
     FakeSurface* automatic = nullptr;
     FakeSurface* warmth = nullptr;
     FakeSampler* sampler = nullptr;
+    CaptureArea* capture_area = nullptr;
     SettingsSender sender;
     std::unique_ptr<DimmerEngine> engine;
 
-    explicit FakeEngine(bool start_with_windows = false, bool minimize_to_tray = false) {
+    std::chrono::steady_clock::time_point now{};
+    std::vector<Settings> saves;  // every write of the settings file, in order
+    std::vector<std::chrono::steady_clock::time_point> saved_at;  // and when it happened
+    bool save_succeeds = true;
+    bool exit_chosen = false;     // what the next tray poll reports
+
+    explicit FakeEngine(const Settings& initial = {}) {
         auto [tx, rx] = make_channel<SharedSettings>();
         sender = tx;
         EngineParts parts;
@@ -94,20 +103,28 @@ struct FakeEngine {
         auto fake_sampler = std::make_unique<FakeSampler>(log);
         sampler = fake_sampler.get();
         parts.sampler = std::move(fake_sampler);
+        parts.capture_area = std::make_unique<CaptureArea>(CaptureArea{1920, 1080});
+        capture_area = parts.capture_area.get();
         parts.manual_overlay = std::make_unique<ManualOverlay>(std::move(manual_surface));
         parts.auto_overlay = std::make_unique<AutoOverlay>(
-            std::move(auto_surface), SceneSampler{parts.sampler.get(), 1920, 1080});
+            std::move(auto_surface), SceneSampler{parts.sampler.get(), parts.capture_area.get()});
         parts.warmth_filter = std::make_unique<WarmthFilter>(std::move(warmth_surface));
         parts.ddc = std::make_unique<FakeDdcControl>(log);
         parts.registration = std::make_unique<FakeRegistration>(log);
-        parts.save_settings = [this](const PersistedSettings& s) {
-            log.add(std::string("save(") + (s.start_with_windows ? "true" : "false") + "," +
-                    (s.minimize_to_tray ? "true" : "false") + ")");
+        parts.save_settings = [this](const Settings& s) {
+            log.add("save");
+            if (save_succeeds) saves.push_back(s);
+            if (save_succeeds) saved_at.push_back(now);
+            return save_succeeds;
         };
-        parts.poll_tray = [this] { log.add("poll_tray"); };
-        engine = std::make_unique<DimmerEngine>(
-            std::move(parts), std::move(rx),
-            Settings{.start_with_windows = start_with_windows, .minimize_to_tray = minimize_to_tray});
+        parts.poll_tray = [this] {
+            log.add("poll_tray");
+            return std::exchange(exit_chosen, false);
+        };
+        parts.end_process = [this] { log.add("end_process"); };
+        parts.follow_screens = [this] { log.add("follow_screens"); };
+        parts.clock = [this] { return now; };
+        engine = std::make_unique<DimmerEngine>(std::move(parts), std::move(rx), initial);
     }
 
     void send(const SharedSettings& s) { sender.send(s); }

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,15 +18,19 @@
 
 class ProgramUnderTest {
   public:
-    // Starts the copy with `arguments`; writes `settings_file` beside it first when given.
-    // The process inherits this one's environment.
-    explicit ProgramUnderTest(const char* settings_file = nullptr, const wchar_t* arguments = L"");
+    // Starts the copy with `arguments`; writes `settings_file` beside it first when given, then
+    // lets `prepare` set the stage (the copy is in place, not yet started). The process
+    // inherits this one's environment.
+    explicit ProgramUnderTest(const char* settings_file = nullptr, const wchar_t* arguments = L"",
+                              const std::function<void(const ProgramUnderTest&)>& prepare = {});
     // Ends the process if it still runs and removes the folder.
     ~ProgramUnderTest();
     ProgramUnderTest(const ProgramUnderTest&) = delete;
     ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
 
     [[nodiscard]] bool started() const { return started_; }
+    // Starts the same copy again once the previous run has ended (at most 10 s from now).
+    bool start_again(const wchar_t* arguments = L"");
     [[nodiscard]] DWORD id() const { return process_.dwProcessId; }
     [[nodiscard]] const std::filesystem::path& folder() const { return folder_; }
     [[nodiscard]] const std::filesystem::path& exe() const { return exe_; }
@@ -48,6 +53,9 @@ class ProgramUnderTest {
     [[nodiscard]] std::optional<DWORD> wait_for_exit(unsigned ms) const;
 
   private:
+    void start(const wchar_t* arguments);
+    void close_handles();
+
     std::filesystem::path folder_;
     std::filesystem::path exe_;
     PROCESS_INFORMATION process_{};

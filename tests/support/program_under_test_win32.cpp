@@ -34,7 +34,8 @@ std::optional<BYTE> alpha_of(HWND w) {
 
 }  // namespace
 
-ProgramUnderTest::ProgramUnderTest(const char* settings_file, const wchar_t* arguments) {
+ProgramUnderTest::ProgramUnderTest(const char* settings_file, const wchar_t* arguments,
+                                   const std::function<void(const ProgramUnderTest&)>& prepare) {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     // A portable copy in a folder whose path has spaces and letters beyond ASCII, as a user's
@@ -46,11 +47,31 @@ ProgramUnderTest::ProgramUnderTest(const char* settings_file, const wchar_t* arg
     fs::copy_file(beside_this_test(L"tenebryx.exe"), exe_);
     if (settings_file)
         std::ofstream(folder_ / "tenebryx_config.txt", std::ios::binary) << settings_file;
+    if (prepare) prepare(*this);
+    start(arguments);
+}
+
+void ProgramUnderTest::start(const wchar_t* arguments) {
     std::wstring command = L"\"" + exe_.wstring() + L"\" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     started_ = CreateProcessW(exe_.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                               folder_.c_str(), &startup, &process_) != FALSE;
+}
+
+bool ProgramUnderTest::start_again(const wchar_t* arguments) {
+    if (started_ && !wait_for_exit(10000)) return false;
+    close_handles();
+    start(arguments);
+    return started_;
+}
+
+void ProgramUnderTest::close_handles() {
+    if (!started_) return;
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+    process_ = {};
+    started_ = false;
 }
 
 ProgramUnderTest::~ProgramUnderTest() {
@@ -59,8 +80,7 @@ ProgramUnderTest::~ProgramUnderTest() {
             TerminateProcess(process_.hProcess, 0);
             WaitForSingleObject(process_.hProcess, 10000);
         }
-        CloseHandle(process_.hThread);
-        CloseHandle(process_.hProcess);
+        close_handles();
     }
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
@@ -276,7 +296,7 @@ gui::Rect DrawnWindow::bounds(std::string_view label) const {
 AppState state_showing(bool ddc_tab, bool acknowledged, bool ddc_available) {
     AppState s;
     s.settings.dim_mode = ddc_tab ? DimMode::DdcCi : DimMode::Overlay;
-    s.ddc_warning_acknowledged = acknowledged;
+    s.settings.ddc_warning_acknowledged = acknowledged;
     s.ddc_available = ddc_available;
     return s;
 }

@@ -9,13 +9,14 @@ namespace {
 struct AutoRig {
     CallLog log;
     FakeSampler sampler{log};
+    CaptureArea area{2560, 1440};
     FakeSurface* window = nullptr;
     std::unique_ptr<AutoOverlay> overlay;
 
     AutoRig() {
         auto surface = std::make_unique<FakeSurface>(log, "auto");
         window = surface.get();
-        overlay = std::make_unique<AutoOverlay>(std::move(surface), SceneSampler{&sampler, 2560, 1440});
+        overlay = std::make_unique<AutoOverlay>(std::move(surface), SceneSampler{&sampler, &area});
     }
     Calls take() {
         Calls calls = log.calls;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
+
 #include "app/autostart_registration.h"
 #include "desktop/autostart.h"
 #include "support/memory_registry.h"
@@ -43,6 +46,8 @@ RegistryValue disabled_by_task_manager() {
 struct Fixture {
     MemoryRegistry* registry = nullptr;
     std::unique_ptr<AutoStart> autostart;
+    // The executables that exist on the disk (paths as written).
+    std::set<std::string> files{"D:\\other copy\\tenebryx.exe"};
 
     explicit Fixture(std::string command = app_path_command) {
         auto owned = std::make_unique<MemoryRegistry>();
@@ -51,7 +56,9 @@ struct Fixture {
             registry->add_key(hive, run_key);
             registry->add_key(hive, startup_approved_key);
         }
-        autostart = std::make_unique<AutoStart>(std::move(owned), "Tenebryx", std::move(command));
+        autostart = std::make_unique<AutoStart>(
+            std::move(owned), "Tenebryx", std::move(command),
+            [this](const std::string& path) { return files.count(path) != 0; });
     }
     const RegistryValue* run(Hive hive) const { return registry->get(hive, run_key, "Tenebryx"); }
     const RegistryValue* approved(Hive hive) const {
@@ -133,96 +140,130 @@ TEST(AutoStartEnable, StartupApprovedFailureIsReturned) {
     EXPECT_NE(f.run(HKLM), nullptr);  // the Run value was written first
 }
 
-TEST(AutoStartIsEnabled, Cases) {
+TEST(AutoStartInspect, WhatEachHiveSays) {
     struct Case {
         const char* name;
         std::function<void(MemoryRegistry&)> setup;
-        bool value;
-        HResult error;
+        HiveEntry machine;
+        HiveEntry user;
     };
     const RegistryValue ours = run_value(app_path_command);
+    using R = RunEntry;
     const Case cases[] = {
-        {"nothing registered", [](MemoryRegistry&) {}, false, hresult_ok},
-        {"machine-wide", [&](MemoryRegistry& r) { r.put(HKLM, run_key, "Tenebryx", ours); }, true,
-         hresult_ok},
-        {"for the user", [&](MemoryRegistry& r) { r.put(HKCU, run_key, "Tenebryx", ours); }, true,
-         hresult_ok},
-        {"another path counts",
-         [](MemoryRegistry& r) { r.put(HKCU, run_key, "Tenebryx", sz(u"\"D:\\old\\t.exe\"")); },
-         true, hresult_ok},
-        {"expandable string",
+        {"nothing registered", [](MemoryRegistry&) {}, {R::Absent}, {R::Absent}},
+        {"ours, machine-wide",
+         [&](MemoryRegistry& r) { r.put(HKLM, run_key, "Tenebryx", ours); },
+         {R::Ours},
+         {R::Absent}},
+        {"ours, in other letter case and without the trailing space",
+         [](MemoryRegistry& r) {
+             r.put(HKCU, run_key, "Tenebryx",
+                   sz(u"\"c:\\program files\\TENEBRYX\\tenebryx.exe\" --hidden"));
+         },
+         {R::Absent},
+         {R::Ours}},
+        {"this executable with another command",
+         [](MemoryRegistry& r) {
+             r.put(HKCU, run_key, "Tenebryx", sz(u"\"C:\\Program Files\\Tenebryx\\tenebryx.exe\""));
+         },
+         {R::Absent},
+         {R::Stale}},
+        {"a copy that is not there any more",
+         [](MemoryRegistry& r) {
+             r.put(HKCU, run_key, "Tenebryx", sz(u"\"D:\\old\\t.exe\" --hidden "));
+         },
+         {R::Absent},
+         {R::Stale}},
+        {"another copy that exists",
+         [](MemoryRegistry& r) {
+             r.put(HKLM, run_key, "Tenebryx", sz(u"\"D:\\other copy\\tenebryx.exe\" --hidden "));
+         },
+         {R::OtherCopy},
+         {R::Absent}},
+        {"an expandable command counts as present",
          [](MemoryRegistry& r) {
              r.put(HKLM, run_key, "Tenebryx", {reg_type::expand_sz, sz(u"%ProgramFiles%\\t.exe").data});
          },
-         true, hresult_ok},
+         {R::OtherCopy},
+         {R::Absent}},
         {"a number is not a command",
-         [](MemoryRegistry& r) { r.put(HKLM, run_key, "Tenebryx", {reg_type::dword, {1, 0, 0, 0}}); },
-         false, hresult_invalid_data},
+         [](MemoryRegistry& r) {
+             r.put(HKLM, run_key, "Tenebryx", {reg_type::dword, {1, 0, 0, 0}});
+         },
+         {R::Invalid},
+         {R::Absent}},
         {"unpaired surrogate",
          [](MemoryRegistry& r) {
              r.put(HKLM, run_key, "Tenebryx", {reg_type::sz, {'a', 0, 0x00, 0xD8, 'b', 0, 0, 0}});
          },
-         false, hresult_bad_utf16},
+         {R::Invalid},
+         {R::Absent}},
         {"surrogate cut by the end",
-         [](MemoryRegistry& r) { r.put(HKCU, run_key, "Tenebryx", {reg_type::sz, {'a', 0, 0x3D, 0xD8, 0, 0}}); },
-         false, hresult_bad_utf16},
-        {"odd length and no NUL",
-         [](MemoryRegistry& r) { r.put(HKCU, run_key, "Tenebryx", {reg_type::sz, {'a', 0, 'b'}}); },
-         true, hresult_ok},
-        {"disabled in Task Manager for the machine",
-         [&](MemoryRegistry& r) {
-             r.put(HKLM, run_key, "Tenebryx", ours);
-             r.put(HKLM, startup_approved_key, "Tenebryx", disabled_by_task_manager());
+         [](MemoryRegistry& r) {
+             r.put(HKCU, run_key, "Tenebryx", {reg_type::sz, {'a', 0, 0x3D, 0xD8, 0, 0}});
          },
-         false, hresult_ok},
-        {"disabled in Task Manager for the user, run value machine-wide",
+         {R::Absent},
+         {R::Invalid}},
+        {"unreadable",
+         [](MemoryRegistry& r) {
+             r.failures.push_back({MemoryRegistry::Op::Read, HKLM, run_key, hresult_access_denied});
+         },
+         {R::Unknown},
+         {R::Absent}},
+        {"disabled in Task Manager, each hive for its own entry",
          [&](MemoryRegistry& r) {
              r.put(HKLM, run_key, "Tenebryx", ours);
+             r.put(HKCU, run_key, "Tenebryx", ours);
              r.put(HKCU, startup_approved_key, "Tenebryx", disabled_by_task_manager());
          },
-         false, hresult_ok},
+         {R::Ours, false},
+         {R::Ours, true}},
         {"enabled in Task Manager",
          [&](MemoryRegistry& r) {
              r.put(HKCU, run_key, "Tenebryx", ours);
              r.put(HKCU, startup_approved_key, "Tenebryx", startup_approved_value());
          },
-         true, hresult_ok},
+         {R::Absent},
+         {R::Ours, false}},
         {"approval shorter than eight bytes, of any type",
          [&](MemoryRegistry& r) {
              r.put(HKCU, run_key, "Tenebryx", ours);
              r.put(HKCU, startup_approved_key, "Tenebryx", {reg_type::dword, {3, 0, 0, 0}});
          },
-         true, hresult_ok},
+         {R::Absent},
+         {R::Ours, false}},
         {"only the last eight bytes count",
          [&](MemoryRegistry& r) {
              r.put(HKCU, run_key, "Tenebryx", ours);
              r.put(HKCU, startup_approved_key, "Tenebryx",
                    {reg_type::binary, {0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}});
          },
-         true, hresult_ok},
-        {"machine run value unreadable: the user's is not consulted",
+         {R::Absent},
+         {R::Ours, false}},
+        {"approval unreadable: nothing says it is off",
          [&](MemoryRegistry& r) {
              r.put(HKCU, run_key, "Tenebryx", ours);
-             r.failures.push_back({MemoryRegistry::Op::Read, HKLM, run_key, hresult_access_denied});
-         },
-         false, hresult_access_denied},
-        {"approval unreadable",
-         [&](MemoryRegistry& r) {
-             r.put(HKLM, run_key, "Tenebryx", ours);
              r.failures.push_back(
                  {MemoryRegistry::Op::Read, HKCU, startup_approved_key, 0x8007001F});
          },
-         false, 0x8007001F},
+         {R::Absent},
+         {R::Ours, false}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Fixture f;
         c.setup(*f.registry);
-        const auto result = f.autostart->is_enabled();
-        EXPECT_EQ(code(result), c.error) << c.name;
-        if (c.error == hresult_ok) {
-            EXPECT_EQ(result.value(), c.value) << c.name;
-        }
+        EXPECT_EQ(f.autostart->inspect(HKLM), c.machine);
+        EXPECT_EQ(f.autostart->inspect(HKCU), c.user);
     }
+}
+
+TEST(AutoStartInspect, ExecutableOfACommand) {
+    EXPECT_EQ(command_executable("\"C:\\A B\\t.exe\" --hidden "), "C:\\A B\\t.exe");
+    EXPECT_EQ(command_executable("  C:\\t.exe --hidden"), "C:\\t.exe");
+    EXPECT_EQ(command_executable("\"C:\\unclosed"), "C:\\unclosed");
+    EXPECT_EQ(command_executable("\"\" --hidden"), "");
+    EXPECT_EQ(command_executable(""), "");
 }
 
 TEST(AutoStartDisable, RemovesTheRunValueInBothHivesAndKeepsTheApproval) {
@@ -236,7 +277,6 @@ TEST(AutoStartDisable, RemovesTheRunValueInBothHivesAndKeepsTheApproval) {
     EXPECT_EQ(f.run(HKCU), nullptr);
     EXPECT_EQ(*f.approved(HKLM), disabled_by_task_manager());
     EXPECT_EQ(*f.approved(HKCU), disabled_by_task_manager());
-    EXPECT_FALSE(f.autostart->is_enabled().value());
 }
 
 TEST(AutoStartDisable, HiveOrderAndErrors) {
@@ -252,11 +292,11 @@ TEST(AutoStartDisable, HiveOrderAndErrors) {
         {"nothing to remove", false, [](MemoryRegistry&) {}, hresult_ok, false, false},
         {"machine refused: the user's still goes", true,
          [](MemoryRegistry& r) { r.refuse_machine_changes = true; }, hresult_ok, true, false},
-        {"other machine failure: the user's is not touched", true,
+        {"other machine failure: returned, and the user's still goes", true,
          [](MemoryRegistry& r) {
              r.failures.push_back({MemoryRegistry::Op::Delete, HKLM, run_key, 0x80070057});
          },
-         0x80070057, true, true},
+         0x80070057, true, false},
         {"user failure is returned", true,
          [](MemoryRegistry& r) {
              r.failures.push_back({MemoryRegistry::Op::Delete, HKCU, run_key, 0x80070057});
@@ -282,48 +322,147 @@ TEST(AutoStartDisable, MissingKeysCountAsDone) {
     EXPECT_EQ(code(autostart.disable()), hresult_ok);
 }
 
-TEST(AutoStartSync, TaskManagerDisabledEntryIsRewrittenForAUserWithoutRights) {
-    Fixture f;
-    f.registry->refuse_machine_changes = true;
-    f.registry->put(HKCU, run_key, "Tenebryx", sz(u"\"D:\\old\\tenebryx.exe\" --hidden "));
-    f.registry->put(HKCU, startup_approved_key, "Tenebryx", disabled_by_task_manager());
-    f.autostart->sync_at_startup(true);
-    EXPECT_EQ(*f.run(HKCU), run_value(app_path_command));
-    EXPECT_EQ(*f.approved(HKCU), startup_approved_value());
-    EXPECT_TRUE(f.autostart->is_enabled().value());
-}
+// Start-up: the settings file's "auto_start" (or none) against what the registry holds.
+TEST(AutoStartReconcile, Cases) {
+    const RegistryValue ours = run_value(app_path_command);
+    const RegistryValue moved = sz(u"\"D:\\old place\\tenebryx.exe\" --hidden ");
+    const RegistryValue other = sz(u"\"D:\\other copy\\tenebryx.exe\" --hidden ");
+    const RegistryValue number{reg_type::dword, {1, 0, 0, 0}};
+    const RegistryValue enabled = startup_approved_value();
+    const RegistryValue disabled = disabled_by_task_manager();
+    using V = std::optional<RegistryValue>;
+    struct Case {
+        const char* name;
+        std::optional<bool> wanted;
+        std::function<void(MemoryRegistry&)> setup;
+        bool shows;
+        // What is there afterwards.
+        V machine_run, user_run, machine_approval, user_approval;
+        bool writes;  // anything but reads happened
+    };
+    const auto none = std::nullopt;
+    const Case cases[] = {
+        // The file says on.
+        {"on, nothing registered: registers machine-wide", true, [](MemoryRegistry&) {}, true, ours,
+         none, enabled, none, true},
+        {"on, a user without rights: registers for the user", true,
+         [](MemoryRegistry& r) { r.refuse_machine_changes = true; }, true, none, ours, none,
+         enabled, true},
+        {"on, registered already: nothing written", true,
+         [&](MemoryRegistry& r) { r.put(HKCU, run_key, "Tenebryx", ours); }, true, none, ours, none,
+         none, false},
+        {"on, switched off in Task Manager: stays off and shows off", true,
+         [&](MemoryRegistry& r) {
+             r.put(HKCU, run_key, "Tenebryx", ours);
+             r.put(HKCU, startup_approved_key, "Tenebryx", disabled);
+         },
+         false, none, ours, none, disabled, false},
+        {"on, a moved copy's entry: made to start this one where it is", true,
+         [&](MemoryRegistry& r) {
+             r.put(HKCU, run_key, "Tenebryx", moved);
+             r.put(HKCU, startup_approved_key, "Tenebryx", enabled);
+         },
+         true, none, ours, none, enabled, true},
+        {"on, a moved copy's machine-wide entry, without rights: for the user", true,
+         [&](MemoryRegistry& r) {
+             r.refuse_machine_changes = true;
+             r.put(HKLM, run_key, "Tenebryx", moved);
+         },
+         true, moved, ours, none, none, true},
+        {"on, another copy's entry: this copy takes it over", true,
+         [&](MemoryRegistry& r) { r.put(HKLM, run_key, "Tenebryx", other); }, true, ours, none,
+         none, none, true},
+        {"on, another copy's entry switched off in Task Manager: left off", true,
+         [&](MemoryRegistry& r) {
+             r.put(HKLM, run_key, "Tenebryx", other);
+             r.put(HKLM, startup_approved_key, "Tenebryx", disabled);
+         },
+         false, other, none, disabled, none, false},
+        {"on, a number in the machine's key does not hide the user's entry", true,
+         [&](MemoryRegistry& r) {
+             r.put(HKLM, run_key, "Tenebryx", number);
+             r.put(HKCU, run_key, "Tenebryx", ours);
+         },
+         true, number, ours, none, none, false},
+        {"on, a number in the machine's key, a moved entry for the user: rewritten", true,
+         [&](MemoryRegistry& r) {
+             r.put(HKLM, run_key, "Tenebryx", number);
+             r.put(HKCU, run_key, "Tenebryx", moved);
+         },
+         true, number, ours, none, none, true},
+        {"on, only a number: replaced", true,
+         [&](MemoryRegistry& r) { r.put(HKLM, run_key, "Tenebryx", number); }, true, ours, none,
+         enabled, none, true},
+        {"on, the machine's entry unreadable: the user's still counts", true,
+         [&](MemoryRegistry& r) {
+             r.put(HKCU, run_key, "Tenebryx", ours);
+             r.failures.push_back({MemoryRegistry::Op::Read, HKLM, run_key, hresult_access_denied});
+         },
+         true, none, ours, none, none, false},
+        {"on, nothing can be written: shows off", true,
+         [](MemoryRegistry& r) {
+             r.refuse_machine_changes = true;
+             r.failures.push_back(
+                 {MemoryRegistry::Op::Write, HKCU, run_key, hresult_access_denied});
+         },
+         false, none, none, none, none, true},
 
-TEST(AutoStartSync, AnotherPathCountsAsEnabledAndIsLeftAlone) {
-    Fixture f;
-    const RegistryValue other = sz(u"\"D:\\old\\tenebryx.exe\" --hidden ");
-    f.registry->put(HKLM, run_key, "Tenebryx", other);
-    f.autostart->sync_at_startup(true);
-    EXPECT_EQ(*f.run(HKLM), other);
-    for (const auto& entry : f.registry->log) EXPECT_EQ(entry.rfind("read", 0), 0u) << entry;
-}
+        // The file says off.
+        {"off, registered in both hives: removed, approvals kept", false,
+         [&](MemoryRegistry& r) {
+             r.put(HKLM, run_key, "Tenebryx", ours);
+             r.put(HKCU, run_key, "Tenebryx", ours);
+             r.put(HKCU, startup_approved_key, "Tenebryx", enabled);
+         },
+         false, none, none, none, enabled, true},
+        {"off, a moved copy's entry: removed", false,
+         [&](MemoryRegistry& r) { r.put(HKCU, run_key, "Tenebryx", moved); }, false, none, none,
+         none, none, true},
+        {"off, another copy's entry: that copy's business", false,
+         [&](MemoryRegistry& r) { r.put(HKCU, run_key, "Tenebryx", other); }, false, none, other,
+         none, none, false},
+        {"off, the machine refuses the removal: shows what Windows will do", false,
+         [&](MemoryRegistry& r) {
+             r.refuse_machine_changes = true;
+             r.put(HKLM, run_key, "Tenebryx", ours);
+         },
+         true, ours, none, none, none, true},
+        {"off, not registered: nothing written", false, [](MemoryRegistry&) {}, false, none, none,
+         none, none, false},
 
-TEST(AutoStartSync, NumberInTheRunKeyCountsAsNotEnabledAndIsReplaced) {
-    Fixture f;
-    f.registry->put(HKLM, run_key, "Tenebryx", {reg_type::dword, {1, 0, 0, 0}});
-    f.autostart->sync_at_startup(true);
-    EXPECT_EQ(*f.run(HKLM), run_value(app_path_command));
-}
-
-TEST(AutoStartSync, OffInTheFileRemovesAnExistingRegistration) {
-    Fixture f;
-    f.registry->put(HKCU, run_key, "Tenebryx", run_value(app_path_command));
-    f.registry->put(HKCU, startup_approved_key, "Tenebryx", startup_approved_value());
-    f.autostart->sync_at_startup(false);
-    EXPECT_EQ(f.run(HKCU), nullptr);
-    EXPECT_NE(f.approved(HKCU), nullptr);
-}
-
-TEST(AutoStartSync, MatchingStateWritesNothing) {
-    for (bool on : {false, true}) {
+        // The file could not be read, or did not say.
+        {"unknown, registered: kept, shows on", std::nullopt,
+         [&](MemoryRegistry& r) { r.put(HKLM, run_key, "Tenebryx", ours); }, true, ours, none, none,
+         none, false},
+        {"unknown, not registered: stays off", std::nullopt, [](MemoryRegistry&) {}, false, none,
+         none, none, none, false},
+        {"unknown, switched off in Task Manager: shows off", std::nullopt,
+         [&](MemoryRegistry& r) {
+             r.put(HKCU, run_key, "Tenebryx", ours);
+             r.put(HKCU, startup_approved_key, "Tenebryx", disabled);
+         },
+         false, none, ours, none, disabled, false},
+        {"unknown, a moved copy's entry: made to start this one", std::nullopt,
+         [&](MemoryRegistry& r) { r.put(HKCU, run_key, "Tenebryx", moved); }, true, none, ours,
+         none, none, true},
+        {"unknown, another copy's entry: not this copy's, left alone", std::nullopt,
+         [&](MemoryRegistry& r) { r.put(HKCU, run_key, "Tenebryx", other); }, false, none, other,
+         none, none, false},
+    };
+    const auto value = [](const RegistryValue* v) { return v ? V(*v) : V(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Fixture f;
-        if (on) f.registry->put(HKLM, run_key, "Tenebryx", run_value(app_path_command));
-        f.autostart->sync_at_startup(on);
-        for (const auto& entry : f.registry->log) EXPECT_EQ(entry.rfind("read", 0), 0u) << entry;
+        c.setup(*f.registry);
+        EXPECT_EQ(f.autostart->reconcile_at_startup(c.wanted), c.shows);
+        EXPECT_EQ(value(f.run(HKLM)), c.machine_run);
+        EXPECT_EQ(value(f.run(HKCU)), c.user_run);
+        EXPECT_EQ(value(f.approved(HKLM)), c.machine_approval);
+        EXPECT_EQ(value(f.approved(HKCU)), c.user_approval);
+        const bool wrote =
+            std::any_of(f.registry->log.begin(), f.registry->log.end(),
+                        [](const std::string& e) { return e.rfind("read", 0) != 0; });
+        EXPECT_EQ(wrote, c.writes);
     }
 }
 

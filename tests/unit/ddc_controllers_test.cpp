@@ -26,11 +26,12 @@ ManualDdcController manual_over(const std::shared_ptr<FakeMonitor>& m) {
 struct AutoFixture {
     CallLog calls;
     FakeSampler sampler{calls};
+    CaptureArea area{1920, 1080};
     std::shared_ptr<FakeMonitor> m;
     AutoDdcController controller;
 
     explicit AutoFixture(std::shared_ptr<FakeMonitor> monitor)
-        : m(monitor), controller(fake_display(monitor), SceneSampler{&sampler, 1920, 1080}) {}
+        : m(monitor), controller(fake_display(monitor), SceneSampler{&sampler, &area}) {}
 };
 
 constexpr Rgb BLACK{0, 0, 0};
@@ -169,7 +170,8 @@ TEST(AutoDdc, WithoutADisplayTheLevelIsStillComputed) {
     CallLog calls;
     FakeSampler sampler(calls);
     sampler.colour = WHITE;
-    AutoDdcController c(std::nullopt, SceneSampler{&sampler, 800, 600});
+    const CaptureArea area{800, 600};
+    AutoDdcController c(std::nullopt, SceneSampler{&sampler, &area});
     c.apply_now(80, 20);
     EXPECT_EQ(c.level(), 20.0f);
     EXPECT_EQ(c.written_level(), AutoDdcController::NOTHING_WRITTEN);
@@ -182,12 +184,13 @@ protected:
     DdcControllersTest() { list.present = {first}; }
     std::unique_ptr<DdcControllers> build() {
         return std::make_unique<DdcControllers>(
-            list.enumerator(), SceneSampler{&sampler, 640, 480},
+            list.enumerator(), SceneSampler{&sampler, &area},
             [this](const EngineReport& r) { reports.push_back(r); });
     }
 
     std::shared_ptr<FakeMonitor> first = monitor(70, 55);
     FakeDisplayList list;
+    CaptureArea area{640, 480};
     CallLog calls;
     FakeSampler sampler{calls};
     std::vector<EngineReport> reports;  // what the window would hear

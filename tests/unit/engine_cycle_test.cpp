@@ -11,12 +11,9 @@ namespace {
 SharedSettings settings() { return SharedSettings{}; }
 
 // An engine that has taken the start-up snapshot and settled, with the log cleared.
-FakeEngine settled(bool start_with_windows = false, bool minimize_to_tray = false) {
-    FakeEngine f(start_with_windows, minimize_to_tray);
-    SharedSettings s;
-    s.start_with_windows = start_with_windows;
-    s.minimize_to_tray = minimize_to_tray;
-    f.send(s);
+FakeEngine settled() {
+    FakeEngine f;
+    f.send(SharedSettings{});
     f.cycle();
     return f;
 }
@@ -30,12 +27,16 @@ TEST(EngineCycle, FirstTickHidesTheManualOverlayBeforeAnySnapshot) {
 }
 
 TEST(EngineCycle, StartUpSnapshotWritesNothingAndAppliesNothingAtOnce) {
-    FakeEngine f(true, true);
+    const Settings initial{
+        .overlay_opacity = 30, .start_with_windows = true, .minimize_to_tray = true};
+    FakeEngine f(initial);
     SharedSettings s;
-    s.start_with_windows = true;
-    s.minimize_to_tray = true;
+    static_cast<Settings&>(s) = initial;
     f.send(s);
-    EXPECT_EQ(f.cycle(), (Calls{"manual.hide"}));
+    EXPECT_EQ(f.cycle(), (Calls{"manual.show(76)"}));
+    f.now += std::chrono::hours(1);
+    EXPECT_EQ(f.cycle(), Calls{});
+    EXPECT_EQ(f.engine->time_to_save(), std::nullopt);
 }
 
 TEST(EngineCycle, TrayIsPolledFirstInEveryCycle) {
@@ -58,22 +59,22 @@ TEST(EngineCycle, BurstIsProcessedInOrderThenOneTickWithTheLast) {
     s.minimize_to_tray = false;
     s.overlay_opacity = 30;
     f.send(s);
-    EXPECT_EQ(f.cycle(), (Calls{"save(false,true)", "save(false,false)", "manual.show(76)"}));
+    EXPECT_EQ(f.cycle(), (Calls{"manual.show(76)"}));
     EXPECT_EQ(f.engine->active().overlay_opacity, 30.0f);
 }
 
-TEST(EngineCycle, RegistrationFollowsOnlyStartWithWindowsAndComesAfterTheSave) {
+TEST(EngineCycle, RegistrationFollowsOnlyStartWithWindowsAtOnce) {
     FakeEngine f = settled();
     SharedSettings s;
     s.start_with_windows = true;
     f.send(s);
-    EXPECT_EQ(f.cycle(), (Calls{"save(true,false)", "registration.enable"}));
+    EXPECT_EQ(f.cycle(), (Calls{"registration.enable"}));
     s.minimize_to_tray = true;
     f.send(s);
-    EXPECT_EQ(f.cycle(), (Calls{"save(true,true)"}));
+    EXPECT_EQ(f.cycle(), Calls{});
     s.start_with_windows = false;
     f.send(s);
-    EXPECT_EQ(f.cycle(), (Calls{"save(false,true)", "registration.disable"}));
+    EXPECT_EQ(f.cycle(), (Calls{"registration.disable"}));
 }
 
 TEST(EngineCycle, RescanComesFirstForItsSnapshot) {
@@ -84,10 +85,9 @@ TEST(EngineCycle, RescanComesFirstForItsSnapshot) {
     s.start_with_windows = true;
     f.send(s);
     const Calls calls = f.cycle();
-    ASSERT_GE(calls.size(), 3u);
+    ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[0], "ddc.rescan");
-    EXPECT_EQ(calls[1], "save(true,false)");
-    EXPECT_EQ(calls[2], "registration.enable");
+    EXPECT_EQ(calls[1], "registration.enable");
 }
 
 TEST(EngineCycle, ApplyNowOnExactlyTheFourTriggers) {

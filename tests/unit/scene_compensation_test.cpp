@@ -89,6 +89,7 @@ struct Rig {
     std::unique_ptr<AutoOverlay> automatic;
     std::unique_ptr<WarmthFilter> warmth;
     std::unique_ptr<CompensatedSampler> sampler;
+    CaptureArea area{1920, 1080};
 
     explicit Rig(bool dimming_in_capture = true) {
         auto make = [&](OverlayKind kind, bool in_capture, Screen::Window*& window) {
@@ -100,7 +101,7 @@ struct Rig {
         warmth = std::make_unique<WarmthFilter>(make(OverlayKind::Warmth, true, warmth_window));
         sampler = std::make_unique<CompensatedSampler>(std::make_unique<ScreenReader>(screen), overlays);
         automatic = std::make_unique<AutoOverlay>(std::move(auto_surface),
-                                                  SceneSampler{sampler.get(), 1920, 1080});
+                                                  SceneSampler{sampler.get(), &area});
     }
 };
 

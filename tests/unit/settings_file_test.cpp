@@ -1,68 +1,146 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "model/settings_file.h"
 
 namespace {
+
 struct ReadCase {
     const char* name;
     std::string bytes;
-    bool start_with_windows;
-    bool minimize_to_tray;
+    std::function<void(Settings&)> expected;  // applied to the defaults
+    bool has_auto_start;
 };
+
+const auto nothing = [](Settings&) {};
+
+// A file as the program writes it, for settings other than the defaults.
+Settings everything_changed() {
+    Settings s;
+    s.ddc_brightness = 35;
+    s.ddc_contrast = 300;  // a monitor with a scale beyond 100
+    s.ddc_dark_level = 10;
+    s.ddc_bright_level = 90;
+    s.overlay_opacity = 30;
+    s.warmth_intensity = 12.5f;
+    s.overlay_dark_level = 5;
+    s.overlay_bright_level = 60;
+    s.dim_mode = DimMode::DdcCi;
+    s.auto_ddc = true;
+    s.auto_overlay = true;
+    s.blue_light_enabled = true;
+    s.start_with_windows = true;
+    s.minimize_to_tray = true;
+    s.ddc_warning_acknowledged = true;
+    return s;
+}
+
 }  // namespace
 
 TEST(SettingsFile, ReadingRules) {
     const std::vector<ReadCase> cases = {
-        {"empty", "", false, false},
-        {"only white space", " \t\n\r\n  \n", false, false},
-        {"as written", "auto_start=true\nclose_to_tray=true\n", true, true},
-        {"as written, false", "auto_start=false\nclose_to_tray=false\n", false, false},
-        {"no final line feed", "auto_start=true\nclose_to_tray=true", true, true},
-        {"order does not matter", "close_to_tray=true\nauto_start=true\n", true, true},
-        {"spaces and tabs around", "  \tauto_start=true \t\n", true, false},
-        {"no-break space and ideographic space", "\xC2\xA0" "auto_start=true\xE3\x80\x80\n", true, false},
-        {"CR LF endings", "auto_start=true\r\nclose_to_tray=true\r\n", true, true},
-        {"lone CR is white space too", "auto_start=true\r", true, false},
-        {"spaces around equals", "auto_start = true\nclose_to_tray= true\n", false, false},
-        {"capitals", "AUTO_START=TRUE\nClose_To_Tray=true\nauto_start=True\n", false, false},
-        {"later false does not undo", "auto_start=true\nauto_start=false\n", true, false},
-        {"BOM hides the first line only", "\xEF\xBB\xBF" "auto_start=true\nclose_to_tray=true\n", false, true},
-        {"invalid UTF-8 anywhere", "auto_start=true\nclose_to_tray=true\n\xFF\n", false, false},
-        {"overlong encoding is invalid", "auto_start=true\n\xC0\xAF\n", false, false},
-        {"encoded surrogate is invalid", "auto_start=true\n\xED\xA0\x80\n", false, false},
-        {"truncated sequence is invalid", "auto_start=true\n\xE2\x82", false, false},
-        {"other keys and garbage ignored", "x=1\n#comment\nclose_to_tray=true\n\x01\x02\n", false, true},
-        {"NUL inside the line", std::string("auto_start=true\0", 16) + "\n", false, false},
-        {"value with trailing text", "auto_start=trueish\n", false, false},
+        {"empty", "", nothing, false},
+        {"only white space", " \t\n\r\n  \n", nothing, false},
+        {"an older copy's two lines", "auto_start=true\nclose_to_tray=true\n",
+         [](Settings& s) { s.start_with_windows = s.minimize_to_tray = true; }, true},
+        {"false is a value too", "auto_start=false\nclose_to_tray=false\n", nothing, true},
+        {"no final line feed", "auto_start=true\nclose_to_tray=true",
+         [](Settings& s) { s.start_with_windows = s.minimize_to_tray = true; }, true},
+        {"order does not matter", "overlay_opacity=30\nauto_start=true\n",
+         [](Settings& s) { s.overlay_opacity = 30, s.start_with_windows = true; }, true},
+        {"white space around line, key and value",
+         "  \tauto_start = true \t\n\xC2\xA0overlay_opacity\xE3\x80\x80=\t25\n",
+         [](Settings& s) { s.start_with_windows = true, s.overlay_opacity = 25; }, true},
+        {"CR LF endings", "auto_start=true\r\nblue_light_enabled=true\r\n",
+         [](Settings& s) { s.start_with_windows = s.blue_light_enabled = true; }, true},
+        {"a byte-order mark before the first line (Notepad)",
+         "\xEF\xBB\xBF"
+         "auto_start=true\nclose_to_tray=true\n",
+         [](Settings& s) { s.start_with_windows = s.minimize_to_tray = true; }, true},
+        {"the later good line wins",
+         "overlay_opacity=10\noverlay_opacity=20\nauto_start=true\nauto_start=false\n",
+         [](Settings& s) { s.overlay_opacity = 20; }, true},
+        {"a bad value keeps the earlier good one", "overlay_opacity=10\noverlay_opacity=lots\n",
+         [](Settings& s) { s.overlay_opacity = 10; }, false},
+        {"bad values are ignored key by key",
+         "auto_start=yes\nclose_to_tray=true\noverlay_opacity=101\nwarmth_intensity=-1\n"
+         "ddc_dark_level=nan\nddc_bright_level=inf\noverlay_dark_level=5%\ndim_mode=DDC\n"
+         "auto_overlay=TRUE\noverlay_bright_level=\nddc_brightness=70000\nwarmth_intensity=+3\n",
+         [](Settings& s) { s.minimize_to_tray = true; }, false},
+        {"an invalid UTF-8 line is ignored on its own",
+         "auto_start=true\n\xFF\noverlay_opacity=30\xC0\xAF\nclose_to_tray=true\n",
+         [](Settings& s) { s.start_with_windows = s.minimize_to_tray = true; }, true},
+        {"unknown keys, comments and garbage",
+         "theme=dark\n# mine\nclose_to_tray=true\n\x01\x02\n=true\nauto_start\n",
+         [](Settings& s) { s.minimize_to_tray = true; }, false},
+        {"capitals are another key", "AUTO_START=true\nDim_Mode=ddc_ci\n", nothing, false},
+        {"NUL inside the value", std::string("auto_start=true\0", 16) + "\n", nothing, false},
+        {"fractions and both methods", "warmth_intensity=12.5\ndim_mode=ddc_ci\n",
+         [](Settings& s) { s.warmth_intensity = 12.5f, s.dim_mode = DimMode::DdcCi; }, false},
+        {"the monitor's own scale", "ddc_contrast=300\n", [](Settings& s) { s.ddc_contrast = 300; },
+         false},
+        {"the DDC/CI warning", "ddc_warning_acknowledged=true\n",
+         [](Settings& s) { s.ddc_warning_acknowledged = true; }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const PersistedSettings s = parse_settings(c.bytes);
-        EXPECT_EQ(s.start_with_windows, c.start_with_windows);
-        EXPECT_EQ(s.minimize_to_tray, c.minimize_to_tray);
+        SettingsFileContent expected;
+        c.expected(expected.settings);
+        expected.has_auto_start = c.has_auto_start;
+        EXPECT_EQ(parse_settings(c.bytes), expected);
     }
 }
 
-TEST(SettingsFile, SavedBytesAreExact) {
-    EXPECT_EQ(format_settings({true, true}), "auto_start=true\nclose_to_tray=true\n");
-    EXPECT_EQ(format_settings({true, true}).size(), 35u);
-    EXPECT_EQ(format_settings({false, true}), "auto_start=false\nclose_to_tray=true\n");
-    EXPECT_EQ(format_settings({true, false}).size(), 36u);
-    EXPECT_EQ(format_settings({false, false}), "auto_start=false\nclose_to_tray=false\n");
-    EXPECT_EQ(format_settings({false, false}).size(), 37u);
+TEST(SettingsFile, FirstTwoLinesAreTheOnesOlderCopiesRead) {
+    for (bool start : {false, true}) {
+        for (bool tray : {false, true}) {
+            Settings s = everything_changed();
+            s.start_with_windows = start;
+            s.minimize_to_tray = tray;
+            const std::string text = format_settings(s);
+            const std::string two = std::string("auto_start=") + (start ? "true" : "false") +
+                                    "\nclose_to_tray=" + (tray ? "true" : "false") + "\n";
+            EXPECT_EQ(text.substr(0, two.size()), two);
+        }
+    }
+}
+
+TEST(SettingsFile, WrittenTextIsExact) {
+    EXPECT_EQ(format_settings(everything_changed()),
+              "auto_start=true\n"
+              "close_to_tray=true\n"
+              "dim_mode=ddc_ci\n"
+              "auto_overlay=true\n"
+              "overlay_opacity=30\n"
+              "overlay_dark_level=5\n"
+              "overlay_bright_level=60\n"
+              "auto_ddc=true\n"
+              "ddc_brightness=35\n"
+              "ddc_contrast=300\n"
+              "ddc_dark_level=10\n"
+              "ddc_bright_level=90\n"
+              "blue_light_enabled=true\n"
+              "warmth_intensity=12.5\n"
+              "ddc_warning_acknowledged=true\n");
 }
 
 TEST(SettingsFile, WhatIsSavedReadsBack) {
-    for (bool a : {false, true}) {
-        for (bool b : {false, true}) {
-            EXPECT_EQ(parse_settings(format_settings({a, b})), (PersistedSettings{a, b}));
-        }
+    Settings odd;
+    odd.overlay_opacity = 33.3333f;  // not a whole step: every digit it needs
+    odd.ddc_brightness = 0.0001f;
+    for (const Settings& s : {Settings{}, everything_changed(), odd}) {
+        const SettingsFileContent read = parse_settings(format_settings(s));
+        EXPECT_EQ(read.settings, s);
+        EXPECT_TRUE(read.has_auto_start);
     }
 }
 
 TEST(SettingsFile, PathSitsBesideTheExecutable) {
     EXPECT_EQ(config_path_beside("C:\\Tools\\dimmer.exe"), "C:\\Tools\\tenebryx_config.txt");
-    EXPECT_EQ(config_path_beside("C:\\Mes outils\\Ünï\\t.exe"), "C:\\Mes outils\\Ünï\\tenebryx_config.txt");
-    EXPECT_EQ(config_path_beside("\\\\server\\share\\a.exe"), "\\\\server\\share\\tenebryx_config.txt");
+    EXPECT_EQ(config_path_beside("C:\\Mes outils\\Ünï\\t.exe"),
+              "C:\\Mes outils\\Ünï\\tenebryx_config.txt");
+    EXPECT_EQ(config_path_beside("\\\\server\\share\\a.exe"),
+              "\\\\server\\share\\tenebryx_config.txt");
     EXPECT_EQ(config_path_beside(""), "tenebryx_config.txt");
 }

@@ -42,7 +42,7 @@ TEST(Update, EveryVariantSetsItsFieldAndSendsOneSnapshot) {
         {"OverlayBrightLevelChanged", msg::OverlayBrightLevelChanged{19.0f}, [](auto& s) { return s.settings.overlay_bright_level == 19.0f; }, false, false},
         {"MinimizeToTrayToggled", msg::MinimizeToTrayToggled{true}, [](auto& s) { return s.settings.minimize_to_tray; }, true, false},
         {"StartWithWindowsToggled", msg::StartWithWindowsToggled{true}, [](auto& s) { return s.settings.start_with_windows; }, true, false},
-        {"DdcWarningAcknowledged", msg::DdcWarningAcknowledged{}, [](auto& s) { return s.ddc_warning_acknowledged; }, true, false},
+        {"DdcWarningAcknowledged", msg::DdcWarningAcknowledged{}, [](auto& s) { return s.settings.ddc_warning_acknowledged; }, true, false},
         {"RescanDdc", msg::RescanDdc{}, [](auto&) { return true; }, true, true},
         {"Donate", msg::Donate{}, [](auto&) { return true; }, false, false},
     };
@@ -56,6 +56,7 @@ TEST(Update, EveryVariantSetsItsFieldAndSendsOneSnapshot) {
         EXPECT_EQ(effects.snapshot.rescan_ddc, c.rescan_ddc);
         EXPECT_EQ(effects.snapshot, make_snapshot(f.state, c.force_apply, c.rescan_ddc));
         EXPECT_FALSE(effects.end_process);
+        EXPECT_FALSE(effects.snapshot.quit);
         EXPECT_FALSE(effects.hide_main_window);
         EXPECT_EQ(effects.open_donation_page, std::holds_alternative<msg::Donate>(c.message));
         // update decides; it sends nothing itself.
@@ -73,20 +74,29 @@ TEST(Update, CloseRequestedHidesWithTrayAndEndsWithout) {
     EXPECT_FALSE(hide.snapshot.force_apply);
     EXPECT_TRUE(hide.snapshot.minimize_to_tray);
 
+    EXPECT_FALSE(hide.snapshot.quit);
+
+    // Without the tray the window goes at once, and the last snapshot asks the engine to save
+    // and end the process.
     f.state.settings.minimize_to_tray = false;
     Effects end = update(f.state, msg::CloseRequested{});
     EXPECT_TRUE(end.end_process);
-    EXPECT_FALSE(end.hide_main_window);
-    EXPECT_FALSE(end.send);
+    EXPECT_TRUE(end.hide_main_window);
+    ASSERT_TRUE(end.send);
+    EXPECT_TRUE(end.snapshot.quit);
 }
 
-TEST(Update, QuitEndsWithoutSnapshotEvenWithTray) {
+TEST(Update, QuitEndsThroughTheEngineWithTheLatestSettingsEvenWithTray) {
     Fixture f;
     f.state.settings.minimize_to_tray = true;
+    f.state.settings.overlay_opacity = 30;
     const Effects effects = update(f.state, msg::Quit{});
     EXPECT_TRUE(effects.end_process);
-    EXPECT_FALSE(effects.send);
-    EXPECT_FALSE(effects.hide_main_window);
+    EXPECT_TRUE(effects.hide_main_window);
+    ASSERT_TRUE(effects.send);
+    EXPECT_TRUE(effects.snapshot.quit);
+    EXPECT_FALSE(effects.snapshot.force_apply);
+    EXPECT_EQ(static_cast<const Settings&>(effects.snapshot), f.state.settings);
 }
 
 // What the engine found after a rescan is kept for the view; it is the engine's own news, so
@@ -118,7 +128,7 @@ TEST(Update, SnapshotCopiesEveryFieldInPlace) {
     s.settings.overlay_opacity = 5, s.settings.warmth_intensity = 6, s.settings.overlay_dark_level = 7;
     s.settings.overlay_bright_level = 8, s.settings.dim_mode = DimMode::DdcCi, s.settings.auto_ddc = true;
     s.settings.auto_overlay = true, s.settings.blue_light_enabled = true, s.settings.start_with_windows = true;
-    s.settings.minimize_to_tray = true, s.ddc_warning_acknowledged = true;
+    s.settings.minimize_to_tray = true, s.settings.ddc_warning_acknowledged = true;
     const SharedSettings snap = make_snapshot(s, true, true);
     EXPECT_EQ(snap.ddc_brightness, 1);
     EXPECT_EQ(snap.ddc_contrast, 2);
@@ -148,7 +158,7 @@ TEST(Update, InitialStateUsesProbeLevelsAndDefaults) {
     EXPECT_EQ(s.settings.dim_mode, DimMode::Overlay);
     EXPECT_TRUE(s.settings.minimize_to_tray);
     EXPECT_FALSE(s.settings.start_with_windows);
-    EXPECT_FALSE(s.ddc_warning_acknowledged);
+    EXPECT_FALSE(s.settings.ddc_warning_acknowledged);
 }
 
 TEST(Update, SendSettingsQueuesInOrder) {

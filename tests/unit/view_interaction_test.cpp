@@ -59,7 +59,7 @@ AppState state_on(Page page, bool automatic = false) {
     AppState s;
     s.ddc_available = page == Page::Ddc;
     s.settings.dim_mode = page == Page::Overlay ? DimMode::Overlay : DimMode::DdcCi;
-    s.ddc_warning_acknowledged = page != Page::DdcWarning;
+    s.settings.ddc_warning_acknowledged = page != Page::DdcWarning;
     s.settings.auto_overlay = automatic;
     s.settings.auto_ddc = automatic;
     return s;
@@ -142,7 +142,7 @@ TEST(ViewInteraction, PageForEachCombination) {
     for (const Case& c : cases) {
         AppState s;
         s.settings.dim_mode = c.mode;
-        s.ddc_warning_acknowledged = c.acknowledged;
+        s.settings.ddc_warning_acknowledged = c.acknowledged;
         s.ddc_available = c.available;
         SCOPED_TRACE(c.shows);
         EXPECT_EQ(page_for(s), c.page);

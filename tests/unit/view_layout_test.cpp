@@ -51,7 +51,7 @@ AppState state_for(Page page, bool automatic = false) {
     AppState s;
     s.ddc_available = page == Page::Ddc;
     s.settings.dim_mode = page == Page::Overlay ? DimMode::Overlay : DimMode::DdcCi;
-    s.ddc_warning_acknowledged = page != Page::DdcWarning;
+    s.settings.ddc_warning_acknowledged = page != Page::DdcWarning;
     s.settings.auto_overlay = automatic;
     s.settings.auto_ddc = automatic;
     return s;

@@ -96,9 +96,7 @@ TEST_F(AutoStartRegistryTest, EnableWritesTheValuesTypesAndBytes) {
     EXPECT_EQ(approved.type, static_cast<DWORD>(REG_BINARY));
     EXPECT_EQ(approved.data, (std::vector<BYTE>{2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
-    const auto enabled = autostart_.is_enabled();
-    EXPECT_TRUE(enabled.ok());
-    EXPECT_TRUE(enabled.value());
+    EXPECT_EQ(autostart_.inspect(Hive::LocalMachine), (HiveEntry{RunEntry::Ours, false}));
 }
 
 TEST_F(AutoStartRegistryTest, DisableRemovesTheRunValueInBothHivesAndKeepsTheApproval) {
@@ -110,9 +108,7 @@ TEST_F(AutoStartRegistryTest, DisableRemovesTheRunValueInBothHivesAndKeepsTheApp
     EXPECT_EQ(query(HKEY_CURRENT_USER, run_key, name_).status, ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(query(HKEY_LOCAL_MACHINE, startup_approved_key, name_).status, ERROR_SUCCESS);
     EXPECT_EQ(query(HKEY_CURRENT_USER, startup_approved_key, name_).status, ERROR_SUCCESS);
-    const auto enabled = autostart_.is_enabled();
-    EXPECT_TRUE(enabled.ok());
-    EXPECT_FALSE(enabled.value());
+    EXPECT_EQ(autostart_.inspect(Hive::CurrentUser).run, RunEntry::Absent);
     EXPECT_TRUE(autostart_.disable().ok());  // nothing left to remove
 }
 
@@ -129,5 +125,5 @@ TEST_F(AutoStartRegistryTest, SystemErrorsArriveAsHresults) {
     const auto read = registry->read_value(Hive::LocalMachine, run_key, name_);
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read.value(), (RegistryValue{reg_type::dword, {1, 0, 0, 0}}));
-    EXPECT_TRUE(autostart_.is_enabled().failed_with(hresult_invalid_data));
+    EXPECT_EQ(autostart_.inspect(Hive::LocalMachine).run, RunEntry::Invalid);
 }

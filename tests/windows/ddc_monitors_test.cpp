@@ -220,7 +220,8 @@ TEST_F(DdcStandins, RescanFollowsAMonitorThatVanishesAndComesBack) {
     CallLog calls;
     FakeSampler sampler(calls);
     std::optional<bool> available;  // as the engine last reported it
-    DdcControllers d(enumerate_displays, SceneSampler{&sampler, 64, 48},
+    const CaptureArea area{64, 48};
+    DdcControllers d(enumerate_displays, SceneSampler{&sampler, &area},
                      [&available](const EngineReport& r) {
                          available = std::get<DdcAvailabilityFound>(r).available;
                      });

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
-#include "model/settings_file.h"
 #include "base/utf.h"
+#include "model/settings_file.h"
 #include "app/engine_thread.h"
+#include "base/utf.h"
+#include "engine/dimmer_engine.h"
+#include "engine/system_events.h"
+#include "model/settings_file.h"
 #include "support/windows_probe.h"
 
 namespace {
@@ -108,18 +113,69 @@ TEST_F(EngineThread, AnswersMessagesSentToItsWindows) {
     }
 }
 
-TEST_F(EngineThread, WritesTheSettingsFileBesideTheExecutableOnlyOnChange) {
-    // The start-up values: nothing to write.
+TEST_F(EngineThread, WritesTheSettingsFileBesideTheExecutableOnceAChangeHasSettled) {
     SharedSettings s;
     s.overlay_opacity = 40;
+    s.minimize_to_tray = true;
+    const auto sent = std::chrono::steady_clock::now();
     send(s);
     ASSERT_TRUE(wait_until([] { return visible_dimming_alpha() == 102; }));
     std::string bytes;
-    EXPECT_FALSE(read_file(settings_path(), bytes));
-
-    s.minimize_to_tray = true;
-    send(s);
-    ASSERT_TRUE(wait_until([&] { return read_file(settings_path(), bytes) && bytes.size() == 36; }));
-    EXPECT_EQ(bytes, "auto_start=false\nclose_to_tray=true\n");
+    ASSERT_TRUE(wait_until([&] {
+        return read_file(settings_path(), bytes) && bytes == format_settings(s);
+    })) << bytes;
+    // Not before it settled.
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, settle_before_saving);
     EXPECT_EQ(to_wide(ConfigFile::config_path()), test_binary_dir() + L"tenebryx_config.txt");
+}
+
+TEST_F(EngineThread, TheEndOfTheSessionSavesBeforeItIsAnswered) {
+    const HWND events = FindWindowW(system_events_window_class, nullptr);
+    ASSERT_NE(events, nullptr);
+    SharedSettings s;
+    s.overlay_opacity = 55;
+    s.warmth_intensity = 20;
+    send(s);
+    // Sent at once, long before the change settles: when the answer comes, the file holds it.
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(events, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
+                                    SMTO_ABORTIFHUNG, 5000, &answer));
+    EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
+    std::string bytes;
+    ASSERT_TRUE(read_file(settings_path(), bytes));
+    EXPECT_EQ(bytes, format_settings(s));
+}
+
+TEST_F(EngineThread, AfterResumeTheDimmingIsOnTopAgain) {
+    SharedSettings s;
+    s.overlay_opacity = 30;
+    send(s);
+    ASSERT_TRUE(wait_until([] { return visible_dimming_alpha() == 76; }));
+    HWND dimming = nullptr;
+    for (HWND w : dimming_windows()) {
+        if (IsWindowVisible(w) && layered_alpha(w) == 76) dimming = w;
+    }
+    ASSERT_NE(dimming, nullptr);
+    // Another topmost window took the top of the band meanwhile (as after sleep, when windows
+    // come back in another order).
+    const HWND other =
+        CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC", L"",
+                        WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    SetWindowPos(other, HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    const auto above = [](HWND upper, HWND lower) {
+        for (HWND w = GetWindow(lower, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV)) {
+            if (w == upper) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(above(other, dimming));
+
+    const HWND events = FindWindowW(system_events_window_class, nullptr);
+    ASSERT_NE(events, nullptr);
+    PostMessageW(events, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+    EXPECT_TRUE(wait_until([&] { return above(dimming, other); }));
+    EXPECT_EQ(layered_alpha(dimming), 76);
+    DestroyWindow(other);
 }

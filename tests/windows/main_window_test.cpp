@@ -100,7 +100,7 @@ AppState on_page(Page page) {
     AppState s;
     s.ddc_available = page == Page::Ddc;
     s.settings.dim_mode = page == Page::Overlay ? DimMode::Overlay : DimMode::DdcCi;
-    s.ddc_warning_acknowledged = page != Page::DdcWarning;
+    s.settings.ddc_warning_acknowledged = page != Page::DdcWarning;
     return s;
 }
 
@@ -159,9 +159,12 @@ TEST_F(MainWindowFixture, CloseRequestWithoutTrayModeEndsTheProcessNotTheWindow)
     open(on_page(Page::Overlay));
     SendMessageW(hwnd(), WM_CLOSE, 0, 0);
     EXPECT_TRUE(end_asked);
-    EXPECT_TRUE(snapshots().empty());
+    // The window goes at once; the engine is asked to save and end the process.
+    const auto sent = snapshots();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent[0].quit);
     EXPECT_TRUE(IsWindow(hwnd()));
-    EXPECT_TRUE(IsWindowVisible(hwnd()));
+    EXPECT_FALSE(IsWindowVisible(hwnd()));
 }
 
 TEST_F(MainWindowFixture, PointerInputReachesTheView) {
@@ -170,7 +173,7 @@ TEST_F(MainWindowFixture, PointerInputReachesTheView) {
     EXPECT_EQ(program->state().settings.dim_mode, DimMode::DdcCi);
     EXPECT_EQ(page_for(program->state()), Page::DdcWarning);
     click("I Understand");
-    EXPECT_TRUE(program->state().ddc_warning_acknowledged);
+    EXPECT_TRUE(program->state().settings.ddc_warning_acknowledged);
     click("Switch to Overlay");
     EXPECT_EQ(program->state().settings.dim_mode, DimMode::Overlay);
 

@@ -7,10 +7,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "desktop/app_icon.h"
 #include "desktop/tray.h"
+#include "model/identity.h"
 #include "desktop/tray_events.h"
 #include "support/windows_probe.h"
 
@@ -255,19 +257,81 @@ TEST_F(TrayControllerTest, CloseRequestDoesNotTakeTheTrayAway) {
     EXPECT_TRUE(icon_registered(window_));
 }
 
-TEST(RestoreWindow, ShowsRestoresAndForegroundsTheWindowWithTheTitle) {
-    const std::wstring title = L"Tenebryx restore test " + std::to_wstring(GetCurrentProcessId());
-    const std::string title_utf8(title.begin(), title.end());
-    const HWND window = CreateWindowExW(0, L"STATIC", title.c_str(), WS_OVERLAPPEDWINDOW, 10, 10,
-                                        300, 200, nullptr, nullptr, nullptr, nullptr);
+TEST(RestoreMainWindow, FindsItByClassAndProcessNeverByTitle) {
+    restore_main_window();  // no main window yet: nothing happens
+    WNDCLASSW main_class{};
+    main_class.lpfnWndProc = DefWindowProcW;
+    main_class.hInstance = GetModuleHandleW(nullptr);
+    const std::wstring class_name(main_window_class, main_window_class + strlen(main_window_class));
+    main_class.lpszClassName = class_name.c_str();
+    ASSERT_NE(RegisterClassW(&main_class), 0);
+    // A window that only shares the title, as an Explorer window on a folder named so would.
+    const HWND decoy = CreateWindowExW(0, L"STATIC", L"Tenebryx", WS_OVERLAPPEDWINDOW, 10, 10, 300,
+                                       200, nullptr, nullptr, nullptr, nullptr);
+    const HWND window = CreateWindowExW(0, class_name.c_str(), L"Tenebryx", WS_OVERLAPPEDWINDOW,
+                                        40, 40, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(decoy, nullptr);
     ASSERT_NE(window, nullptr);
+    // The decoy comes first in the z-order, where a search by title finds it.
+    SetWindowPos(decoy, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_EQ(FindWindowW(nullptr, L"Tenebryx"), decoy);
     for (int start : {SW_HIDE, SW_MINIMIZE, SW_SHOWNOACTIVATE}) {
         ShowWindow(window, start);
-        restore_window_titled(title_utf8);
+        restore_main_window();
         EXPECT_TRUE(IsWindowVisible(window)) << start;
         EXPECT_FALSE(IsIconic(window)) << start;
         EXPECT_TRUE(pump_until([&] { return GetForegroundWindow() == window; })) << start;
+        EXPECT_FALSE(IsWindowVisible(decoy)) << start;
     }
     DestroyWindow(window);
-    restore_window_titled(title_utf8);  // no such window: nothing happens
+    DestroyWindow(decoy);
+}
+
+namespace {
+
+// A notification area that is not ready yet, as at log-on: the shell's window is there but
+// refuses icons for a while. Under Wine, Shell_NotifyIconW hands the icon to the first
+// top-level window of the class "Shell_TrayWnd" in a WM_COPYDATA whose dwData is the command,
+// and returns the window's answer.
+class RefusingShell {
+public:
+    explicit RefusingShell(int refusals) : refusals_(refusals) {
+        WNDCLASSW shell_class{};
+        shell_class.lpfnWndProc = proc;
+        shell_class.hInstance = GetModuleHandleW(nullptr);
+        shell_class.lpszClassName = L"Shell_TrayWnd";
+        RegisterClassW(&shell_class);
+        window_ = CreateWindowExW(WS_EX_TOOLWINDOW, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0, 0, 0,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~RefusingShell() { DestroyWindow(window_); }
+    [[nodiscard]] HWND window() const { return window_; }
+    int offers = 0;    // NIM_ADD requests seen
+    int accepted = 0;  // of which taken
+
+private:
+    static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+        auto* self = reinterpret_cast<RefusingShell*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (!self || message != WM_COPYDATA) return DefWindowProcW(window, message, wparam, lparam);
+        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+        if (data->dwData != NIM_ADD) return FALSE;
+        if (++self->offers <= self->refusals_) return FALSE;
+        ++self->accepted;
+        return TRUE;
+    }
+    int refusals_;
+    HWND window_ = nullptr;
+};
+
+}  // namespace
+
+TEST(TrayIconAtLogOn, IsOfferedAgainUntilTheShellTakesIt) {
+    RefusingShell shell(2);
+    ASSERT_EQ(FindWindowExW(nullptr, nullptr, L"Shell_TrayWnd", nullptr), shell.window());
+    const auto created = TrayController::create(test_icon());
+    ASSERT_EQ(created.error, "");
+    EXPECT_EQ(shell.offers, 1);
+    EXPECT_TRUE(wait_until([&] { return shell.accepted == 1; }));
+    EXPECT_EQ(shell.offers, 3);
 }

@@ -1,0 +1,121 @@
+// The built program keeps what the user set across a restart and a log-off, and runs once per
+// session.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/program_under_test.h"
+#include "support/screen_capture.h"
+
+namespace {
+
+FILETIME write_time(const std::filesystem::path& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+    return data.ftLastWriteTime;
+}
+
+bool holds(const std::optional<std::string>& file, const std::string& line) {
+    return file && file->find("\n" + line + "\n") != std::string::npos;
+}
+
+// Every top-level window of a process, visible or not.
+std::vector<HWND> all_windows(const ProgramUnderTest& program) {
+    return program.windows(nullptr, nullptr);
+}
+
+// Dimming windows of every process on the display.
+int dimming_windows_anywhere() {
+    int count = 0;
+    HWND w = nullptr;
+    while ((w = FindWindowExW(nullptr, w, L"PureGdiOverlay", nullptr)) != nullptr) ++count;
+    return count;
+}
+
+}  // namespace
+
+TEST(PersistenceEndToEnd, ARestartKeepsThirtyPercentDimming) {
+    ProgramUnderTest program;
+    ASSERT_TRUE(program.started());
+    const HWND window = program.wait_for_visible_main_window();
+    ASSERT_NE(window, nullptr);
+    const DrawnWindow drawn(AppState{});
+    drag_slider(window, drawn.bounds("Opacity: {}%"), 0, 30);
+    ASSERT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000)) << program.describe();
+
+    // Quit at once, before the change has settled: it is saved on the way out.
+    click_at(window, drawn.bounds("❌ Quit App").center());
+    ASSERT_EQ(program.wait_for_exit(10000), 0u) << program.describe();
+    const auto saved = program.settings_file();
+    ASSERT_TRUE(holds(saved, "overlay_opacity=30")) << saved.value_or("<no file>");
+    ASSERT_EQ(saved->rfind("auto_start=false\nclose_to_tray=false\n", 0), 0u);
+    const FILETIME written = write_time(program.folder() / "tenebryx_config.txt");
+
+    // As at log-on: hidden, and dimmed as the user left it, without a window to look at.
+    ASSERT_TRUE(program.start_again(L"--hidden"));
+    EXPECT_TRUE(pump_until([&] { return program.dims_with(76); }, 20000)) << program.describe();
+    EXPECT_TRUE(pump_until([&] { return program.main_window() != nullptr; }, 20000));
+    EXPECT_FALSE(IsWindowVisible(program.main_window()));
+    // Nothing is written at start-up.
+    EXPECT_EQ(program.settings_file(), saved);
+    const FILETIME after = write_time(program.folder() / "tenebryx_config.txt");
+    EXPECT_EQ(CompareFileTime(&written, &after), 0);
+}
+
+TEST(PersistenceEndToEnd, TheEndOfTheSessionSavesTheLatestChange) {
+    ProgramUnderTest program;
+    ASSERT_TRUE(program.started());
+    const HWND window = program.wait_for_visible_main_window();
+    ASSERT_NE(window, nullptr);
+    const DrawnWindow drawn(AppState{});
+    drag_slider(window, drawn.bounds("Opacity: {}%"), 0, 30);
+    ASSERT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000)) << program.describe();
+
+    // As Windows ends a session: every top-level window is asked, then told, and the process
+    // may be ended as soon as the last answer is in.
+    for (const UINT message : {WM_QUERYENDSESSION, WM_ENDSESSION}) {
+        for (HWND w : all_windows(program)) {
+            DWORD_PTR answer = 0;
+            SendMessageTimeoutW(w, message, message == WM_ENDSESSION ? TRUE : 0, ENDSESSION_LOGOFF,
+                                SMTO_ABORTIFHUNG, 5000, &answer);
+        }
+    }
+    const auto file = program.settings_file();
+    EXPECT_TRUE(holds(file, "overlay_opacity=30")) << file.value_or("<no file>");
+}
+
+TEST(PersistenceEndToEnd, ASecondStartShowsTheFirstCopyAndEnds) {
+    ProgramUnderTest first(nullptr, L"--hidden");
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(
+        pump_until([&] { return first.main_window() && first.engine_is_cycling(); }, 20000));
+    const HWND window = first.main_window();
+    ASSERT_FALSE(IsWindowVisible(window));
+    // A window of another program that only shares the title (an Explorer window open on a
+    // folder named so) must not be the one brought forward.
+    const HWND decoy = CreateWindowExW(0, L"STATIC", L"Tenebryx", WS_OVERLAPPEDWINDOW, 600, 100,
+                                       200, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(decoy, nullptr);
+    const int dimming_before = dimming_windows_anywhere();
+
+    // Another copy, from another folder.
+    ProgramUnderTest second;
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(second.wait_for_exit(30000), 0u);
+    EXPECT_TRUE(pump_until([&] { return IsWindowVisible(window) != FALSE; }, 10000));
+    EXPECT_FALSE(IsWindowVisible(decoy));
+    EXPECT_EQ(dimming_windows_anywhere(), dimming_before);
+    EXPECT_FALSE(second.settings_file().has_value());
+
+    // A second start at log-on ends quietly: the first copy's window stays as it is.
+    ShowWindow(window, SW_HIDE);
+    ASSERT_TRUE(pump_until([&] { return IsWindowVisible(window) == FALSE; }, 5000));
+    ProgramUnderTest hidden(nullptr, L"--hidden");
+    ASSERT_TRUE(hidden.started());
+    EXPECT_EQ(hidden.wait_for_exit(30000), 0u);
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_EQ(first.wait_for_exit(0), std::nullopt);
+    DestroyWindow(decoy);
+}

@@ -1,0 +1,235 @@
+// When the engine writes the settings file, and what it does when the process is about to end
+// or the system changes under it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/engine_fakes.h"
+
+using namespace std::chrono_literals;
+using Calls = std::vector<std::string>;
+
+namespace {
+
+SharedSettings with_opacity(float opacity) {
+    SharedSettings s;
+    s.overlay_opacity = opacity;
+    return s;
+}
+
+// An engine that has taken the start-up snapshot, with the log cleared.
+FakeEngine started() {
+    FakeEngine f;
+    f.send(SharedSettings{});
+    f.cycle();
+    return f;
+}
+
+bool has(const Calls& calls, const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+}  // namespace
+
+TEST(EngineSaving, ADragIsSavedOnceASecondAfterItsLastStep) {
+    FakeEngine f = started();
+    // A drag: a step every 30 ms for three seconds, each one a snapshot.
+    for (int step = 1; step <= 100; ++step) {
+        f.send(with_opacity(static_cast<float>(1 + step % 60)));
+        EXPECT_FALSE(has(f.cycle(), "save")) << step;
+        EXPECT_EQ(f.engine->time_to_save(), 1000ms) << step;
+        f.now += 30ms;
+    }
+    // The last step was 30 ms ago.
+    EXPECT_EQ(f.engine->time_to_save(), 970ms);
+    f.now += 969ms;
+    EXPECT_FALSE(has(f.cycle(), "save"));
+    f.now += 1ms;
+    EXPECT_EQ(f.cycle(), Calls{"save"});
+    ASSERT_EQ(f.saves.size(), 1u);
+    EXPECT_EQ(f.saves[0].overlay_opacity, 41.0f);
+    // Saved: nothing more to wait for, nothing more written.
+    EXPECT_EQ(f.engine->time_to_save(), std::nullopt);
+    f.now += 1h;
+    EXPECT_EQ(f.cycle(), Calls{});
+}
+
+TEST(EngineSaving, EverySettingCountsAndAChangeBackNeedsNoWrite) {
+    const std::vector<std::pair<const char*, std::function<void(SharedSettings&)>>> changes = {
+        {"method", [](auto& s) { s.dim_mode = DimMode::DdcCi; }},
+        {"automatic DDC/CI", [](auto& s) { s.auto_ddc = true; }},
+        {"DDC/CI contrast", [](auto& s) { s.ddc_contrast = 10; }},
+        {"bright-scene opacity", [](auto& s) { s.overlay_bright_level = 70; }},
+        {"blue light", [](auto& s) { s.blue_light_enabled = true; }},
+        {"warning acknowledged", [](auto& s) { s.ddc_warning_acknowledged = true; }},
+        {"minimize to tray", [](auto& s) { s.minimize_to_tray = true; }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        FakeEngine f = started();
+        SharedSettings s;
+        change(s);
+        f.send(s);
+        f.cycle();
+        ASSERT_TRUE(f.engine->time_to_save().has_value());
+        f.now += 2s;
+        f.cycle();
+        ASSERT_EQ(f.saves.size(), 1u);
+        EXPECT_EQ(f.saves[0], static_cast<const Settings&>(s));
+
+        // Changed and changed back before it settled: the file already holds it.
+        SharedSettings other = s;
+        other.warmth_intensity = 33;
+        f.send(other);
+        f.send(s);
+        f.cycle();
+        EXPECT_EQ(f.engine->time_to_save(), std::nullopt);
+        f.now += 2s;
+        f.cycle();
+        EXPECT_EQ(f.saves.size(), 1u);
+    }
+}
+
+TEST(EngineSaving, AFailedWriteWaitsForTheNextChangeOrTheEnd) {
+    FakeEngine f = started();
+    f.save_succeeds = false;
+    f.send(with_opacity(30));
+    f.cycle();
+    f.now += 2s;
+    EXPECT_EQ(f.cycle(), Calls{"save"});
+    // Not tried again on its own: no timer while nothing changes.
+    EXPECT_EQ(f.engine->time_to_save(), std::nullopt);
+    f.now += 1h;
+    EXPECT_EQ(f.cycle(), Calls{});
+
+    // The end of the process tries again.
+    f.save_succeeds = true;
+    f.exit_chosen = true;
+    EXPECT_EQ(f.cycle(), (Calls{"save", "end_process"}));
+    ASSERT_EQ(f.saves.size(), 1u);
+    EXPECT_EQ(f.saves[0].overlay_opacity, 30.0f);
+}
+
+TEST(EngineSaving, EveryWayOutSavesTheLatestSettingsFirst) {
+    struct Way {
+        const char* name;
+        std::function<Calls(FakeEngine&)> end;
+        bool ends_process;
+    };
+    const std::vector<Way> ways = {
+        {"the window's quit, on the snapshot that asks for it",
+         [](FakeEngine& f) {
+             SharedSettings last = with_opacity(45);
+             last.quit = true;
+             f.send(last);
+             return f.cycle();
+         },
+         true},
+        {"the tray's Exit, with a snapshot sent just before it",
+         [](FakeEngine& f) {
+             f.send(with_opacity(45));
+             f.exit_chosen = true;
+             return f.cycle();
+         },
+         true},
+        {"the end of the session",
+         [](FakeEngine& f) {
+             f.send(with_opacity(45));
+             f.log.clear();
+             f.engine->session_ending();
+             return f.log.calls;
+         },
+         false},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        FakeEngine f = started();
+        f.send(with_opacity(20));
+        f.cycle();  // not settled yet: unsaved
+        const Calls calls = way.end(f);
+        ASSERT_EQ(f.saves.size(), 1u);
+        EXPECT_EQ(f.saves[0].overlay_opacity, 45.0f);
+        const auto save = std::find(calls.begin(), calls.end(), "save");
+        const auto end = std::find(calls.begin(), calls.end(), "end_process");
+        ASSERT_NE(save, calls.end());
+        EXPECT_EQ(end != calls.end(), way.ends_process);
+        EXPECT_TRUE(end == calls.end() || save < end);
+    }
+}
+
+TEST(EngineSaving, EndingWithNothingChangedWritesNothing) {
+    FakeEngine f = started();
+    f.exit_chosen = true;
+    EXPECT_EQ(f.cycle(), Calls{"end_process"});
+    EXPECT_TRUE(f.saves.empty());
+}
+
+TEST(EngineSaving, QuitAlsoTakesTheRegistrationChangeItCarries) {
+    FakeEngine f = started();
+    SharedSettings last;
+    last.start_with_windows = true;
+    last.quit = true;
+    f.send(last);
+    EXPECT_EQ(f.cycle(), (Calls{"registration.enable", "save", "end_process"}));
+}
+
+TEST(EngineStart, AppliesTheRememberedSettingsAtOnceAndTheMonitorWhenItIsThere) {
+    {
+        SCOPED_TRACE("overlay at 30 %");
+        FakeEngine f(Settings{.overlay_opacity = 30});
+        f.engine->start();
+        EXPECT_EQ(f.log.calls, (Calls{"manual.show(76)"}));
+        // The start-up snapshot carries the same settings: nothing to do again.
+        SharedSettings s;
+        s.overlay_opacity = 30;
+        f.send(s);
+        EXPECT_EQ(f.cycle(), Calls{});
+    }
+    {
+        SCOPED_TRACE("automatic overlay with the blue-light filter");
+        FakeEngine f(Settings{.warmth_intensity = 50,
+                              .overlay_bright_level = 40,
+                              .auto_overlay = true,
+                              .blue_light_enabled = true});
+        f.sampler->colour = {255, 255, 255};
+        f.engine->start();
+        EXPECT_EQ(f.log.calls,
+                  (Calls{"warmth.show(3)", "sample(1920x1080)", "auto.show(102)", "manual.hide"}));
+    }
+    {
+        SCOPED_TRACE("DDC/CI by hand");
+        FakeEngine f(
+            Settings{.ddc_brightness = 35, .ddc_contrast = 60, .dim_mode = DimMode::DdcCi});
+        auto ddc = std::make_unique<FakeDdcControl>(f.log);
+        f.engine->attach_ddc(nullptr);  // found no monitor control yet: nothing for it
+        f.engine->start();
+        EXPECT_EQ(f.log.calls, (Calls{"manual.hide"}));
+        f.log.clear();
+        f.engine->attach_ddc(std::move(ddc));
+        EXPECT_EQ(f.log.calls, Calls{"ddc.manual_apply_now(35,60)"});
+    }
+}
+
+TEST(EngineSystemEvents, NewScreensAreFollowedThenTheDimmingAppliedAgain) {
+    FakeEngine f = started();
+    f.send(with_opacity(30));
+    f.cycle();
+    f.engine->screens_changed();
+    EXPECT_EQ(f.cycle(), (Calls{"follow_screens", "warmth.hide", "manual.show(76)", "auto.hide"}));
+    EXPECT_EQ(f.cycle(), Calls{});
+
+    // After sleep or an unlock the same level is shown again, and so put back on top.
+    f.engine->resumed();
+    EXPECT_EQ(f.cycle(), (Calls{"warmth.hide", "manual.show(76)", "auto.hide"}));
+    EXPECT_EQ(f.cycle(), Calls{});
+}
+
+TEST(EngineSystemEvents, TheAutomaticOverlaySamplesTheNewPrimaryMonitor) {
+    FakeEngine f = started();
+    SharedSettings s;
+    s.auto_overlay = true;
+    f.send(s);
+    f.cycle();
+    *f.capture_area = {1280, 800};  // as the platform measures it after a change
+    EXPECT_TRUE(has(f.cycle(), "sample(1280x800)"));
+}

@@ -1,0 +1,52 @@
+// What a start begins with, from the settings file and the monitor's probe.
+#include <gtest/gtest.h>
+
+#include "app/startup.h"
+
+namespace {
+
+SettingsFileRead read(const std::string& bytes) {
+    return {SettingsFileState::Read, parse_settings(bytes)};
+}
+
+}  // namespace
+
+TEST(StartingSettings, RememberedSettingsWithTheMonitorsOwnLevelsUnlessDimmedByHandOverDdc) {
+    struct Case {
+        const char* name;
+        SettingsFileRead file;
+        float brightness, contrast;  // what the settings begin with
+    };
+    const Case cases[] = {
+        {"overlay: the monitor's own levels", read("overlay_opacity=30\nddc_brightness=20\n"), 70,
+         55},
+        {"automatic DDC/CI: the monitor's own",
+         read("dim_mode=ddc_ci\nauto_ddc=true\nddc_brightness=20\nddc_contrast=30\n"), 70, 55},
+        {"DDC/CI by hand: the remembered levels, written to it at once",
+         read("dim_mode=ddc_ci\nddc_brightness=20\nddc_contrast=30\n"), 20, 30},
+        {"no file", {SettingsFileState::Missing, {}}, 70, 55},
+        {"unreadable file", {SettingsFileState::Unreadable, {}}, 70, 55},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Settings s = starting_settings(c.file, 70, 55);
+        EXPECT_EQ(s.ddc_brightness, c.brightness);
+        EXPECT_EQ(s.ddc_contrast, c.contrast);
+        // Everything else is as remembered.
+        Settings rest = s;
+        rest.ddc_brightness = c.file.content.settings.ddc_brightness;
+        rest.ddc_contrast = c.file.content.settings.ddc_contrast;
+        EXPECT_EQ(rest, c.file.content.settings);
+    }
+}
+
+TEST(StartingSettings, StartWithWindowsIsAskedOnlyByAFileThatSaysSo) {
+    EXPECT_EQ(wanted_start_with_windows(read("auto_start=true\n")), true);
+    EXPECT_EQ(wanted_start_with_windows(read("auto_start=false\n")), false);
+    EXPECT_EQ(wanted_start_with_windows(read("close_to_tray=true\n")), std::nullopt);
+    EXPECT_EQ(wanted_start_with_windows(read("auto_start=maybe\n")), std::nullopt);
+    EXPECT_EQ(wanted_start_with_windows({SettingsFileState::Missing, {}}), std::nullopt);
+    // Whatever a locked file holds, it is not read: the registration stays as it is.
+    SettingsFileRead locked{SettingsFileState::Unreadable, parse_settings("auto_start=false\n")};
+    EXPECT_EQ(wanted_start_with_windows(locked), std::nullopt);
+}
