@@ -42,7 +42,11 @@ TEST(PersistenceEndToEnd, ARestartKeepsThirtyPercentDimming) {
     const HWND window = program.wait_for_visible_main_window();
     ASSERT_NE(window, nullptr);
     const DrawnWindow drawn(AppState{});
-    drag_slider(window, drawn.bounds("Opacity: {}%"), 0, 30);
+    AppState at_30;
+    at_30.settings.overlay_opacity = 30;
+    ASSERT_TRUE(drag_slider(window, drawn.bounds("Opacity: {}%"), 0, 30, DrawnWindow(at_30),
+                            "Opacity: 30%"))
+        << program.describe();
     ASSERT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000)) << program.describe();
 
     // Quit at once, before the change has settled: it is saved on the way out.
@@ -70,7 +74,11 @@ TEST(PersistenceEndToEnd, TheEndOfTheSessionSavesTheLatestChange) {
     const HWND window = program.wait_for_visible_main_window();
     ASSERT_NE(window, nullptr);
     const DrawnWindow drawn(AppState{});
-    drag_slider(window, drawn.bounds("Opacity: {}%"), 0, 30);
+    AppState at_30;
+    at_30.settings.overlay_opacity = 30;
+    ASSERT_TRUE(drag_slider(window, drawn.bounds("Opacity: {}%"), 0, 30, DrawnWindow(at_30),
+                            "Opacity: 30%"))
+        << program.describe();
     ASSERT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000)) << program.describe();
 
     // As Windows ends a session: every top-level window is asked, then told, and the process
