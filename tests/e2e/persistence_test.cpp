@@ -34,6 +34,16 @@ int dimming_windows_anywhere() {
     return count;
 }
 
+// Drags the opacity slider to 30 % as a user does, and waits until the screen is dimmed so.
+void dim_to_30_percent(const ProgramUnderTest& program, HWND window, const DrawnWindow& drawn) {
+    AppState at_30;
+    at_30.settings.overlay_opacity = 30;
+    ASSERT_TRUE(drag_slider(window, drawn.bounds("Opacity: {}%"), 0, 30, DrawnWindow(at_30),
+                            "Opacity: 30%"))
+        << program.describe();
+    ASSERT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000)) << program.describe();
+}
+
 }  // namespace
 
 TEST(PersistenceEndToEnd, ARestartKeepsThirtyPercentDimming) {
@@ -42,12 +52,7 @@ TEST(PersistenceEndToEnd, ARestartKeepsThirtyPercentDimming) {
     const HWND window = program.wait_for_visible_main_window();
     ASSERT_NE(window, nullptr);
     const DrawnWindow drawn(AppState{});
-    AppState at_30;
-    at_30.settings.overlay_opacity = 30;
-    ASSERT_TRUE(drag_slider(window, drawn.bounds("Opacity: {}%"), 0, 30, DrawnWindow(at_30),
-                            "Opacity: 30%"))
-        << program.describe();
-    ASSERT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000)) << program.describe();
+    ASSERT_NO_FATAL_FAILURE(dim_to_30_percent(program, window, drawn));
 
     // Quit at once, before the change has settled: it is saved on the way out.
     click_at(window, drawn.bounds("❌ Quit App").center());
@@ -74,12 +79,7 @@ TEST(PersistenceEndToEnd, TheEndOfTheSessionSavesTheLatestChange) {
     const HWND window = program.wait_for_visible_main_window();
     ASSERT_NE(window, nullptr);
     const DrawnWindow drawn(AppState{});
-    AppState at_30;
-    at_30.settings.overlay_opacity = 30;
-    ASSERT_TRUE(drag_slider(window, drawn.bounds("Opacity: {}%"), 0, 30, DrawnWindow(at_30),
-                            "Opacity: 30%"))
-        << program.describe();
-    ASSERT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000)) << program.describe();
+    ASSERT_NO_FATAL_FAILURE(dim_to_30_percent(program, window, drawn));
 
     // As Windows ends a session: every top-level window is asked, then told, and the process
     // may be ended as soon as the last answer is in.
