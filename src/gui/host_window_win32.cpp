@@ -196,6 +196,19 @@ struct HostWindow::Impl {
         return {static_cast<float>(x) / scale(), static_cast<float>(y) / scale()};
     }
 
+    // Where a move puts the pointer. While the button is held on a slider, where the pointer
+    // really is: a move that arrives while the last one is being taken in can be merged into
+    // it (Wine does so) and is then lost, which would leave the slider short of the pointer
+    // until the next move. A move another program sends, without the button, keeps its point.
+    Point moved_to(LPARAM lparam) const {
+        POINT p{};
+        if (interaction.dragging >= 0 && (GetKeyState(VK_LBUTTON) & 0x8000) != 0 &&
+            GetCursorPos(&p) && ScreenToClient(window, &p)) {
+            return {static_cast<float>(p.x) / scale(), static_cast<float>(p.y) / scale()};
+        }
+        return logical(lparam);
+    }
+
     // The window moved to a monitor of another DPI (or the user changed the scale): keep the
     // same logical size at the system's suggested place, and draw at the new scale.
     void on_dpi_changed(UINT new_dpi, const RECT& suggested) {
@@ -221,7 +234,7 @@ struct HostWindow::Impl {
                     TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, window, 0};
                     tracking_leave = TrackMouseEvent(&track) != FALSE;
                 }
-                on_event(PointerMoved{logical(lparam)});
+                on_event(PointerMoved{moved_to(lparam)});
                 return 0;
             case WM_MOUSELEAVE:
                 tracking_leave = false;

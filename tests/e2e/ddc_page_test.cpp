@@ -90,20 +90,27 @@ TEST(DdcPageEndToEnd, SlidersStartAtTheMonitorWriteItAndARescanFindsItGone) {
 
     // Pressed on its handle and moved down to 40: every value the slider passed through on the
     // way may be written, its last one is, and the press on the handle itself wrote nothing.
-    AppState brightness_40 = state_showing(true, true, true);
-    brightness_40.settings.ddc_brightness = 40;
-    const DrawnWindow at_40(brightness_40);
-    EXPECT_FALSE(at_40.window_shows(window, "Brightness: 40%"));  // it reads 70 yet
-    ASSERT_TRUE(
-        drag_slider(window, ddc_page.bounds("Brightness: {}%"), 70, 40, at_40, "Brightness: 40%"))
+    auto brightness = [](float value) {
+        AppState s = state_showing(true, true, true);
+        s.settings.ddc_brightness = value;
+        s.settings.ddc_contrast = 55;
+        return s;
+    };
+    EXPECT_FALSE(DrawnWindow(brightness(40)).window_shows(window, "Brightness: 40%"));  // 70 yet
+    ASSERT_TRUE(drag_slider(window, brightness, "Brightness: {}%", 70, 40))
         << program.describe() << "\nstand-in log:\n"
         << file.log();
-    EXPECT_TRUE(pump_until([&] { return file.monitor("Alpha").brightness == 40; }, 10000))
+    // The stand-in logs a write after it has changed the monitor: wait for the log.
+    EXPECT_TRUE(pump_until(
+        [&] {
+            const std::vector<int> w = writes(file, "10");
+            return !w.empty() && w.back() == 40;
+        },
+        10000))
         << "stand-in log:\n"
         << file.log();
+    EXPECT_EQ(file.monitor("Alpha").brightness, 40);
     const std::vector<int> written = writes(file, "10");
-    ASSERT_FALSE(written.empty()) << file.log();
-    EXPECT_EQ(written.back(), 40) << file.log();
     for (int v : written) {
         EXPECT_GE(v, 40);
         EXPECT_LT(v, 70);
@@ -124,10 +131,11 @@ TEST(DdcPageEndToEnd, SlidersStartAtTheMonitorWriteItAndARescanFindsItGone) {
 
     // "Switch to Overlay" is a working button there: the Overlay page's slider dims the screen.
     click_at(window, switch_button.center());
-    AppState opacity_30 = state_showing(false, true, false);
-    opacity_30.settings.overlay_opacity = 30;
-    EXPECT_TRUE(drag_slider(window, overlay_page.bounds("Opacity: {}%"), 0, 30,
-                            DrawnWindow(opacity_30), "Opacity: 30%"))
-        << program.describe();
+    auto opacity = [](float value) {
+        AppState s = state_showing(false, true, false);
+        s.settings.overlay_opacity = value;
+        return s;
+    };
+    EXPECT_TRUE(drag_slider(window, opacity, "Opacity: {}%", 0, 30)) << program.describe();
     EXPECT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000)) << program.describe();
 }

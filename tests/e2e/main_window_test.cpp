@@ -19,15 +19,15 @@ TEST(MainWindowEndToEnd, DraggingOpacityToThirtyDimsTheScreen) {
     const HWND window = program.wait_for_visible_main_window();
     ASSERT_NE(window, nullptr);
 
-    const DrawnWindow drawn(AppState{});
-    AppState opacity_30;
-    opacity_30.settings.overlay_opacity = 30;
-    const DrawnWindow at_30(opacity_30);
-    EXPECT_FALSE(at_30.window_shows(window, "Opacity: 30%"));  // it reads 0 yet
-    // The label shows the value under the overlay the drag brings up: the window's own
+    auto opacity = [](float value) {
+        AppState s;
+        s.settings.overlay_opacity = value;
+        return s;
+    };
+    EXPECT_FALSE(DrawnWindow(opacity(30)).window_shows(window, "Opacity: 30%"));  // it reads 0
+    // The label shows each value under the overlay the drag brings up: the window's own
     // drawing is read, not the dimmed screen.
-    EXPECT_TRUE(drag_slider(window, drawn.bounds("Opacity: {}%"), 0, 30, at_30, "Opacity: 30%"))
-        << program.describe();
+    EXPECT_TRUE(drag_slider(window, opacity, "Opacity: {}%", 0, 30)) << program.describe();
     EXPECT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000)) << program.describe();
     EXPECT_EQ(program.windows(L"PureGdiOverlay", nullptr).size(), 2u);
 }

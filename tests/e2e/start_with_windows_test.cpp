@@ -152,11 +152,13 @@ TEST(StartWithWindowsEndToEnd, MinimizeToTrayWritesOnlyTheFile) {
         [&] { return file_begins(program, "auto_start=false\nclose_to_tray=true\n"); }, 10000));
     // A later change the engine shows on the screen: by then it has long finished with the
     // option's snapshot, registry and all.
-    AppState at_30;
-    at_30.settings.overlay_opacity = 30;
-    ASSERT_TRUE(drag_slider(window, drawn.bounds("Opacity: {}%"), 0, 30, DrawnWindow(at_30),
-                            "Opacity: 30%"))
-        << program.describe();
+    auto opacity = [](float value) {
+        AppState s;
+        s.settings.minimize_to_tray = true;
+        s.settings.overlay_opacity = value;
+        return s;
+    };
+    ASSERT_TRUE(drag_slider(window, opacity, "Opacity: {}%", 0, 30)) << program.describe();
     ASSERT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000));
     EXPECT_TRUE(no_run_value());
 

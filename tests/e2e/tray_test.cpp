@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -111,9 +112,12 @@ protected:
     void SetUp() override {
         wchar_t temp[MAX_PATH] = {};
         GetTempPathW(MAX_PATH, temp);
+        // Process ids repeat from one Wine session to the next: the time keeps the name apart
+        // from a folder an earlier run could not remove.
         static int counter = 0;
-        folder_ = std::wstring(temp) + L"tenebryx tray e2e " + std::to_wstring(GetCurrentProcessId()) +
-                  L" " + std::to_wstring(++counter) + L"\\";
+        folder_ = std::wstring(temp) + L"tenebryx tray e2e " +
+                  std::to_wstring(GetCurrentProcessId()) + L" " + std::to_wstring(++counter) +
+                  L" " + std::to_wstring(GetTickCount64()) + L"\\";
         ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
         exe_ = folder_ + L"tenebryx.exe";
         ASSERT_TRUE(CopyFileW((own_directory() + L"tenebryx.exe").c_str(), exe_.c_str(), TRUE));
@@ -130,10 +134,12 @@ protected:
             CloseHandle(process_.hProcess);
             CloseHandle(process_.hThread);
         }
-        DeleteFileW(settings_.c_str());
-        DeleteFileW(error_path().c_str());
-        DeleteFileW(exe_.c_str());
-        RemoveDirectoryW(folder_.c_str());
+        // An ended process may hold its executable a moment longer.
+        EXPECT_TRUE(wait_until([&] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder_, ignored);
+            return !std::filesystem::exists(folder_, ignored);
+        }));
         delete_run_values();
     }
 

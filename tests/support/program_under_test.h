@@ -12,8 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "gui/gdi_canvas.h"
 #include "gui/input.h"
+#include "support/screen_capture.h"
 #include "ui/app_state.h"
 
 class ProgramUnderTest {
@@ -80,6 +83,10 @@ class DrawnWindow {
     // where the layout puts it (read from the window's own drawing, so an overlay over it does
     // not count). False when this state shows no such text.
     [[nodiscard]] bool window_shows(HWND window, std::string_view text) const;
+    // Why `window_shows` says no (empty when it says yes).
+    [[nodiscard]] std::string difference(HWND window, std::string_view text) const;
+    // The whole client area as this state draws it.
+    [[nodiscard]] ScreenCapture expected() const;
 
   private:
     gui::GdiCanvas canvas_;
@@ -88,11 +95,18 @@ class DrawnWindow {
     std::vector<gui::Control> controls_;
 };
 
-// Presses on the slider at `from` and moves along it in steps to `to`; then waits until the
-// window shows `label` as `at_end` draws it (the slider's value label at `to`), so that every
-// move has been taken in, and releases. Returns whether the label showed in time.
-[[nodiscard]] bool drag_slider(HWND window, const gui::Rect& slider, float from, float to,
-                               const DrawnWindow& at_end, std::string_view label);
+// Drags the slider under the value label `label` ("Opacity: {}%") from `from` to `to` as a
+// person watching the label does: presses on its handle, moves in steps, and goes on from each
+// step once the window shows the value reached (as `state_at(value)` draws it), and releases
+// at `to` once the label shows it. Fails when a step's label does not show in time, saying how
+// it differed (and saving what the window drew, the screen and the expected picture beside the
+// screenshots).
+//
+// The pace matters under Wine: a move that arrives while the program is still taking in the
+// previous one is merged into it, and can be lost with it.
+[[nodiscard]] testing::AssertionResult drag_slider(
+    HWND window, const std::function<AppState(float value)>& state_at, std::string_view label,
+    float from, float to);
 
 // The application state that shows a page, as far as the layout is concerned.
 [[nodiscard]] AppState state_showing(bool ddc_tab, bool acknowledged, bool ddc_available);

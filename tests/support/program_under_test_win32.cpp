@@ -82,8 +82,14 @@ ProgramUnderTest::~ProgramUnderTest() {
         }
         close_handles();
     }
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    // An ended process may hold its executable a moment longer.
+    (void)pump_until(
+        [&] {
+            std::error_code ignored;
+            fs::remove_all(folder_, ignored);
+            return !fs::exists(folder_, ignored);
+        },
+        10000);
 }
 
 std::optional<std::string> ProgramUnderTest::settings_file() const {
@@ -178,6 +184,15 @@ std::string ProgramUnderTest::describe() const {
     out << "; pointer at " << cursor.x << "," << cursor.y << " over a window of class "
         << std::string(class_name, class_name + wcslen(class_name)) << (owner == id() ? " (ours)" : " (not ours)")
         << "; foreground " << (GetForegroundWindow() == main_window() ? "main window" : "other");
+    if (const HWND main = main_window()) {
+        DWORD_PTR result = 0;
+        const bool answers =
+            SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result) != 0;
+        RECT pending{};
+        const bool unpainted = GetUpdateRect(main, &pending, FALSE) != FALSE;
+        out << "; main window " << (answers ? "answers" : "does not answer")
+            << (unpainted ? ", waits for a paint" : ", nothing to paint");
+    }
     return out.str();
 }
 
@@ -229,18 +244,35 @@ void click_at(HWND window, gui::Point client) {
     mouse(MOUSEEVENTF_LEFTUP, p);
 }
 
-bool drag_slider(HWND window, const gui::Rect& slider, float from, float to,
-                 const DrawnWindow& at_end, std::string_view label) {
+testing::AssertionResult drag_slider(HWND window,
+                                     const std::function<AppState(float value)>& state_at,
+                                     std::string_view label, float from, float to) {
+    const gui::Rect slider = DrawnWindow(state_at(from)).bounds(label);
     const float y = slider.center().y;
     auto at = [&](float v) { return on_screen(window, {gui::slider_handle_x(slider, v), y}); };
     mouse(0, at(from));
     mouse(MOUSEEVENTF_LEFTDOWN, at(from));
     const float step = to >= from ? 3.0f : -3.0f;
-    for (float v = from + step; step > 0 ? v < to : v > to; v += step) mouse(0, at(v));
-    mouse(0, at(to));
-    const bool shown = pump_until([&] { return at_end.window_shows(window, label); }, 10000);
+    for (float v = from;;) {
+        v = step > 0 ? std::min(v + step, to) : std::max(v + step, to);
+        mouse(0, at(v));
+        const DrawnWindow expected(state_at(v));
+        const std::string text = value_label(label, v);
+        if (!pump_until([&] { return expected.window_shows(window, text); }, 10000)) {
+            const std::string why = expected.difference(window, text);
+            const fs::path folder = screenshot_folder();
+            (void)save_png(capture_drawn(window), (folder / "failed-drag-drawn.png").string());
+            (void)save_png(capture_client(window), (folder / "failed-drag-screen.png").string());
+            (void)save_png(expected.expected(), (folder / "failed-drag-expected.png").string());
+            mouse(MOUSEEVENTF_LEFTUP, at(v));
+            return testing::AssertionFailure()
+                   << "the window did not show \"" << text << "\": " << why << " (pictures in "
+                   << folder.string() << ")";
+        }
+        if (v == to) break;
+    }
     mouse(MOUSEEVENTF_LEFTUP, at(to));
-    return shown;
+    return testing::AssertionSuccess();
 }
 
 namespace {
@@ -269,22 +301,46 @@ DrawnWindow::DrawnWindow(const AppState& state)
 }
 
 bool DrawnWindow::window_shows(HWND window, std::string_view text) const {
+    return difference(window, text).empty();
+}
+
+std::string DrawnWindow::difference(HWND window, std::string_view text) const {
     const gui::LayoutNode* node = find_text(root_, layout_, text);
-    if (!node) return false;
+    if (!node) return "this state shows no such text";
     const ScreenCapture drawn = capture_drawn(window);
     const int left = static_cast<int>(std::floor(node->bounds.x));
     const int top = static_cast<int>(std::floor(node->bounds.y));
     const int right = static_cast<int>(std::ceil(node->bounds.right()));
     const int bottom = static_cast<int>(std::ceil(node->bounds.bottom()));
     if (left < 0 || top < 0 || right > drawn.width || bottom > drawn.height ||
-        right > canvas_.width() || bottom > canvas_.height())
-        return false;
+        right > canvas_.width() || bottom > canvas_.height()) {
+        return "the text lies outside the " + std::to_string(drawn.width) + " x " +
+               std::to_string(drawn.height) + " window";
+    }
+    int differing = 0;
+    std::ostringstream first;
     for (int y = top; y < bottom; ++y) {
         for (int x = left; x < right; ++x) {
-            if (drawn.at(x, y) != canvas_.pixel(x, y)) return false;
+            if (drawn.at(x, y) == canvas_.pixel(x, y)) continue;
+            if (differing++ == 0) {
+                first << " first at " << x << "," << y << ": drawn " << std::hex << drawn.at(x, y)
+                      << ", expected " << canvas_.pixel(x, y);
+            }
         }
     }
-    return true;
+    if (differing == 0) return "";
+    return std::to_string(differing) + " of " + std::to_string((right - left) * (bottom - top)) +
+           " pixels differ;" + first.str();
+}
+
+ScreenCapture DrawnWindow::expected() const {
+    ScreenCapture out;
+    out.width = canvas_.width();
+    out.height = canvas_.height();
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) out.pixels.push_back(canvas_.pixel(x, y));
+    }
+    return out;
 }
 
 gui::Rect DrawnWindow::bounds(std::string_view label) const {

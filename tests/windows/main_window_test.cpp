@@ -227,6 +227,32 @@ TEST_F(MainWindowFixture, LosingThePointerMidDragEndsTheDrag) {
     DestroyWindow(other);
 }
 
+// A move that arrives while the last one is being taken in can be merged into it and lost
+// (Wine does so), leaving a move with a stale point: while the button is really held on a
+// slider, the window follows where the pointer is.
+TEST_F(MainWindowFixture, DragFollowsThePointerPastAStaleMove) {
+    open(on_page(Page::Overlay));
+    SetWindowPos(hwnd(), HWND_TOP, 480, 160, 0, 0, SWP_NOSIZE);  // clear of Wine's tray window
+    SetForegroundWindow(hwnd());
+    const gui::Rect slider = bounds_of("Opacity: {}%");
+    auto at = [&](float v) {
+        return on_screen(hwnd(), {gui::slider_handle_x(slider, v), slider.center().y});
+    };
+    auto opacity = [this] { return program->state().settings.overlay_opacity; };
+
+    mouse(0, at(0));
+    mouse(MOUSEEVENTF_LEFTDOWN, at(0));
+    mouse(0, at(40));
+    ASSERT_TRUE(pump_until([&] { return opacity() == 40.0f; }, 5000)) << opacity();
+    POINT stale = at(10);
+    ScreenToClient(hwnd(), &stale);
+    SendMessageW(hwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(stale.x, stale.y));
+    EXPECT_EQ(opacity(), 40.0f);
+    mouse(MOUSEEVENTF_LEFTUP, at(40));
+    EXPECT_TRUE(pump_until([&] { return GetCapture() != hwnd(); }, 5000));
+    EXPECT_EQ(opacity(), 40.0f);
+}
+
 TEST_F(MainWindowFixture, KeyboardMovesFocusAndPresses) {
     open(on_page(Page::Overlay));
     key(VK_TAB);  // "Minimize to Tray"
