@@ -35,12 +35,13 @@ int dimming_windows_anywhere() {
 }
 
 // Drags the opacity slider to 30 % as a user does, and waits until the screen is dimmed so.
-void dim_to_30_percent(const ProgramUnderTest& program, HWND window, const DrawnWindow& drawn) {
-    AppState at_30;
-    at_30.settings.overlay_opacity = 30;
-    ASSERT_TRUE(drag_slider(window, drawn.bounds("Opacity: {}%"), 0, 30, DrawnWindow(at_30),
-                            "Opacity: 30%"))
-        << program.describe();
+void dim_to_30_percent(const ProgramUnderTest& program, HWND window) {
+    const auto opacity = [](float value) {
+        AppState s;
+        s.settings.overlay_opacity = value;
+        return s;
+    };
+    ASSERT_TRUE(drag_slider(window, opacity, "Opacity: {}%", 0, 30)) << program.describe();
     ASSERT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000)) << program.describe();
 }
 
@@ -52,7 +53,7 @@ TEST(PersistenceEndToEnd, ARestartKeepsThirtyPercentDimming) {
     const HWND window = program.wait_for_visible_main_window();
     ASSERT_NE(window, nullptr);
     const DrawnWindow drawn(AppState{});
-    ASSERT_NO_FATAL_FAILURE(dim_to_30_percent(program, window, drawn));
+    ASSERT_NO_FATAL_FAILURE(dim_to_30_percent(program, window));
 
     // Quit at once, before the change has settled: it is saved on the way out.
     click_at(window, drawn.bounds("❌ Quit App").center());
@@ -78,8 +79,7 @@ TEST(PersistenceEndToEnd, TheEndOfTheSessionSavesTheLatestChange) {
     ASSERT_TRUE(program.started());
     const HWND window = program.wait_for_visible_main_window();
     ASSERT_NE(window, nullptr);
-    const DrawnWindow drawn(AppState{});
-    ASSERT_NO_FATAL_FAILURE(dim_to_30_percent(program, window, drawn));
+    ASSERT_NO_FATAL_FAILURE(dim_to_30_percent(program, window));
 
     // As Windows ends a session: every top-level window is asked, then told, and the process
     // may be ended as soon as the last answer is in.
