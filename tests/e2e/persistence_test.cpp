@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "support/program_under_test.h"
@@ -34,6 +35,11 @@ int dimming_windows_anywhere() {
     return count;
 }
 
+// Sets a slider with one click at the value's place on its track.
+void click_slider(HWND window, const gui::Rect& slider, float value) {
+    click_at(window, {gui::slider_handle_x(slider, value), slider.center().y});
+}
+
 }  // namespace
 
 TEST(PersistenceEndToEnd, ARestartKeepsThirtyPercentDimming) {
@@ -42,7 +48,7 @@ TEST(PersistenceEndToEnd, ARestartKeepsThirtyPercentDimming) {
     const HWND window = program.wait_for_visible_main_window();
     ASSERT_NE(window, nullptr);
     const DrawnWindow drawn(AppState{});
-    drag_slider(window, drawn.bounds("Opacity: {}%"), 0, 30);
+    click_slider(window, drawn.bounds("Opacity: {}%"), 30);
     ASSERT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000)) << program.describe();
 
     // Quit at once, before the change has settled: it is saved on the way out.
@@ -54,8 +60,10 @@ TEST(PersistenceEndToEnd, ARestartKeepsThirtyPercentDimming) {
     const FILETIME written = write_time(program.folder() / "tenebryx_config.txt");
 
     // As at log-on: hidden, and dimmed as the user left it, without a window to look at.
+    const unsigned long long started = tick_ms();
     ASSERT_TRUE(program.start_again(L"--hidden"));
     EXPECT_TRUE(pump_until([&] { return program.dims_with(76); }, 20000)) << program.describe();
+    std::printf("dimmed %llu ms after the start\n", tick_ms() - started);
     EXPECT_TRUE(pump_until([&] { return program.main_window() != nullptr; }, 20000));
     EXPECT_FALSE(IsWindowVisible(program.main_window()));
     // Nothing is written at start-up.
@@ -70,7 +78,7 @@ TEST(PersistenceEndToEnd, TheEndOfTheSessionSavesTheLatestChange) {
     const HWND window = program.wait_for_visible_main_window();
     ASSERT_NE(window, nullptr);
     const DrawnWindow drawn(AppState{});
-    drag_slider(window, drawn.bounds("Opacity: {}%"), 0, 30);
+    click_slider(window, drawn.bounds("Opacity: {}%"), 30);
     ASSERT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000)) << program.describe();
 
     // As Windows ends a session: every top-level window is asked, then told, and the process
