@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "support/program_under_test.h"
@@ -34,15 +35,9 @@ int dimming_windows_anywhere() {
     return count;
 }
 
-// Drags the opacity slider to 30 % as a user does, and waits until the screen is dimmed so.
-void dim_to_30_percent(const ProgramUnderTest& program, HWND window) {
-    const auto opacity = [](float value) {
-        AppState s;
-        s.settings.overlay_opacity = value;
-        return s;
-    };
-    ASSERT_TRUE(drag_slider(window, opacity, "Opacity: {}%", 0, 30)) << program.describe();
-    ASSERT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000)) << program.describe();
+// Sets a slider with one click at the value's place on its track.
+void click_slider(HWND window, const gui::Rect& slider, float value) {
+    click_at(window, {gui::slider_handle_x(slider, value), slider.center().y});
 }
 
 }  // namespace
@@ -53,7 +48,8 @@ TEST(PersistenceEndToEnd, ARestartKeepsThirtyPercentDimming) {
     const HWND window = program.wait_for_visible_main_window();
     ASSERT_NE(window, nullptr);
     const DrawnWindow drawn(AppState{});
-    ASSERT_NO_FATAL_FAILURE(dim_to_30_percent(program, window));
+    click_slider(window, drawn.bounds("Opacity: {}%"), 30);
+    ASSERT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000)) << program.describe();
 
     // Quit at once, before the change has settled: it is saved on the way out.
     click_at(window, drawn.bounds("❌ Quit App").center());
@@ -64,8 +60,10 @@ TEST(PersistenceEndToEnd, ARestartKeepsThirtyPercentDimming) {
     const FILETIME written = write_time(program.folder() / "tenebryx_config.txt");
 
     // As at log-on: hidden, and dimmed as the user left it, without a window to look at.
+    const unsigned long long started = tick_ms();
     ASSERT_TRUE(program.start_again(L"--hidden"));
     EXPECT_TRUE(pump_until([&] { return program.dims_with(76); }, 20000)) << program.describe();
+    std::printf("dimmed %llu ms after the start\n", tick_ms() - started);
     EXPECT_TRUE(pump_until([&] { return program.main_window() != nullptr; }, 20000));
     EXPECT_FALSE(IsWindowVisible(program.main_window()));
     // Nothing is written at start-up.
@@ -79,7 +77,9 @@ TEST(PersistenceEndToEnd, TheEndOfTheSessionSavesTheLatestChange) {
     ASSERT_TRUE(program.started());
     const HWND window = program.wait_for_visible_main_window();
     ASSERT_NE(window, nullptr);
-    ASSERT_NO_FATAL_FAILURE(dim_to_30_percent(program, window));
+    const DrawnWindow drawn(AppState{});
+    click_slider(window, drawn.bounds("Opacity: {}%"), 30);
+    ASSERT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000)) << program.describe();
 
     // As Windows ends a session: every top-level window is asked, then told, and the process
     // may be ended as soon as the last answer is in.

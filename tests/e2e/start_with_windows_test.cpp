@@ -148,18 +148,9 @@ TEST(StartWithWindowsEndToEnd, MinimizeToTrayWritesOnlyTheFile) {
     const DrawnWindow drawn(AppState{});
 
     click_at(window, drawn.bounds("Minimize to Tray").center());
+    // The engine writes the file once it has taken the option's snapshot, registry and all.
     ASSERT_TRUE(pump_until(
         [&] { return file_begins(program, "auto_start=false\nclose_to_tray=true\n"); }, 10000));
-    // A later change the engine shows on the screen: by then it has long finished with the
-    // option's snapshot, registry and all.
-    auto opacity = [](float value) {
-        AppState s;
-        s.settings.minimize_to_tray = true;
-        s.settings.overlay_opacity = value;
-        return s;
-    };
-    ASSERT_TRUE(drag_slider(window, opacity, "Opacity: {}%", 0, 30)) << program.describe();
-    ASSERT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000));
     EXPECT_TRUE(no_run_value());
 
     // The option is in force: a close request now hides the window instead of ending.

@@ -130,8 +130,8 @@ TEST_F(EngineThread, WritesTheSettingsFileBesideTheExecutableOnceAChangeHasSettl
 }
 
 TEST_F(EngineThread, TheEndOfTheSessionSavesBeforeItIsAnswered) {
-    const HWND events = FindWindowW(system_events_window_class, nullptr);
-    ASSERT_NE(events, nullptr);
+    HWND events = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (events = FindWindowW(system_events_window_class, nullptr)); }));
     SharedSettings s;
     s.overlay_opacity = 55;
     s.warmth_intensity = 20;
@@ -172,8 +172,8 @@ TEST_F(EngineThread, AfterResumeTheDimmingIsOnTopAgain) {
     };
     ASSERT_TRUE(above(other, dimming));
 
-    const HWND events = FindWindowW(system_events_window_class, nullptr);
-    ASSERT_NE(events, nullptr);
+    HWND events = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (events = FindWindowW(system_events_window_class, nullptr)); }));
     PostMessageW(events, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
     EXPECT_TRUE(wait_until([&] { return above(dimming, other); }));
     EXPECT_EQ(layered_alpha(dimming), 76);

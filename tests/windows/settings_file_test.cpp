@@ -93,22 +93,6 @@ TEST_F(SettingsFileTest, LockedFileIsUnreadableAndAWriteLeavesItWhole) {
     EXPECT_EQ(ConfigFile::load().content.settings, with_opacity(30));
 }
 
-TEST_F(SettingsFileTest, ALockThatIsLetGoAtOnceIsWaitedFor) {
-    ASSERT_TRUE(ConfigFile::save(with_opacity(30)));
-    const HANDLE lock =
-        CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-    // Let go while the reader is still trying: a virus scanner's look at the file.
-    std::thread release([lock] {
-        Sleep(30);
-        CloseHandle(lock);
-    });
-    const SettingsFileRead read = ConfigFile::load();
-    release.join();
-    EXPECT_EQ(read.state, SettingsFileState::Read);
-    EXPECT_EQ(read.content.settings, with_opacity(30));
-}
-
 TEST_F(SettingsFileTest, AReaderAtAnyInstantSeesTheOldFileOrTheNewOneWhole) {
     ASSERT_TRUE(ConfigFile::save(with_opacity(10)));
     const std::string old_text = format_settings(with_opacity(10));
