@@ -17,7 +17,6 @@
 #include "desktop/app_icon.h"
 #include "desktop/autostart.h"
 #include "desktop/tray.h"
-#include "ddc/ddc_display.h"
 #include "engine/dimmer_engine.h"
 #include "ui/main_window.h"
 
@@ -54,15 +53,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     //    Windows will do. A file that cannot be read never removes the registration.
     const bool registered = autostart.reconcile_at_startup(wanted_start_with_windows(file));
 
-    // 6. The DDC/CI monitors, probed once; the engine opens its own handles, so this one is
-    //    released at once.
-    bool ddc_available = false;
-    Settings initial;
-    {
-        DdcProbe probe = probe_first_display();
-        ddc_available = probe.display.has_value();
-        initial = starting_settings(file, probe.brightness, probe.contrast);
-    }
+    // 6. The settings to start from. The DDC/CI monitors are not waited for: the engine looks
+    //    for them once the dimming is up and reports them (a slow monitor takes seconds), and
+    //    the sliders then take the monitor's own levels.
+    Settings initial = file.content.settings;
     initial.start_with_windows = registered;
 
     // 7. The tray icon and its menu. The image is decoded once; the main window gets its icons
@@ -78,7 +72,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     auto mailbox = std::make_shared<gui::Mailbox<Message>>();
 
     // The window's state; its first snapshot is the first record on the channel.
-    AppState state = make_initial_state(std::move(sender), ddc_available, initial);
+    AppState state = make_initial_state(std::move(sender), std::nullopt, initial);
     send_settings(state, false, false);
 
     // 9. The engine thread, detached for the life of the process.

@@ -82,18 +82,6 @@ std::vector<std::string> split_command_line(std::string_view line) {
     return arguments;
 }
 
-Settings starting_settings(const SettingsFileRead& file, float probed_brightness,
-                           float probed_contrast) {
-    Settings settings = file.content.settings;
-    const bool dimmed_by_hand = file.state == SettingsFileState::Read &&
-                                settings.dim_mode == DimMode::DdcCi && !settings.auto_ddc;
-    if (!dimmed_by_hand) {
-        settings.ddc_brightness = probed_brightness;
-        settings.ddc_contrast = probed_contrast;
-    }
-    return settings;
-}
-
 std::optional<bool> wanted_start_with_windows(const SettingsFileRead& file) {
     if (file.state != SettingsFileState::Read || !file.content.has_auto_start) return std::nullopt;
     return file.content.settings.start_with_windows;

@@ -23,13 +23,6 @@
 // True when an argument, the program name included, is exactly "--hidden".
 [[nodiscard]] bool has_hidden_argument(const std::vector<std::string>& arguments);
 
-// The settings a start begins with: the remembered ones from the settings file (the defaults
-// for what it did not hold), with the monitor's own DDC/CI levels as the probe read them,
-// except while the monitor is dimmed by hand over DDC/CI: then the remembered levels stay and
-// are written to it at once. Start with Windows is left for the registration to tell.
-[[nodiscard]] Settings starting_settings(const SettingsFileRead& file, float probed_brightness,
-                                         float probed_contrast);
-
 // What the settings file asks of start with Windows: its "auto_start", none when the file could
 // not be read or did not hold one (the registration then stays as it is).
 [[nodiscard]] std::optional<bool> wanted_start_with_windows(const SettingsFileRead& file);

@@ -89,10 +89,17 @@ DdcControllers::DdcControllers(DisplayEnumerator enumerate, SceneSampler scene,
     : enumerate_(std::move(enumerate)),
       report_(std::move(report)),
       manual_(probe_display(keep_first(enumerate_()))),
-      automatic_(keep_first(enumerate_()), scene) {}
+      automatic_(keep_first(enumerate_()), scene) {
+    if (report_) report_(DdcAvailabilityFound{manual_.has_display(), levels_found()});
+}
+
+std::optional<DdcLevels> DdcControllers::levels_found() const {
+    if (!manual_.has_display()) return std::nullopt;
+    return DdcLevels{manual_.state().brightness, manual_.state().contrast};
+}
 
 void DdcControllers::rescan() {
     manual_.rescan(enumerate_());
     automatic_.rescan(enumerate_());
-    if (report_) report_(DdcAvailabilityFound{manual_.has_display()});
+    if (report_) report_(DdcAvailabilityFound{manual_.has_display(), std::nullopt});
 }

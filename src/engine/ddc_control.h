@@ -75,9 +75,11 @@ private:
 class DdcControllers final : public DdcControl {
 public:
     // Builds the manual controller from a probe of the first display, then the automatic one
-    // from a second enumeration. `report` hears what each rescan found.
+    // from a second enumeration, and reports what the probe found. `report` hears that, then
+    // what each rescan found.
     DdcControllers(DisplayEnumerator enumerate, SceneSampler scene, EngineReporter report);
 
+    [[nodiscard]] std::optional<DdcLevels> levels_found() const override;
     // Reports whether a monitor answered.
     void rescan() override;
     void manual_apply_now(float brightness, float contrast) override {

@@ -18,8 +18,15 @@ void DimmerEngine::start() {
 
 void DimmerEngine::attach_ddc(std::unique_ptr<DdcControl> ddc) {
     parts_.ddc = std::move(ddc);
+    if (!parts_.ddc) return;
+    // The sliders start from the monitor's own levels (unless the user's are kept); the window
+    // takes the same from the engine's report, and the file need not hear of them.
+    if (const auto levels = parts_.ddc->levels_found()) {
+        adopt_monitor_levels(active_, *levels);
+        adopt_monitor_levels(saved_, *levels);
+    }
     const SharedSettings& a = active_;
-    if (!parts_.ddc || a.dim_mode != DimMode::DdcCi) return;
+    if (a.dim_mode != DimMode::DdcCi) return;
     if (a.auto_ddc) {
         parts_.ddc->auto_apply_now(a.ddc_dark_level, a.ddc_bright_level);
     } else {

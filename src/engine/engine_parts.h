@@ -5,17 +5,20 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "model/settings.h"
 #include "engine/auto_overlay.h"
 #include "engine/manual_overlay.h"
 #include "engine/warmth_filter.h"
 
-// Monitor control over DDC/CI as the engine sees it: the selected controller's passes and the
-// rescan that finds the monitor again.
+// Monitor control over DDC/CI as the engine sees it: the levels the first look read, the
+// selected controller's passes and the rescan that finds the monitor again.
 class DdcControl {
 public:
     virtual ~DdcControl() = default;
+    // The monitor's levels as the look at start-up read them; none when no monitor answered.
+    [[nodiscard]] virtual std::optional<DdcLevels> levels_found() const = 0;
     virtual void rescan() = 0;
     virtual void manual_apply_now(float brightness, float contrast) = 0;
     virtual void manual_tick(float brightness, float contrast) = 0;

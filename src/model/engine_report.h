@@ -4,11 +4,16 @@
 // sent. A new kind of news is one more type in the variant (and its message in the window).
 
 #include <functional>
+#include <optional>
 #include <variant>
 
-// A rescan has ended: whether a DDC/CI monitor answered.
+#include "model/settings.h"
+
+// The monitors were looked for (at start-up, then after each rescan): whether a DDC/CI monitor
+// answered and, from the look at start-up, the levels it reported (none after a rescan).
 struct DdcAvailabilityFound {
     bool available = false;
+    std::optional<DdcLevels> levels;
     bool operator==(const DdcAvailabilityFound&) const = default;
 };
 

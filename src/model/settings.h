@@ -42,5 +42,25 @@ struct SharedSettings : Settings {
     bool operator==(const SharedSettings&) const = default;
 };
 
+// The monitor's own brightness and contrast, as read from it over DDC/CI.
+struct DdcLevels {
+    float brightness = 50.0f;
+    float contrast = 50.0f;
+    bool operator==(const DdcLevels&) const = default;
+};
+
+// While the monitor is dimmed by hand over DDC/CI, the remembered levels are the user's and are
+// written to it; otherwise the sliders follow what the monitor itself says.
+[[nodiscard]] inline bool keeps_own_ddc_levels(const Settings& settings) {
+    return settings.dim_mode == DimMode::DdcCi && !settings.auto_ddc;
+}
+
+// Takes the levels read from the monitor, unless the user's own are kept.
+inline void adopt_monitor_levels(Settings& settings, const DdcLevels& levels) {
+    if (keeps_own_ddc_levels(settings)) return;
+    settings.ddc_brightness = levels.brightness;
+    settings.ddc_contrast = levels.contrast;
+}
+
 using SettingsSender = ChannelSender<SharedSettings>;
 using SettingsReceiver = ChannelReceiver<SharedSettings>;

@@ -2,6 +2,7 @@
 // The GUI thread's state (the settings and what only the window needs), and the messages that
 // change it.
 
+#include <optional>
 #include <variant>
 
 #include "model/engine_report.h"
@@ -9,16 +10,17 @@
 
 struct AppState {
     SettingsSender settings_sender;
-    // Whether a DDC/CI monitor answers: probed at start-up, then as the engine reports after
-    // each rescan.
-    bool ddc_available = false;
+    // Whether a DDC/CI monitor answers, as the engine reports after its first look and after
+    // each rescan; none while the first look goes on.
+    std::optional<bool> ddc_available;
     Settings settings;
 };
 
 // Builds the initial state from what start-up learned: the channel, whether a DDC/CI monitor
-// answered the probe, and the settings to start from (its DDC/CI levels become whole numbers
-// limited to 0..65535).
-AppState make_initial_state(SettingsSender sender, bool ddc_available, Settings settings);
+// answered (none when not known yet), and the settings to start from (its DDC/CI levels become
+// whole numbers limited to 0..65535).
+AppState make_initial_state(SettingsSender sender, std::optional<bool> ddc_available,
+                            Settings settings);
 
 // The messages, in declaration order. Each is emitted by one kind of control, by the
 // window's close request, or (the last) by the engine.
@@ -42,7 +44,11 @@ struct RescanDdc {};
 struct CloseRequested {};
 struct Quit {};
 struct Donate {};
-struct DdcAvailabilityChanged { bool value; };
+// Whether a monitor answered and, after the first look, the levels it reported.
+struct DdcAvailabilityChanged {
+    bool value;
+    std::optional<DdcLevels> levels;
+};
 }  // namespace msg
 
 using Message =

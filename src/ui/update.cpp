@@ -13,7 +13,8 @@ float whole_level(float value) {
 
 }  // namespace
 
-AppState make_initial_state(SettingsSender sender, bool ddc_available, Settings settings) {
+AppState make_initial_state(SettingsSender sender, std::optional<bool> ddc_available,
+                            Settings settings) {
     AppState state;
     state.settings_sender = std::move(sender);
     state.ddc_available = ddc_available;
@@ -75,6 +76,11 @@ struct Applier {
     bool operator()(const msg::Donate&) { e.open_donation_page = true; return false; }
     bool operator()(const msg::DdcAvailabilityChanged& m) {
         state.ddc_available = m.value;
+        // The engine took the same levels when it found the monitor: the sliders show them.
+        if (m.levels) {
+            adopt_monitor_levels(s, {whole_level(m.levels->brightness),
+                                     whole_level(m.levels->contrast)});
+        }
         e.send = false;  // the engine's own news: nothing to tell it back
         return false;
     }
@@ -82,7 +88,7 @@ struct Applier {
 
 struct FromEngine {
     Message operator()(const DdcAvailabilityFound& r) const {
-        return msg::DdcAvailabilityChanged{r.available};
+        return msg::DdcAvailabilityChanged{r.available, r.levels};
     }
 };
 

@@ -120,6 +120,16 @@ Element ddc_warning_page(On& on) {
                        button(on, "I Understand", true, msg::DdcWarningAcknowledged{})})}));
 }
 
+Element ddc_searching_page(On& on) {
+    return gui::column(
+        {.padding = 20, .align_x = Align::Center},
+        {gui::gap(30), sized_text("Looking for DDC/CI monitors…", style::heading_size, style::grey),
+         gui::gap(10),
+         wrapped_text("Your monitor's brightness and contrast appear here as soon as it answers."),
+         gui::gap(25),
+         button(on, "Switch to Overlay", false, msg::DimModeSelected{DimMode::Overlay})});
+}
+
 Element ddc_not_detected_page(On& on) {
     return gui::column(
         {.padding = 20, .align_x = Align::Center},
@@ -163,6 +173,8 @@ Element page(On& on, const AppState& s) {
             return overlay_page(on, s);
         case Page::DdcWarning:
             return ddc_warning_page(on);
+        case Page::DdcSearching:
+            return ddc_searching_page(on);
         case Page::DdcNotDetected:
             return ddc_not_detected_page(on);
         case Page::Ddc:
@@ -202,7 +214,8 @@ Element footer(On& on) {
 Page page_for(const AppState& s) {
     if (s.settings.dim_mode == DimMode::Overlay) return Page::Overlay;
     if (!s.settings.ddc_warning_acknowledged) return Page::DdcWarning;
-    return s.ddc_available ? Page::Ddc : Page::DdcNotDetected;
+    if (!s.ddc_available) return Page::DdcSearching;
+    return *s.ddc_available ? Page::Ddc : Page::DdcNotDetected;
 }
 
 std::string value_label(std::string_view label_template, float value) {

@@ -7,11 +7,12 @@
 #include "gui/handlers.h"
 #include "ui/app_state.h"
 
-// The four pages that can fill the middle of the window.
-enum class Page : unsigned char { Overlay, DdcWarning, DdcNotDetected, Ddc };
+// The pages that can fill the middle of the window.
+enum class Page : unsigned char { Overlay, DdcWarning, DdcSearching, DdcNotDetected, Ddc };
 
 // Which page shows: the Overlay tab; else the warning until it is acknowledged in this run;
-// else the not-detected page while no DDC/CI monitor is present; else the DDC/CI page.
+// else, while the monitors are looked for at start-up, a page that says so; else the
+// not-detected page while no DDC/CI monitor is present; else the DDC/CI page.
 [[nodiscard]] Page page_for(const AppState& state);
 
 // A value label: "{}" replaced by the value truncated toward zero to a whole number; negative

@@ -68,7 +68,9 @@ TEST(DdcPageEndToEnd, SlidersStartAtTheMonitorWriteItAndARescanFindsItGone) {
     const HWND window = program.wait_for_visible_main_window();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(pump_until([&] { return program.engine_is_cycling(); }, 20000));
-    file.clear_events();  // the start-up probe's reads
+    // The engine's look for the monitor at start-up reads its two levels.
+    ASSERT_TRUE(pump_until([&] { return reads(file) >= 2; }, 20000)) << file.log();
+    file.clear_events();
 
     // The DDC/CI tab: the method changes at once (the engine reads the monitor's two levels
     // and writes those of the sliders that differ); "I Understand" applies again.

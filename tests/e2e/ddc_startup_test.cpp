@@ -1,12 +1,14 @@
-// The built program at start-up with a stand-in monitor: the probe of the main thread reads the
-// monitor and lets its handle go before the engine opens its own, and nothing is written to the
-// monitor while no DDC/CI mode is selected.
+// The built program at start-up with a stand-in monitor: the engine looks for the monitor once
+// the dimming is up, reads its levels once, and writes nothing while no DDC/CI mode is
+// selected; a slow monitor does not hold the window back.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
+#include "support/program_under_test.h"
 #include "support/standin_fixture.h"
 
 using Strings = std::vector<std::string>;
@@ -81,7 +83,7 @@ bool engine_is_cycling() {
 
 }  // namespace
 
-TEST(DdcStartup, TheProbeReadsTheMonitorAndReleasesItBeforeTheEngineOpensItsOwn) {
+TEST(DdcStartup, TheEngineReadsTheMonitorOnceAndEachControllerKeepsItsOwnHandle) {
     StandinMonitorsFile file("startup");
     file.set({mc_monitor("Alpha", 70, 55), mc_monitor("Beta", 10, 10)});
     Program program;
@@ -89,13 +91,58 @@ TEST(DdcStartup, TheProbeReadsTheMonitorAndReleasesItBeforeTheEngineOpensItsOwn)
     ASSERT_TRUE(wait_for(engine_is_cycling)) << "the engine did not start";
     EXPECT_TRUE(program.running());
     // The engine puts the dimming up before it looks for the monitor: wait for its look too.
-    EXPECT_TRUE(wait_for([&] { return vcp_events(file).size() >= 8; }));
+    EXPECT_TRUE(wait_for([&] { return vcp_events(file).size() >= 4; }));
 
-    // Main thread: probe (reads, the other monitor released at once, then its own handle).
-    // Engine: the manual controller's probe, then the automatic controller's own handle.
+    // The manual controller's probe (the other monitor released at once), then the automatic
+    // controller's own handle; nothing else reads the monitor.
     EXPECT_EQ(vcp_events(file),
-              (Strings{"destroy Beta", "get Alpha 10 ok", "get Alpha 12 ok", "destroy Alpha",
-                       "destroy Beta", "get Alpha 10 ok", "get Alpha 12 ok", "destroy Beta"}));
+              (Strings{"destroy Beta", "get Alpha 10 ok", "get Alpha 12 ok", "destroy Beta"}));
     EXPECT_EQ(file.monitor("Alpha").brightness, 70);
     EXPECT_EQ(file.monitor("Alpha").contrast, 55);
+}
+
+// A monitor that takes seconds over each transfer: the window shows at once and says the monitors
+// are being looked for; once the monitor answers, the DDC/CI page shows, and the levels the user
+// left it at (dimmed by hand) are written to it.
+TEST(DdcStartup, ASlowMonitorDoesNotHoldTheWindowBack) {
+    constexpr int transfer_ms = 3000;
+    StandinMonitorsFile file("slow");
+    StandinMonitor slow = mc_monitor("Alpha", 70, 55);
+    slow.delay_ms = transfer_ms;
+    file.set({slow});
+    ProgramUnderTest program(
+        "dim_mode=ddc_ci\nddc_warning_acknowledged=true\nddc_brightness=20\nddc_contrast=30\n");
+    ASSERT_TRUE(program.started());
+    const HWND window = program.wait_for_visible_main_window();
+    ASSERT_NE(window, nullptr);
+    // Reading the two levels takes two transfers; the window did not wait for them.
+    auto reads = [&] {
+        const auto events = file.events("Alpha");
+        return std::count_if(events.begin(), events.end(),
+                             [](const StandinEvent& e) { return e.event == "get"; });
+    };
+    EXPECT_LT(reads(), 2) << file.log();
+
+    AppState searching = state_showing(true, true, false);
+    searching.ddc_available.reset();
+    EXPECT_TRUE(pump_until(
+        [&] { return DrawnWindow(searching).window_shows(window, "Looking for DDC/CI monitors…"); },
+        10000))
+        << DrawnWindow(searching).difference(window, "Looking for DDC/CI monitors…");
+    EXPECT_LT(reads(), 2) << file.log();  // still looking when the page was seen
+
+    AppState found = state_showing(true, true, true);
+    found.settings.ddc_brightness = 20;
+    found.settings.ddc_contrast = 30;
+    EXPECT_TRUE(pump_until(
+        [&] { return DrawnWindow(found).window_shows(window, "Brightness: 20%"); }, 30000))
+        << DrawnWindow(found).difference(window, "Brightness: 20%") << "\nstand-in log:\n"
+        << file.log();
+    EXPECT_TRUE(pump_until(
+        [&] {
+            const StandinMonitor m = file.monitor("Alpha");
+            return m.brightness == 20 && m.contrast == 30;
+        },
+        30000))
+        << file.log();
 }

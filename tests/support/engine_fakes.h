@@ -51,7 +51,9 @@ private:
 
 class FakeDdcControl final : public DdcControl {
 public:
-    explicit FakeDdcControl(CallLog& log) : log_(log) {}
+    explicit FakeDdcControl(CallLog& log, std::optional<DdcLevels> levels = std::nullopt)
+        : log_(log), levels_(levels) {}
+    std::optional<DdcLevels> levels_found() const override { return levels_; }
     void rescan() override { log_.add("ddc.rescan"); }
     void manual_apply_now(float b, float c) override { log_.add("ddc.manual_apply_now(" + num(b) + "," + num(c) + ")"); }
     void manual_tick(float b, float c) override { log_.add("ddc.manual_tick(" + num(b) + "," + num(c) + ")"); }
@@ -61,6 +63,7 @@ public:
 private:
     static std::string num(float v) { return std::to_string(static_cast<int>(v)); }
     CallLog& log_;
+    std::optional<DdcLevels> levels_;
 };
 
 class FakeRegistration final : public Registration {

@@ -198,7 +198,9 @@ protected:
 
 TEST_F(DdcControllersTest, EachControllerHoldsItsOwnHandleFromItsOwnEnumeration) {
     auto d = build();
-    EXPECT_TRUE(reports.empty());  // start-up learns of the monitor from its own probe
+    // The window learns of the monitor and its levels from this first look.
+    EXPECT_EQ(reports, (std::vector<EngineReport>{DdcAvailabilityFound{true, DdcLevels{70, 55}}}));
+    EXPECT_EQ(d->levels_found(), (DdcLevels{70, 55}));
     EXPECT_EQ(list.enumerations, 2);
     EXPECT_EQ(first->log, (Strings{"read(16)", "read(18)"}));  // only the manual probe reads
     EXPECT_EQ(d->manual().state().brightness, 70.0f);
@@ -210,8 +212,16 @@ TEST_F(DdcControllersTest, EachControllerHoldsItsOwnHandleFromItsOwnEnumeration)
     EXPECT_EQ(first->log, (Strings{"read(16)", "read(18)", "release", "release"}));
 }
 
+TEST_F(DdcControllersTest, NoMonitorAtStartUpIsReportedWithoutLevels) {
+    list.present.clear();
+    auto d = build();
+    EXPECT_EQ(reports, (std::vector<EngineReport>{DdcAvailabilityFound{false, std::nullopt}}));
+    EXPECT_EQ(d->levels_found(), std::nullopt);
+}
+
 TEST_F(DdcControllersTest, RescanWithNoDisplayKeepsEveryValueAndReportsNoMonitor) {
     auto d = build();
+    reports.clear();
     d->manual_tick(60, 40);
     sampler.colour = WHITE;
     d->auto_tick(80, 20);
@@ -219,7 +229,7 @@ TEST_F(DdcControllersTest, RescanWithNoDisplayKeepsEveryValueAndReportsNoMonitor
     first->log.clear();
 
     d->rescan();
-    EXPECT_EQ(reports, std::vector<EngineReport>{DdcAvailabilityFound{false}});
+    EXPECT_EQ(reports, (std::vector<EngineReport>{DdcAvailabilityFound{false, std::nullopt}}));
     EXPECT_EQ(first->log, (Strings{"release", "release"}));
     const DdcProbe& s = d->manual().state();
     EXPECT_FALSE(s.display.has_value());
@@ -239,13 +249,14 @@ TEST_F(DdcControllersTest, RescanWithNoDisplayKeepsEveryValueAndReportsNoMonitor
 
 TEST_F(DdcControllersTest, RescanFindingAMonitorAgainTakesItsLevelsAsWritten) {
     auto d = build();
+    reports.clear();
     list.present.clear();
     d->rescan();
     auto again = monitor(30, 55, "B");
     list.present = {again};
     d->rescan();
     EXPECT_EQ(reports,
-              (std::vector<EngineReport>{DdcAvailabilityFound{false}, DdcAvailabilityFound{true}}));
+              (std::vector<EngineReport>{DdcAvailabilityFound{false, std::nullopt}, DdcAvailabilityFound{true, std::nullopt}}));
     EXPECT_EQ(d->manual().state().brightness, 30.0f);
     EXPECT_EQ(d->manual().state().written_brightness, 30.0f);
     EXPECT_EQ(d->manual().state().written_contrast, 55.0f);
@@ -264,10 +275,11 @@ TEST_F(DdcControllersTest, RescanEnumeratesBeforeReleasingAndKeepsOnlyTheFirst) 
     auto d = build();
     EXPECT_EQ(*journal, (Strings{"enumerate", "release B", "enumerate", "release B"}));
     journal->clear();
+    reports.clear();
     d->rescan();
     EXPECT_EQ(*journal, (Strings{"enumerate", "release A", "release B",     // manual
                                  "enumerate", "release A", "release B"}));  // automatic
-    EXPECT_EQ(reports, std::vector<EngineReport>{DdcAvailabilityFound{true}});
+    EXPECT_EQ(reports, (std::vector<EngineReport>{DdcAvailabilityFound{true, std::nullopt}}));
 }
 
 TEST_F(DdcControllersTest, ARefusedReadOnRescanKeepsTheValueHeldBefore) {

@@ -210,6 +210,57 @@ TEST(EngineStart, AppliesTheRememberedSettingsAtOnceAndTheMonitorWhenItIsThere) 
     }
 }
 
+TEST(EngineStart, TheMonitorsOwnLevelsAreTakenUnlessItIsDimmedByHand) {
+    // The file remembers 35 and 60; the monitor, found after the dimming is up, says 70 and 55.
+    const DdcLevels monitor{70, 55};
+    struct Case {
+        const char* name;
+        DimMode mode;
+        bool automatic;
+        std::optional<DdcLevels> found;
+        DdcLevels expected;
+        const char* first_pass;  // what attaching the monitor control does to it
+    };
+    const Case cases[] = {
+        {"overlay", DimMode::Overlay, false, monitor, monitor, nullptr},
+        {"automatic DDC/CI", DimMode::DdcCi, true, monitor, monitor, "ddc.auto_apply_now(80,20)"},
+        {"DDC/CI by hand", DimMode::DdcCi, false, monitor, {35, 60}, "ddc.manual_apply_now(35,60)"},
+        {"no monitor answered", DimMode::Overlay, false, std::nullopt, {35, 60}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Settings remembered{
+            .ddc_brightness = 35, .ddc_contrast = 60, .dim_mode = c.mode, .auto_ddc = c.automatic};
+        FakeEngine f(remembered);
+        f.engine->start();
+        f.log.clear();
+        f.engine->attach_ddc(std::make_unique<FakeDdcControl>(f.log, c.found));
+        EXPECT_EQ(f.log.calls, c.first_pass ? Calls{c.first_pass} : Calls{});
+        EXPECT_EQ(f.engine->active().ddc_brightness, c.expected.brightness);
+        EXPECT_EQ(f.engine->active().ddc_contrast, c.expected.contrast);
+
+        // The window starts from the remembered settings and takes the same levels from the
+        // report: its snapshot then agrees, and the file is not written for levels read back.
+        SharedSettings snapshot;
+        static_cast<Settings&>(snapshot) = remembered;
+        if (c.found) adopt_monitor_levels(snapshot, *c.found);
+        f.send(snapshot);
+        f.now += std::chrono::minutes(1);
+        EXPECT_FALSE(has(f.cycle(), "save"));
+        EXPECT_TRUE(f.saves.empty());
+
+        // The next change keeps them with it.
+        snapshot.warmth_intensity = 40;
+        f.send(snapshot);
+        f.cycle();
+        f.now += std::chrono::minutes(1);
+        f.cycle();
+        ASSERT_EQ(f.saves.size(), 1u);
+        EXPECT_EQ(f.saves[0].ddc_brightness, c.expected.brightness);
+        EXPECT_EQ(f.saves[0].ddc_contrast, c.expected.contrast);
+    }
+}
+
 TEST(EngineSystemEvents, NewScreensAreFollowedThenTheDimmingAppliedAgain) {
     FakeEngine f = started();
     f.send(with_opacity(30));

@@ -1,4 +1,4 @@
-// What a start begins with, from the settings file and the monitor's probe.
+// What a start begins with, from the settings file and the monitor's own levels.
 #include <gtest/gtest.h>
 
 #include "app/startup.h"
@@ -29,7 +29,9 @@ TEST(StartingSettings, RememberedSettingsWithTheMonitorsOwnLevelsUnlessDimmedByH
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Settings s = starting_settings(c.file, 70, 55);
+        // The settings file first; the monitor's levels once the engine has found it.
+        Settings s = c.file.content.settings;
+        adopt_monitor_levels(s, {70, 55});
         EXPECT_EQ(s.ddc_brightness, c.brightness);
         EXPECT_EQ(s.ddc_contrast, c.contrast);
         // Everything else is as remembered.

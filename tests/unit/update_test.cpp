@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "ui/app_state.h"
+#include "ui/view.h"
 
 namespace {
 
@@ -106,11 +107,45 @@ TEST(Update, EngineNewsOfTheMonitorIsKeptAndSendsNothing) {
     for (bool available : {false, true}) {
         SCOPED_TRACE(available);
         const Settings before = f.state.settings;
-        const Effects effects = update(f.state, from_engine(DdcAvailabilityFound{available}));
+        const Effects effects = update(f.state, from_engine(DdcAvailabilityFound{available, std::nullopt}));
         EXPECT_EQ(f.state.ddc_available, available);
         EXPECT_EQ(f.state.settings, before);
         EXPECT_FALSE(effects.send);
         EXPECT_FALSE(effects.hide_main_window || effects.open_donation_page || effects.end_process);
+    }
+}
+
+// The first look at start-up brings the monitor's own levels: the sliders take them, except
+// while the monitor is dimmed by hand over DDC/CI (the engine writes the remembered ones then).
+TEST(Update, TheMonitorsLevelsFromTheFirstLookAreTakenUnlessDimmedByHand) {
+    struct Case {
+        const char* name;
+        DimMode mode;
+        bool automatic;
+        float brightness, contrast;  // what the sliders show afterwards
+    };
+    const Case cases[] = {
+        {"overlay", DimMode::Overlay, false, 70, 55},
+        {"automatic DDC/CI", DimMode::DdcCi, true, 70, 55},
+        {"DDC/CI by hand", DimMode::DdcCi, false, 20, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto [tx, rx] = make_channel<SharedSettings>();
+        AppState state = make_initial_state(
+            tx, std::nullopt,
+            Settings{.ddc_brightness = 20,
+                     .ddc_contrast = 30,
+                     .dim_mode = c.mode,
+                     .auto_ddc = c.automatic,
+                     .ddc_warning_acknowledged = true});
+        EXPECT_EQ(page_for(state) == Page::DdcSearching, c.mode == DimMode::DdcCi);
+        const Effects effects =
+            update(state, from_engine(DdcAvailabilityFound{true, DdcLevels{70.4f, 55}}));
+        EXPECT_EQ(state.ddc_available, true);
+        EXPECT_EQ(state.settings.ddc_brightness, c.brightness);
+        EXPECT_EQ(state.settings.ddc_contrast, c.contrast);
+        EXPECT_FALSE(effects.send);
     }
 }
 

@@ -58,6 +58,7 @@ struct Window {
 AppState state_on(Page page, bool automatic = false) {
     AppState s;
     s.ddc_available = page == Page::Ddc;
+    if (page == Page::DdcSearching) s.ddc_available.reset();  // the first look goes on
     s.settings.dim_mode = page == Page::Overlay ? DimMode::Overlay : DimMode::DdcCi;
     s.settings.ddc_warning_acknowledged = page != Page::DdcWarning;
     s.settings.auto_overlay = automatic;
@@ -88,6 +89,7 @@ TEST(ViewInteraction, EveryControlEmitsItsMessage) {
         {Page::Overlay, true, "On Bright Scene: {}%", Case::Slide, "#11(30)"},
         {Page::DdcWarning, false, "Back to Overlay", Case::Click, "#0(0)"},
         {Page::DdcWarning, false, "I Understand", Case::Click, "#14"},
+        {Page::DdcSearching, false, "Switch to Overlay", Case::Click, "#0(0)"},
         {Page::DdcNotDetected, false, "Switch to Overlay", Case::Click, "#0(0)"},
         {Page::DdcNotDetected, false, "🔄 Rescan DDC", Case::Click, "#15"},
         {Page::Ddc, false, "🔄 Rescan DDC", Case::Click, "#15"},
@@ -157,7 +159,7 @@ TEST(ViewInteraction, EngineNewsOfTheMonitorChangesThePage) {
     Window w(state_on(Page::DdcNotDetected));
     for (bool available : {true, false, true}) {
         SCOPED_TRACE(available);
-        (void)update(w.state, from_engine(DdcAvailabilityFound{available}));
+        (void)update(w.state, from_engine(DdcAvailabilityFound{available, std::nullopt}));
         w.sim.rebuild();
         EXPECT_EQ(w.sim.has_text("Manual DDC Control"), available);
         EXPECT_EQ(w.sim.has_text("❌ DDC/CI Not Detected"), !available);
@@ -500,7 +502,7 @@ TEST(ViewScroll, DragsTooltipAndPageChangesAfterScrolling) {
     // The monitor is gone after a rescan: the shorter not-detected page stays against the
     // bottom edge.
     w.sim.click("🔄 Rescan DDC");
-    (void)update(w.state, from_engine(DdcAvailabilityFound{false}));
+    (void)update(w.state, from_engine(DdcAvailabilityFound{false, std::nullopt}));
     w.sim.rebuild();
     EXPECT_FLOAT_EQ(scroll_of(w), overflow_of(Page::DdcNotDetected));
     EXPECT_FLOAT_EQ(w.sim.on_screen("Donate").bottom(), 560 - 10);
@@ -522,7 +524,7 @@ TEST(MainWindowProgram, PostedNewsReachesUpdateOnTheWindowsThread) {
     gui::ProgramCore& window_side = program;  // what the host window calls
     int wakes = 0;
     window_side.connect([&wakes] { ++wakes; });
-    std::thread([mailbox] { mailbox->post(from_engine(DdcAvailabilityFound{false})); }).join();
+    std::thread([mailbox] { mailbox->post(from_engine(DdcAvailabilityFound{false, std::nullopt})); }).join();
     EXPECT_EQ(wakes, 1);
     EXPECT_EQ(page_for(program.state()), Page::Ddc);  // nothing changes before the window takes it
     EXPECT_TRUE(window_side.receive_posted());

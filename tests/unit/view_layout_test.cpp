@@ -50,6 +50,7 @@ Laid lay(const AppState& s) {
 AppState state_for(Page page, bool automatic = false) {
     AppState s;
     s.ddc_available = page == Page::Ddc;
+    if (page == Page::DdcSearching) s.ddc_available.reset();  // the first look goes on
     s.settings.dim_mode = page == Page::Overlay ? DimMode::Overlay : DimMode::DdcCi;
     s.settings.ddc_warning_acknowledged = page != Page::DdcWarning;
     s.settings.auto_overlay = automatic;

@@ -353,7 +353,9 @@ TEST_F(MainWindowFixture, WheelScrollsATallPage) {
 TEST_F(MainWindowFixture, PageFollowsTheEngineWithoutInput) {
     auto mailbox = std::make_shared<gui::Mailbox<Message>>();
     auto engine_reports = [&mailbox](bool available) {  // from a thread of its own
-        std::thread([&] { mailbox->post(from_engine(DdcAvailabilityFound{available})); }).join();
+        std::thread([&] {
+            mailbox->post(from_engine(DdcAvailabilityFound{available, std::nullopt}));
+        }).join();
     };
     auto has_control = [this](std::string_view label) {
         const auto controls = gui::collect_controls(window->root(), window->layout());
@@ -371,7 +373,7 @@ TEST_F(MainWindowFixture, PageFollowsTheEngineWithoutInput) {
     EXPECT_TRUE(shows(static_cast<int>(shown("Switch to Overlay").x) + 4,
                       static_cast<int>(shown("Switch to Overlay").y) + 4,
                       rgb_of(style::dark_theme().primary.base)));
-    EXPECT_FALSE(program->state().ddc_available);
+    EXPECT_EQ(program->state().ddc_available, false);
 }
 
 // One screenshot of each page, as a user sees it, and of the DDC/CI page scrolled to its end.
