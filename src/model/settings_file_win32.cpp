@@ -5,7 +5,6 @@
 
 #include "base/handles_win32.h"
 #include "base/process.h"
-#include "base/handles_win32.h"
 #include "base/utf.h"
 #include "model/settings_file.h"
 
