@@ -1,7 +1,8 @@
 // A stand-in for the system's dxva2.dll: the Monitor Configuration calls the program uses,
 // answered for the "mc" monitors of the test's state file. Every monitor hangs on the primary
 // display monitor. Handles are handed out fresh on each enumeration, as the system does, and
-// each destroy is logged so a test can see which handles the program released.
+// each destroy is logged so a test can see which handles the program released. A monitor with
+// a delay takes that long over each Get and Set, without holding back the other monitors.
 #include <windows.h>
 
 #include <map>
@@ -52,6 +53,17 @@ StandinMonitor* find(std::vector<StandinMonitor>& all, HANDLE handle) {
     return nullptr;
 }
 
+// A monitor's transfer time, looked up under the lock and waited for outside it.
+void transfer_delay(HANDLE handle) {
+    int delay = 0;
+    {
+        StandinGuard guard;
+        auto all = load_standin_monitors();
+        if (const StandinMonitor* m = find(all, handle)) delay = m->delay_ms;
+    }
+    standin_transfer_delay(delay);
+}
+
 void log(std::int64_t start, const std::string& event, const std::string& monitor,
          std::vector<std::string> details) {
     log_standin_event(StandinEvent{start, standin_micros(), event, monitor, std::move(details)});
@@ -63,7 +75,7 @@ extern "C" {
 
 __declspec(dllexport) BOOL WINAPI
     GetNumberOfPhysicalMonitorsFromHMONITOR(HMONITOR monitor, DWORD* count) {
-    std::lock_guard lock(standin_lock());
+    StandinGuard guard;
     if (!count || standin_path_broken("mc")) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -74,7 +86,7 @@ __declspec(dllexport) BOOL WINAPI
 
 __declspec(dllexport) BOOL WINAPI
     GetPhysicalMonitorsFromHMONITOR(HMONITOR monitor, DWORD size, PhysicalMonitor* array) {
-    std::lock_guard lock(standin_lock());
+    StandinGuard guard;
     const auto mc =
         is_primary(monitor) ? listed(load_standin_monitors()) : std::vector<StandinMonitor>{};
     if (!array || size != mc.size()) {
@@ -92,7 +104,7 @@ __declspec(dllexport) BOOL WINAPI
 }
 
 __declspec(dllexport) BOOL WINAPI DestroyPhysicalMonitor(HANDLE handle) {
-    std::lock_guard lock(standin_lock());
+    StandinGuard guard;
     const auto it = open_handles().find(handle);
     if (it == open_handles().end()) {
         log(standin_micros(), "destroy-unknown", "-", {});
@@ -113,8 +125,9 @@ __declspec(dllexport) BOOL WINAPI DestroyPhysicalMonitors(DWORD size, PhysicalMo
 __declspec(dllexport) BOOL WINAPI
     GetVCPFeatureAndVCPFeatureReply(HANDLE handle, BYTE code, int* type, DWORD* current,
                                     DWORD* maximum) {
-    std::lock_guard lock(standin_lock());
     const std::int64_t start = standin_micros();
+    transfer_delay(handle);
+    StandinGuard guard;
     auto all = load_standin_monitors();
     StandinMonitor* m = find(all, handle);
     const std::string name = m ? m->name : "-";
@@ -138,8 +151,9 @@ __declspec(dllexport) BOOL WINAPI
 }
 
 __declspec(dllexport) BOOL WINAPI SetVCPFeature(HANDLE handle, BYTE code, DWORD value) {
-    std::lock_guard lock(standin_lock());
     const std::int64_t start = standin_micros();
+    transfer_delay(handle);
+    StandinGuard guard;
     auto all = load_standin_monitors();
     StandinMonitor* m = find(all, handle);
     const std::string name = m ? m->name : "-";
@@ -150,6 +164,10 @@ __declspec(dllexport) BOOL WINAPI SetVCPFeature(HANDLE handle, BYTE code, DWORD 
         error = I2C_ERROR;
     } else if (!m->value(code) || m->refuses(code)) {
         error = VCP_NOT_SUPPORTED;
+    } else if (m->write_failures > 0) {  // fails this time, not for ever
+        --m->write_failures;
+        save_standin_monitors(all);
+        error = I2C_ERROR;
     } else {
         *m->value(code) = static_cast<std::uint16_t>(value);
         save_standin_monitors(all);

@@ -5,7 +5,7 @@
 // offsets of the published layout, apart from the program's own declarations.
 //
 // Like a strict monitor, it has no reply for a read that comes less than 40 ms after the
-// request. The gaps between transactions are left to the test to judge from the log: a
+// request. A monitor with a delay takes that long over each DDC/CI request. The gaps between transactions are left to the test to judge from the log: a
 // monitor cannot tell which of the program's handles a transaction came from.
 #include <windows.h>
 
@@ -110,7 +110,7 @@ Status Initialize() {
 }
 
 Status EnumPhysicalGPUs(void** handles, std::uint32_t* count) {
-    std::lock_guard lock(standin_lock());
+    StandinGuard guard;
     if (!handles || !count) return INVALID_ARGUMENT;
     if (standin_path_broken("nv")) return NVIDIA_DEVICE_NOT_FOUND;
     int highest = -1;
@@ -123,7 +123,7 @@ Status EnumPhysicalGPUs(void** handles, std::uint32_t* count) {
 }
 
 Status GetConnectedDisplayIds(void* gpu, void* ids, std::uint32_t* count, std::uint32_t) {
-    std::lock_guard lock(standin_lock());
+    StandinGuard guard;
     const int g = gpu_index(gpu);
     if (g < 0 || !count) return INVALID_ARGUMENT;
     auto all = load_standin_monitors();
@@ -152,7 +152,7 @@ Status GetConnectedDisplayIds(void* gpu, void* ids, std::uint32_t* count, std::u
 }
 
 Status GetGpuAndOutputIdFromDisplayId(std::uint32_t id, void** gpu, std::uint32_t* output) {
-    std::lock_guard lock(standin_lock());
+    StandinGuard guard;
     if (!gpu || !output) return INVALID_ARGUMENT;
     auto all = load_standin_monitors();
     for (auto& m : all) {
@@ -168,9 +168,22 @@ Status GetGpuAndOutputIdFromDisplayId(std::uint32_t id, void** gpu, std::uint32_
 }
 
 Status I2CWrite(void* gpu, void* info) {
-    std::lock_guard lock(standin_lock());
     const std::int64_t start = standin_micros();
     if (!info) return INVALID_ARGUMENT;
+    {
+        // A monitor's transfer time passes before it takes the request, with the lock free.
+        int delay = 0;
+        {
+            StandinGuard guard;
+            auto all = load_standin_monitors();
+            const I2cRequest r = unpack(info);
+            if (StandinMonitor* m = by_output(all, gpu_index(gpu), r.display_mask)) {
+                if (r.address == 0x6E) delay = m->delay_ms;
+            }
+        }
+        standin_transfer_delay(delay);
+    }
+    StandinGuard guard;
     const I2cRequest r = unpack(info);
     if (!well_formed(r))
         return r.version != I2C_INFO_V3 ? INCOMPATIBLE_STRUCT_VERSION : INVALID_ARGUMENT;
@@ -191,14 +204,14 @@ Status I2CWrite(void* gpu, void* info) {
     const bool ok = answer.accepted;
     bus.reply_ready = ok && answer.reply.has_value();
     if (bus.reply_ready) bus.reply = *answer.reply;
-    if (ok && !answer.reply) save_standin_monitors(all);  // a Set changed a value
+    if (answer.changed) save_standin_monitors(all);  // a Set changed the monitor
     log_i2c(start, "i2c-write", m->name, r.address, ok, bytes);
     bus.request_end_us = standin_micros();
     return ok ? OK : ERROR_GENERIC;
 }
 
 Status I2CRead(void* gpu, void* info) {
-    std::lock_guard lock(standin_lock());
+    StandinGuard guard;
     const std::int64_t start = standin_micros();
     if (!info) return INVALID_ARGUMENT;
     const I2cRequest r = unpack(info);

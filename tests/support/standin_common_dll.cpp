@@ -40,9 +40,20 @@ void log_standin_event(const StandinEvent& event) {
     append_text_file(standin_log_path(standin_state_path()), format_event(event));
 }
 
-std::mutex& standin_lock() {
-    static std::mutex lock;
-    return lock;
+StandinGuard::StandinGuard() {
+    mutex_ = CreateMutexA(nullptr, FALSE, standin_mutex_name(standin_state_path()).c_str());
+    // An owner that ended while holding it leaves it abandoned: it is ours all the same.
+    if (mutex_) WaitForSingleObject(mutex_, INFINITE);
+}
+
+StandinGuard::~StandinGuard() {
+    if (!mutex_) return;
+    ReleaseMutex(mutex_);
+    CloseHandle(mutex_);
+}
+
+void standin_transfer_delay(int delay_ms) {
+    if (delay_ms > 0) Sleep(static_cast<DWORD>(delay_ms));
 }
 
 std::string hex_byte(std::uint8_t b) {

@@ -1,9 +1,8 @@
 #pragma once
 // What both stand-in DLLs share: where the test keeps the monitors' state, a clock, the event
-// log, and one lock, since a process may call a stand-in from more than one thread.
+// log, and the lock that every thread and process touching the state holds meanwhile.
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,20 @@ void save_standin_monitors(const std::vector<StandinMonitor>& monitors);
 
 void log_standin_event(const StandinEvent& event);
 
-[[nodiscard]] std::mutex& standin_lock();
+// Holds the state's mutex (shared with the test's process) for its lifetime. A transfer that
+// takes time waits with the lock released, so one slow monitor holds no other back.
+class StandinGuard {
+public:
+    StandinGuard();
+    ~StandinGuard();
+    StandinGuard(const StandinGuard&) = delete;
+    StandinGuard& operator=(const StandinGuard&) = delete;
+
+private:
+    void* mutex_;
+};
+
+// Waits a monitor's transfer time, if it has one, with the lock released.
+void standin_transfer_delay(int delay_ms);
 
 [[nodiscard]] std::string hex_byte(std::uint8_t b);

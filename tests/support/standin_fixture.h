@@ -2,6 +2,7 @@
 // The test's side of the stand-in monitors: a state file of this process's own, named to the
 // stand-ins through the environment (children inherit it), and the log of what they did.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,17 +26,15 @@ public:
     // Changes one monitor in place, keeping the log and the broken paths.
     template <class Change>
     void change(const std::string& name, Change change) {
-        auto all = monitors();
-        for (auto& m : all) {
-            if (m.name == name) change(m);
-        }
-        std::string text = format_monitors(all);
-        const std::string before = read_text_file(path_);
-        for (const char* path : {"mc", "nv"}) {
-            if (path_broken(before, path)) text += std::string("broken ") + path + "\n";
-        }
-        write_text_file(path_, text);
+        update([&](std::vector<StandinMonitor>& all) {
+            for (auto& m : all) {
+                if (m.name == name) change(m);
+            }
+        });
     }
+    // Changes the monitors in place, keeping the log and the broken paths, while holding the
+    // lock the stand-ins hold: a change is never lost to a write of theirs.
+    void update(const std::function<void(std::vector<StandinMonitor>&)>& change);
 
     [[nodiscard]] std::vector<StandinEvent> events() const;
     // The events about one monitor only.
@@ -45,6 +44,7 @@ public:
 
 private:
     std::string path_;
+    void* mutex_ = nullptr;
 };
 
 [[nodiscard]] StandinMonitor mc_monitor(const std::string& name, std::uint16_t brightness = 50,

@@ -2,29 +2,68 @@
 
 #include "support/standin_fixture.h"
 
+namespace {
+
+// Holds the mutex the stand-ins hold while they read or change the state.
+class Held {
+public:
+    explicit Held(void* mutex) : mutex_(mutex) {
+        if (mutex_) WaitForSingleObject(mutex_, INFINITE);
+    }
+    ~Held() {
+        if (mutex_) ReleaseMutex(mutex_);
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+private:
+    void* mutex_;
+};
+
+}  // namespace
+
 StandinMonitorsFile::StandinMonitorsFile(const std::string& name) {
     char temp[MAX_PATH];
     const DWORD n = GetTempPathA(MAX_PATH, temp);
     path_ = std::string(temp, n) + "tenebryx-standin-" + name + "-" +
             std::to_string(GetCurrentProcessId()) + ".txt";
     SetEnvironmentVariableA(STANDIN_MONITORS_VARIABLE, path_.c_str());
+    mutex_ = CreateMutexA(nullptr, FALSE, standin_mutex_name(path_).c_str());
     set({});
 }
 
 StandinMonitorsFile::~StandinMonitorsFile() {
-    DeleteFileA(path_.c_str());
-    DeleteFileA(standin_log_path(path_).c_str());
+    {
+        Held held(mutex_);
+        DeleteFileA(path_.c_str());
+        DeleteFileA(standin_log_path(path_).c_str());
+    }
+    if (mutex_) CloseHandle(mutex_);
 }
 
 void StandinMonitorsFile::set(const std::vector<StandinMonitor>& monitors,
                               const std::vector<std::string>& broken) {
     std::string text = format_monitors(monitors);
     for (const auto& path : broken) text += "broken " + path + "\n";
+    Held held(mutex_);
     write_text_file(path_, text);
-    clear_events();
+    write_text_file(standin_log_path(path_), "");
+}
+
+void StandinMonitorsFile::update(const std::function<void(std::vector<StandinMonitor>&)>& change) {
+    Held held(mutex_);
+    const std::string before = read_text_file(path_);
+    auto all = parse_monitors(before);
+    change(all);
+    std::string text = format_monitors(all);
+    for (const char* path : {"mc", "nv"}) {
+        if (path_broken(before, path)) text += std::string("broken ") + path + "\n";
+    }
+    write_text_file(path_, text);
 }
 
 std::vector<StandinMonitor> StandinMonitorsFile::monitors() const {
+    Held held(mutex_);
     return parse_monitors(read_text_file(path_));
 }
 
@@ -36,6 +75,7 @@ StandinMonitor StandinMonitorsFile::monitor(const std::string& name) const {
 }
 
 std::vector<StandinEvent> StandinMonitorsFile::events() const {
+    Held held(mutex_);
     return parse_events(read_text_file(standin_log_path(path_)));
 }
 
@@ -48,6 +88,7 @@ std::vector<StandinEvent> StandinMonitorsFile::events(const std::string& monitor
 }
 
 void StandinMonitorsFile::clear_events() {
+    Held held(mutex_);
     write_text_file(standin_log_path(path_), "");
 }
 

@@ -1,6 +1,7 @@
 #include "support/standin_monitors.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -24,9 +25,11 @@ std::string format_monitors(const std::vector<StandinMonitor>& monitors) {
     for (const auto& m : monitors) {
         char line[256];
         std::snprintf(line, sizeof line,
-                      "%s name=%s brightness=%u/%u contrast=%u/%u failing=%d present=%d gpu=%d",
+                      "%s name=%s brightness=%u/%u contrast=%u/%u failing=%d present=%d gpu=%d "
+                      "delay=%d write_failures=%d product=%u serial=%lu",
                       m.path.c_str(), m.name.c_str(), m.brightness, m.brightness_max, m.contrast,
-                      m.contrast_max, m.failing ? 1 : 0, m.present ? 1 : 0, m.gpu);
+                      m.contrast_max, m.failing ? 1 : 0, m.present ? 1 : 0, m.gpu, m.delay_ms,
+                      m.write_failures, m.product, static_cast<unsigned long>(m.serial));
         text += line;
         if (!m.refused.empty()) {
             text += " refuse=";
@@ -73,6 +76,12 @@ std::vector<StandinMonitor> parse_monitors(std::string_view text) {
             if (key == "failing") m.failing = value == "1";
             if (key == "present") m.present = value == "1";
             if (key == "gpu") m.gpu = std::atoi(value.c_str());
+            if (key == "delay") m.delay_ms = std::atoi(value.c_str());
+            if (key == "write_failures") m.write_failures = std::atoi(value.c_str());
+            if (key == "product")
+                m.product = static_cast<std::uint16_t>(std::strtoul(value.c_str(), nullptr, 10));
+            if (key == "serial")
+                m.serial = static_cast<std::uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
             if (key == "refuse") {
                 std::istringstream codes(value);
                 std::string code;
@@ -134,12 +143,18 @@ DdcAnswer answer_ddc_request(StandinMonitor& monitor, std::span<const std::uint8
         return answer;
     }
     if (opcode == 0x03 && length == 4) {
+        if (monitor.write_failures > 0) {  // a write that fails this time, not for ever
+            --monitor.write_failures;
+            answer.changed = true;
+            return answer;
+        }
         const std::uint8_t code = request[3];
         std::uint16_t* v = monitor.value(code);
         // A monitor silently ignores a Set for a feature it does not have.
         if (v && !monitor.refuses(code))
             *v = static_cast<std::uint16_t>(request[4] << 8 | request[5]);
         answer.accepted = true;
+        answer.changed = true;
         return answer;
     }
     return answer;
@@ -153,8 +168,9 @@ std::array<std::uint8_t, 128> standin_edid(const StandinMonitor& monitor) {
     const unsigned packed = (('T' - '@') << 10) | (('N' - '@') << 5) | ('B' - '@');
     e[8] = static_cast<std::uint8_t>(packed >> 8);
     e[9] = static_cast<std::uint8_t>(packed & 0xFF);
-    e[10] = 0x34;  // product code 0x1234, little-endian
-    e[11] = 0x12;
+    e[10] = static_cast<std::uint8_t>(monitor.product & 0xFF);  // little-endian
+    e[11] = static_cast<std::uint8_t>(monitor.product >> 8);
+    for (int i = 0; i < 4; ++i) e[12 + i] = static_cast<std::uint8_t>(monitor.serial >> (8 * i));
     e[18] = 1;  // EDID 1.4
     e[19] = 4;
     // First descriptor: monitor name, ended by a line feed and padded with spaces.
@@ -169,6 +185,17 @@ std::array<std::uint8_t, 128> standin_edid(const StandinMonitor& monitor) {
     for (int k = 0; k < 127; ++k) sum = static_cast<std::uint8_t>(sum + e[k]);
     e[127] = static_cast<std::uint8_t>(0x100 - sum);
     return e;
+}
+
+std::string standin_mutex_name(const std::string& state_path) {
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (unsigned char c : state_path) {
+        hash ^= static_cast<std::uint8_t>(std::tolower(c));
+        hash *= 16777619u;
+    }
+    char name[40];
+    std::snprintf(name, sizeof name, "TenebryxStandinMonitors-%08x", hash);
+    return name;
 }
 
 std::string format_event(const StandinEvent& event) {

@@ -23,7 +23,11 @@ struct StandinMonitor {
     std::uint16_t contrast_max = 100;
     std::vector<std::uint8_t> refused;  // VCP codes answered with "unsupported"
     bool failing = false;               // every VCP transaction fails
+    int write_failures = 0;             // this many of the next Set requests fail
     bool present = true;                // false: unplugged; not listed, its handles fail
+    int delay_ms = 0;                   // every transfer takes at least this long
+    std::uint16_t product = 0x1234;     // EDID product code
+    std::uint32_t serial = 0;           // EDID serial number
 
     [[nodiscard]] bool refuses(std::uint8_t code) const;
     // The current value and the maximum of a feature; nullptr for one it does not have.
@@ -32,7 +36,7 @@ struct StandinMonitor {
 };
 
 // One line per monitor: "mc name=A brightness=70/100 contrast=55/100 refuse=10 failing=0
-// present=1 gpu=0". Unknown words are ignored.
+// present=1 gpu=0 delay=0 write_failures=0 product=4660 serial=0". Unknown words are ignored.
 [[nodiscard]] std::string format_monitors(const std::vector<StandinMonitor>& monitors);
 [[nodiscard]] std::vector<StandinMonitor> parse_monitors(std::string_view text);
 // A line "broken mc" or "broken nv" makes that path fail as a whole: the Monitor Configuration
@@ -42,15 +46,18 @@ struct StandinMonitor {
 // DDC/CI at the byte level, as a monitor at address 0x37 sees it. `request` is what follows
 // the address byte (source address first). A Get request yields the 11-byte reply to be read
 // next; a Set request changes the value and yields nothing. `accepted` is false for a message
-// the monitor ignores (bad checksum, unknown opcode, monitor failing).
+// the monitor ignores (bad checksum, unknown opcode, monitor failing, a write set to fail);
+// `changed` says the monitor's state must be saved.
 struct DdcAnswer {
     bool accepted = false;
+    bool changed = false;
     std::optional<std::array<std::uint8_t, 11>> reply;
 };
 [[nodiscard]] DdcAnswer answer_ddc_request(StandinMonitor& monitor,
                                            std::span<const std::uint8_t> request);
 
-// A valid 128-byte EDID base block naming the monitor ("TNB" and its name).
+// A valid 128-byte EDID base block naming the monitor: manufacturer "TNB", its product code,
+// serial number and name.
 [[nodiscard]] std::array<std::uint8_t, 128> standin_edid(const StandinMonitor& monitor);
 
 // What a stand-in did, one line each: "<start us> <end us> <event> <monitor> <details...>".
@@ -66,6 +73,11 @@ struct StandinEvent {
 };
 [[nodiscard]] std::string format_event(const StandinEvent& event);
 [[nodiscard]] std::vector<StandinEvent> parse_events(std::string_view text);
+
+// The name of the mutex that every process touching the state file or its log holds while it
+// does: the test and the stand-ins inside the program change the file from several threads
+// and processes at once.
+[[nodiscard]] std::string standin_mutex_name(const std::string& state_path);
 
 // Where the state lives: the file named by this environment variable, or the default.
 inline constexpr const char* STANDIN_MONITORS_VARIABLE = "TENEBRYX_STANDIN_MONITORS";
