@@ -6,20 +6,28 @@ DimmerEngine::DimmerEngine(EngineParts parts, SettingsReceiver receiver, const S
       previous_start_with_windows_(initial.start_with_windows),
       previous_minimize_to_tray_(initial.minimize_to_tray) {
     static_cast<Settings&>(active_) = initial;
+    parts_.ddc->set_excluded(initial.ddc_excluded_monitors);
 }
 
 void DimmerEngine::run_cycle() {
     if (parts_.poll_tray) parts_.poll_tray();
     while (auto snapshot = receiver_.try_receive()) process(*snapshot);
+    if (auto report = parts_.ddc->poll(); report && parts_.report_monitors) {
+        parts_.report_monitors(*report);
+    }
     tick();
 }
 
 bool DimmerEngine::follows_picture() const {
-    return active_.dim_mode == DimMode::Overlay ? active_.auto_overlay : active_.auto_ddc;
+    if (active_.dim_mode == DimMode::Overlay) return active_.auto_overlay;
+    return active_.auto_ddc || parts_.ddc->settling();
 }
 
 void DimmerEngine::process(const SharedSettings& snapshot) {
     if (snapshot.rescan_ddc) parts_.ddc->rescan();
+    if (snapshot.ddc_excluded_monitors != active_.ddc_excluded_monitors) {
+        parts_.ddc->set_excluded(snapshot.ddc_excluded_monitors);
+    }
 
     const bool start_changed = snapshot.start_with_windows != previous_start_with_windows_;
     if (start_changed || snapshot.minimize_to_tray != previous_minimize_to_tray_) {
@@ -62,9 +70,11 @@ void DimmerEngine::apply_now() {
             parts_.ddc->manual_apply_now(a.ddc_brightness, a.ddc_contrast);
         }
     } else if (a.auto_overlay) {
+        parts_.ddc->stand_down();
         parts_.auto_overlay->apply_now(a.overlay_dark_level, a.overlay_bright_level);
         parts_.manual_overlay->drive_off_now();
     } else {
+        parts_.ddc->stand_down();
         parts_.manual_overlay->apply_now(a.overlay_opacity);
         parts_.auto_overlay->drive_off_now();
     }

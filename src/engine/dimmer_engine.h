@@ -13,7 +13,8 @@ public:
     void run_cycle();
 
     [[nodiscard]] const SharedSettings& active() const { return active_; }
-    // True while a mode that follows the picture is selected; such a mode needs every cycle.
+    // True while a mode that follows the picture is selected, or the monitors' brightness is
+    // still on its way to the picture's level; either needs every cycle.
     [[nodiscard]] bool follows_picture() const;
     SettingsReceiver& receiver() { return receiver_; }
 

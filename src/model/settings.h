@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "model/channel.h"
 
@@ -26,6 +28,9 @@ struct Settings {
     bool blue_light_enabled = false;
     bool start_with_windows = false;
     bool minimize_to_tray = false;
+    // The monitors DDC/CI leaves alone, by their stable identity (`MonitorReport::key`): ASCII
+    // text without ',', ';', '=' or '|'.
+    std::vector<std::string> ddc_excluded_monitors{};
 
     bool operator==(const Settings&) const = default;
 };

@@ -55,6 +55,22 @@ public:
     void manual_tick(float b, float c) override { log_.add("ddc.manual_tick(" + num(b) + "," + num(c) + ")"); }
     void auto_apply_now(float d, float b) override { log_.add("ddc.auto_apply_now(" + num(d) + "," + num(b) + ")"); }
     void auto_tick(float d, float b) override { log_.add("ddc.auto_tick(" + num(d) + "," + num(b) + ")"); }
+    void stand_down() override { log_.add("ddc.stand_down"); }
+    void set_excluded(const std::vector<std::string>& keys) override {
+        std::string list;
+        for (const auto& k : keys) list += (list.empty() ? "" : ",") + k;
+        log_.add("ddc.set_excluded(" + list + ")");
+    }
+    std::optional<std::vector<MonitorReport>> poll() override {
+        auto r = std::move(next_report);
+        next_report.reset();
+        return r;
+    }
+    bool settling() const override { return settling_now; }
+
+    // What the next poll hands to the engine, and what settling says.
+    std::optional<std::vector<MonitorReport>> next_report;
+    bool settling_now = false;
 
 private:
     static std::string num(float v) { return std::to_string(static_cast<int>(v)); }
@@ -78,6 +94,7 @@ struct FakeEngine {
     FakeSurface* automatic = nullptr;
     FakeSurface* warmth = nullptr;
     FakeSampler* sampler = nullptr;
+    FakeDdcControl* ddc = nullptr;
     SettingsSender sender;
     std::unique_ptr<DimmerEngine> engine;
 
@@ -98,7 +115,14 @@ struct FakeEngine {
         parts.auto_overlay = std::make_unique<AutoOverlay>(
             std::move(auto_surface), SceneSampler{parts.sampler.get(), 1920, 1080});
         parts.warmth_filter = std::make_unique<WarmthFilter>(std::move(warmth_surface));
-        parts.ddc = std::make_unique<FakeDdcControl>(log);
+        auto fake_ddc = std::make_unique<FakeDdcControl>(log);
+        ddc = fake_ddc.get();
+        parts.ddc = std::move(fake_ddc);
+        parts.report_monitors = [this](const std::vector<MonitorReport>& r) {
+            std::string names;
+            for (const auto& m : r) names += (names.empty() ? "" : ",") + m.name;
+            log.add("report(" + names + ")");
+        };
         parts.registration = std::make_unique<FakeRegistration>(log);
         parts.save_settings = [this](const PersistedSettings& s) {
             log.add(std::string("save(") + (s.start_with_windows ? "true" : "false") + "," +

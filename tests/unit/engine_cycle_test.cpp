@@ -137,7 +137,8 @@ TEST(EngineCycle, ApplyNowPassOrderForEachMethod) {
         s.force_apply = true;
         s.overlay_opacity = 30;
         f.send(s);
-        EXPECT_EQ(f.cycle(), (Calls{"warmth.hide", "manual.show(76)", "auto.hide"}));
+        EXPECT_EQ(f.cycle(),
+                  (Calls{"warmth.hide", "ddc.stand_down", "manual.show(76)", "auto.hide"}));
     }
     {
         SCOPED_TRACE("automatic overlay");
@@ -146,8 +147,8 @@ TEST(EngineCycle, ApplyNowPassOrderForEachMethod) {
         SharedSettings s;
         s.auto_overlay = true;
         f.send(s);
-        EXPECT_EQ(f.cycle(), (Calls{"warmth.hide", "sample(1920x1080)", "auto.show(102)",
-                                    "manual.hide", "sample(1920x1080)"}));
+        EXPECT_EQ(f.cycle(), (Calls{"warmth.hide", "ddc.stand_down", "sample(1920x1080)",
+                                    "auto.show(102)", "manual.hide", "sample(1920x1080)"}));
     }
     {
         SCOPED_TRACE("manual DDC/CI");
@@ -229,4 +230,49 @@ TEST(EngineCycle, SliderOfTheOtherMethodChangesNothing) {
     s.ddc_brightness = 99;
     f.send(s);
     EXPECT_EQ(f.cycle(), Calls{});
+}
+
+TEST(EngineCycle, TheMonitorsReportGoesToTheWindowBeforeTheTick) {
+    FakeEngine f = settled();
+    SharedSettings s;
+    s.dim_mode = DimMode::DdcCi;
+    f.send(s);
+    f.cycle();
+    MonitorReport a;
+    a.name = "A";
+    MonitorReport b;
+    b.name = "B";
+    f.ddc->next_report = std::vector<MonitorReport>{a, b};
+    EXPECT_EQ(f.cycle(), (Calls{"report(A,B)", "ddc.manual_tick(50,50)"}));
+    EXPECT_EQ(f.cycle(), (Calls{"ddc.manual_tick(50,50)"}));  // nothing new, nothing reported
+}
+
+TEST(EngineCycle, TheMonitorsToLeaveOutFollowTheSettingsOnlyWhenTheyChange) {
+    FakeEngine f;
+    EXPECT_EQ(f.log.calls.front(), "ddc.set_excluded()");  // the start-up settings
+    SharedSettings s;
+    f.send(s);
+    EXPECT_EQ(f.cycle(), (Calls{"manual.hide"}));
+    s.ddc_excluded_monitors = {"edid:AAA-0001-00000001", "path:x"};
+    f.send(s);
+    s.overlay_opacity = 30;  // the same list again with another change
+    f.send(s);
+    EXPECT_EQ(f.cycle(), (Calls{"ddc.set_excluded(edid:AAA-0001-00000001,path:x)",
+                                "manual.show(76)"}));
+    s.ddc_excluded_monitors.clear();
+    f.send(s);
+    EXPECT_EQ(f.cycle(), (Calls{"ddc.set_excluded()"}));
+}
+
+TEST(EngineCycle, KeepsCyclingWhileTheMonitorsBrightnessIsOnItsWay) {
+    FakeEngine f = settled();
+    f.ddc->settling_now = true;
+    EXPECT_FALSE(f.engine->follows_picture());  // the overlay is in use: the monitors rest
+    SharedSettings s;
+    s.dim_mode = DimMode::DdcCi;
+    f.send(s);
+    f.cycle();
+    EXPECT_TRUE(f.engine->follows_picture());
+    f.ddc->settling_now = false;
+    EXPECT_FALSE(f.engine->follows_picture());
 }
