@@ -52,7 +52,8 @@ DdcProbe probe_display(std::optional<DdcDisplay> display) {
     return probe;
 }
 
-std::vector<DdcDisplay> merge_paths(std::vector<DdcDisplay> system, std::vector<DdcDisplay> vendor) {
+std::vector<DdcDisplay> merge_paths(std::vector<DdcDisplay> system,
+                                    std::vector<DdcDisplay> vendor) {
     std::vector<bool> matched(system.size(), false);
     std::vector<DdcDisplay> merged = std::move(system);
     for (DdcDisplay& d : vendor) {

@@ -11,7 +11,7 @@
 #include "ddc/monitor_worker.h"
 
 class DisplayScanner {
-public:
+  public:
     enum class Mode : std::uint8_t { Thread, Stepped };
 
     // `done` is called on the scanner's thread after each scan, never after the scanner has
@@ -34,7 +34,7 @@ public:
     // Stepped mode: scans if a scan is due at `now`, on the caller's thread.
     void step(DdcTime now);
 
-private:
+  private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
 };

@@ -53,9 +53,9 @@ EdidInfo parse_edid(std::span<const std::uint8_t> edid) {
     info.valid = true;
     info.manufacturer = manufacturer(edid);
     info.product_code = static_cast<std::uint16_t>(edid[10] | (edid[11] << 8));
-    info.serial = static_cast<std::uint32_t>(edid[12]) | (static_cast<std::uint32_t>(edid[13]) << 8) |
-                  (static_cast<std::uint32_t>(edid[14]) << 16) |
-                  (static_cast<std::uint32_t>(edid[15]) << 24);
+    info.serial =
+        static_cast<std::uint32_t>(edid[12]) | (static_cast<std::uint32_t>(edid[13]) << 8) |
+        (static_cast<std::uint32_t>(edid[14]) << 16) | (static_cast<std::uint32_t>(edid[15]) << 24);
     info.serial_text = descriptor_text(edid, SERIAL_TEXT_TAG);
     info.name = descriptor_text(edid, MONITOR_NAME_TAG);
     return info;

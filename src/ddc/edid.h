@@ -14,9 +14,9 @@ struct EdidInfo {
     bool valid = false;        // header and checksum right; nothing else is set otherwise
     std::string manufacturer;  // three letters, "?" for a letter out of range
     std::uint16_t product_code = 0;
-    std::uint32_t serial = 0;     // the 32-bit serial number, 0 when the maker gave none
-    std::string serial_text;      // the serial number descriptor, empty without one
-    std::string name;             // the monitor name descriptor, empty without one
+    std::uint32_t serial = 0;  // the 32-bit serial number, 0 when the maker gave none
+    std::string serial_text;   // the serial number descriptor, empty without one
+    std::string name;          // the monitor name descriptor, empty without one
 };
 
 [[nodiscard]] EdidInfo parse_edid(std::span<const std::uint8_t> edid);

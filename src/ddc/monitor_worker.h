@@ -42,7 +42,7 @@ struct MonitorState {
 // and when. Reads come before writes (a read tells what need not be written); brightness and
 // contrast take turns when both wait to be written.
 class TransferPlan {
-public:
+  public:
     // The value to bring the monitor to; `pace` is the least time from the start of one write
     // to the start of the next. A new target is tried at once, whatever failed before.
     void set_target(VcpCode code, std::uint16_t value, DdcSpan pace);
@@ -70,7 +70,7 @@ public:
     [[nodiscard]] MonitorState state() const;
     [[nodiscard]] std::optional<std::uint16_t> target(VcpCode code) const;
 
-private:
+  private:
     struct Feature {
         std::optional<std::uint16_t> target;
         std::optional<std::uint16_t> known;
@@ -82,14 +82,10 @@ private:
         int read_failures = 0;
         DdcTime read_retry_at{};
 
-        [[nodiscard]] bool write_wanted() const {
-            return target && (rewrite || known != target);
-        }
+        [[nodiscard]] bool write_wanted() const { return target && (rewrite || known != target); }
     };
     Feature& of(VcpCode code) { return features_[code == VcpCode::Brightness ? 0 : 1]; }
-    const Feature& of(VcpCode code) const {
-        return features_[code == VcpCode::Brightness ? 0 : 1];
-    }
+    const Feature& of(VcpCode code) const { return features_[code == VcpCode::Brightness ? 0 : 1]; }
     [[nodiscard]] DdcTime write_allowed_at(const Feature& f) const;
 
     std::array<Feature, 2> features_;
@@ -101,7 +97,7 @@ private:
 // A monitor's display and its plan, worked by a thread of its own (or, for tests, stepped by
 // the caller). Every method returns at once, whatever the monitor is doing.
 class MonitorWorker {
-public:
+  public:
     enum class Mode : std::uint8_t { Thread, Stepped };
 
     // `news` is called on the worker's thread after each transfer ends, never after the worker
@@ -127,7 +123,7 @@ public:
     // Stepped mode: makes every transfer due at `now`, on the caller's thread.
     void step(DdcTime now);
 
-private:
+  private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
 };

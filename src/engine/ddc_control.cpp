@@ -166,12 +166,13 @@ DdcControllers::DdcControllers(DisplayEnumerator enumerate, SceneSampler scene,
       options_(std::move(options)),
       news_(std::make_shared<std::atomic<bool>>(true)),
       automatic_(scene),
-      monitors_(std::move(enumerate),
-                [news = news_, wake = options_.wake] {
-                    news->store(true);
-                    if (wake) wake();
-                },
-                options_.threads) {
+      monitors_(
+          std::move(enumerate),
+          [news = news_, wake = options_.wake] {
+              news->store(true);
+              if (wake) wake();
+          },
+          options_.threads) {
     monitors_.scan_now();
 }
 

@@ -48,7 +48,7 @@ struct DdcOptions {
 // The monitors the engine reaches: one worker each, in the order of the latest scan, and
 // which of them the settings leave out.
 class DdcMonitors {
-public:
+  public:
     DdcMonitors(DisplayEnumerator enumerate, std::function<void()> news, bool threads);
 
     void scan_now() { scanner_.scan_now(); }
@@ -75,7 +75,7 @@ public:
     // Stepped mode: the scan and every transfer due at `now`.
     void step(DdcTime now);
 
-private:
+  private:
     struct Slot {
         MonitorIdentity identity;
         std::unique_ptr<MonitorWorker> worker;
@@ -94,7 +94,7 @@ private:
 };
 
 class ManualDdcController {
-public:
+  public:
     explicit ManualDdcController(float brightness = 50.0f, float contrast = 50.0f)
         : brightness_(brightness), contrast_(contrast) {}
 
@@ -108,13 +108,13 @@ public:
     [[nodiscard]] float brightness() const { return brightness_; }
     [[nodiscard]] float contrast() const { return contrast_; }
 
-private:
+  private:
     float brightness_;
     float contrast_;
 };
 
 class AutoDdcController {
-public:
+  public:
     explicit AutoDdcController(SceneSampler scene) : scene_(scene) {}
 
     // Samples the picture and takes its level at once; every monitor reads its brightness
@@ -130,7 +130,7 @@ public:
     [[nodiscard]] float level() const { return level_; }
     [[nodiscard]] bool settling() const { return level_ != target_; }
 
-private:
+  private:
     void sample(float dark_level, float bright_level);
 
     SceneSampler scene_;
@@ -141,7 +141,7 @@ private:
 
 // Both controllers over the monitors, as the engine drives them.
 class DdcControllers final : public DdcControl {
-public:
+  public:
     // Starts looking for monitors at once, away from the engine.
     DdcControllers(DisplayEnumerator enumerate, SceneSampler scene, DdcAvailable ddc_available,
                    DdcOptions options = {});
@@ -171,7 +171,7 @@ public:
     // Without threads (tests): the scan and the transfers due at `now`.
     void step(DdcTime now) { monitors_.step(now); }
 
-private:
+  private:
     enum class Active : std::uint8_t { None, Manual, Auto };
 
     void publish_availability(bool found);

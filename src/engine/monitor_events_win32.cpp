@@ -78,7 +78,7 @@ LRESULT CALLBACK listener_proc(HWND window, UINT message, WPARAM w, LPARAM l) {
 }
 
 class Win32MonitorEventsWindow final : public MonitorEventsWindow {
-public:
+  public:
     explicit Win32MonitorEventsWindow(MonitorEvents events)
         : listener_(std::make_unique<Listener>(Listener{std::move(events), {}})) {
         const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -88,9 +88,9 @@ public:
         wc.lpszClassName = CLASS_NAME;
         RegisterClassW(&wc);  // fails harmlessly when the class exists
         // A top-level window, never shown: broadcasts reach top-level windows only.
-        window_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, CLASS_NAME, nullptr,
-                                  WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance,
-                                  listener_.get());
+        window_ =
+            CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, CLASS_NAME, nullptr, WS_POPUP, 0,
+                            0, 0, 0, nullptr, nullptr, instance, listener_.get());
         if (!window_) return;
 
         DEV_BROADCAST_DEVICEINTERFACE_W filter{};
@@ -101,11 +101,11 @@ public:
         power_ = RegisterPowerSettingNotification(window_, &CONSOLE_DISPLAY_STATE,
                                                   DEVICE_NOTIFY_WINDOW_HANDLE);
         const SystemLibrary wts = SystemLibrary::load(L"wtsapi32.dll");
-        if (const auto reg = wts.function<RegisterSessionNotificationFn>(
-                "WTSRegisterSessionNotification")) {
+        if (const auto reg =
+                wts.function<RegisterSessionNotificationFn>("WTSRegisterSessionNotification")) {
             session_ = reg(window_, NOTIFY_FOR_THIS_SESSION_ONLY) != FALSE;
-            unregister_session_ = wts.function<UnregisterSessionNotificationFn>(
-                "WTSUnRegisterSessionNotification");
+            unregister_session_ =
+                wts.function<UnregisterSessionNotificationFn>("WTSUnRegisterSessionNotification");
         }
     }
 
@@ -122,7 +122,7 @@ public:
 
     [[nodiscard]] void* handle() const override { return window_; }
 
-private:
+  private:
     std::unique_ptr<Listener> listener_;
     HWND window_ = nullptr;
     HDEVNOTIFY devices_ = nullptr;

@@ -17,8 +17,8 @@ struct MonitorReport {
     std::uint16_t product_code = 0;
     std::uint32_t serial = 0;
     std::string device_path;
-    bool left_out = false;   // in the settings' set of monitors to leave out
-    bool accepting = true;   // false while a write or read keeps failing ("not accepting changes")
+    bool left_out = false;  // in the settings' set of monitors to leave out
+    bool accepting = true;  // false while a write or read keeps failing ("not accepting changes")
     std::optional<int> brightness;  // the levels known to be on the monitor
     std::optional<int> contrast;
 

@@ -1,10 +1,12 @@
-// The built program at start-up with a stand-in monitor: the probe of the main thread reads the
-// monitor and lets its handle go before the engine opens its own, and nothing is written to the
-// monitor while no DDC/CI mode is selected.
+// The built program at start-up with stand-in monitors: the probe of the main thread reads the
+// first monitor and lets every handle go before the engine looks for the monitors itself; the
+// engine reads each monitor it finds once, and nothing is written to a monitor while no DDC/CI
+// mode is selected.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "support/standin_fixture.h"
@@ -32,7 +34,7 @@ bool wait_for(const std::function<bool()>& condition, DWORD deadline_ms = 30'000
 
 // The program, ended when the test ends.
 class Program {
-public:
+  public:
     Program() {
         const std::wstring path = program_path();
         std::wstring command = L"\"" + path + L"\"";
@@ -53,7 +55,7 @@ public:
         return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
     }
 
-private:
+  private:
     PROCESS_INFORMATION process_{};
     bool started_ = false;
 };
@@ -81,19 +83,31 @@ bool engine_is_cycling() {
 
 }  // namespace
 
-TEST(DdcStartup, TheProbeReadsTheMonitorAndReleasesItBeforeTheEngineOpensItsOwn) {
+TEST(DdcStartup, TheProbeReadsTheFirstMonitorAndTheEngineThenReadsEachOnce) {
     StandinMonitorsFile file("startup");
-    file.set({mc_monitor("Alpha", 70, 55), mc_monitor("Beta", 10, 10)});
+    file.set(
+        {mc_monitor("Alpha", 70, 55), mc_monitor("Beta", 10, 10), nv_monitor("Gamma", 30, 40)});
     Program program;
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(wait_for(engine_is_cycling)) << "the engine did not start";
+    // Main thread: the probe (the other handles released at once, then its own after the
+    // reads). Engine: a handle of its own to each monitor, each read by its own worker, in
+    // whatever order they come.
+    ASSERT_TRUE(wait_for([&] { return vcp_events(file).size() >= 14; }));
     EXPECT_TRUE(program.running());
-
-    // Main thread: probe (reads, the other monitor released at once, then its own handle).
-    // Engine: the manual controller's probe, then the automatic controller's own handle.
-    EXPECT_EQ(vcp_events(file),
-              (Strings{"destroy Beta", "get Alpha 10 ok", "get Alpha 12 ok", "destroy Alpha",
-                       "destroy Beta", "get Alpha 10 ok", "get Alpha 12 ok", "destroy Beta"}));
-    EXPECT_EQ(file.monitor("Alpha").brightness, 70);
-    EXPECT_EQ(file.monitor("Alpha").contrast, 55);
+    const Strings all = vcp_events(file);
+    ASSERT_EQ(all.size(), 14u);
+    EXPECT_EQ(Strings(all.begin(), all.begin() + 5),
+              (Strings{"i2c-read Gamma a0 ok", "destroy Beta", "get Alpha 10 ok", "get Alpha 12 ok",
+                       "destroy Alpha"}));
+    Strings engine(all.begin() + 5, all.end());
+    std::sort(engine.begin(), engine.end());
+    EXPECT_EQ(engine, (Strings{"get Alpha 10 ok", "get Alpha 12 ok", "get Beta 10 ok",
+                               "get Beta 12 ok", "i2c-read Gamma 6e ok", "i2c-read Gamma 6e ok",
+                               "i2c-read Gamma a0 ok", "i2c-write Gamma 6e ok 51 82 01 10 ac",
+                               "i2c-write Gamma 6e ok 51 82 01 12 ae"}));
+    for (const char* name : {"Alpha", "Beta", "Gamma"}) {
+        const StandinMonitor m = file.monitor(name);
+        EXPECT_EQ(m.brightness, name[0] == 'A' ? 70 : name[0] == 'B' ? 10 : 30) << name;
+    }
 }

@@ -52,8 +52,8 @@ TEST(Edid, GivesManufacturerProductSerialAndName) {
     StandinMonitor m;
     m.name = "Beta";
     auto bytes = standin_edid(m);
-    const std::uint8_t serial_text[18] = {0, 0, 0, 0xFF, 0, 'C', 'N', '0', '4', '2', 0x0A,
-                                          ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    const std::uint8_t serial_text[18] = {0,   0,    0,   0xFF, 0,   'C', 'N', '0', '4',
+                                          '2', 0x0A, ' ', ' ',  ' ', ' ', ' ', ' ', ' '};
     std::copy(std::begin(serial_text), std::end(serial_text), bytes.begin() + 72);
     std::uint8_t sum = 0;
     for (int i = 0; i < 127; ++i) sum = static_cast<std::uint8_t>(sum + bytes[i]);
@@ -77,8 +77,8 @@ TEST(MonitorIdentity, KeysComeFromTheEdidElseFromTheDevicePathAndKeepInASettings
         {edid_of("Beta", 0xA0B1, 0x0001E240), "p", "edid:TNB-A0B1-0001E240", "Beta"},
         {edid_of("", 0x1234, 7), "p", "edid:TNB-1234-00000007", "TNB 0x1234"},
         {with_text, "p", "edid:TNB-1234-00000000-CN_42___x", "Beta"},
-        {EdidInfo{}, "\\\\?\\DISPLAY#DEL40F4#5&1&0&UID1#{e6f07b5f}", "path:\\\\?\\DISPLAY#DEL40F4#5&1&0&UID1#{e6f07b5f}",
-         "Generic PnP Monitor"},
+        {EdidInfo{}, "\\\\?\\DISPLAY#DEL40F4#5&1&0&UID1#{e6f07b5f}",
+         "path:\\\\?\\DISPLAY#DEL40F4#5&1&0&UID1#{e6f07b5f}", "Generic PnP Monitor"},
         {EdidInfo{}, "a,b\xC3\xA9", "path:a_b__", "Generic PnP Monitor"},
     };
     for (const auto& c : cases) {
@@ -100,7 +100,8 @@ TEST(MonitorIdentity, TheDeviceInstanceOfAMonitorInterface) {
         {"\\\\?\\#{e6f07b5f}", ""},
         {"", ""},
     };
-    for (const auto& [path, instance] : cases) EXPECT_EQ(device_instance_of(path), instance) << path;
+    for (const auto& [path, instance] : cases)
+        EXPECT_EQ(device_instance_of(path), instance) << path;
 }
 
 TEST(MergePaths, AMonitorReachedBothWaysIsCountedOnceAndTheSecondHandleReleasedAtOnce) {
@@ -116,9 +117,9 @@ TEST(MergePaths, AMonitorReachedBothWaysIsCountedOnceAndTheSecondHandleReleasedA
     vendor.push_back(fake_display(without_edid("nvPlain", journal), DdcBackend::Nvapi));
 
     const auto merged = merge_paths(std::move(system), std::move(vendor));
-    EXPECT_EQ(listed(merged), (Strings{"mcX edid:TNB-1111-00000001", "mcPlain path:path-of-mcPlain",
-                                       "nvY edid:TNB-2222-00000002",
-                                       "nvPlain path:path-of-nvPlain"}));
+    EXPECT_EQ(listed(merged),
+              (Strings{"mcX edid:TNB-1111-00000001", "mcPlain path:path-of-mcPlain",
+                       "nvY edid:TNB-2222-00000002", "nvPlain path:path-of-nvPlain"}));
     EXPECT_EQ(*journal, (Strings{"release nvX"}));
     EXPECT_EQ(merged[0].backend(), DdcBackend::MonitorConfiguration);
 }
@@ -136,9 +137,8 @@ TEST(MergePaths, TwinsAreMatchedOneToOneAndToldApart) {
         vendor.push_back(fake_display(with_edid(name, twin, journal), DdcBackend::Nvapi));
     }
     const auto merged = merge_paths(std::move(system), std::move(vendor));
-    EXPECT_EQ(listed(merged),
-              (Strings{"mc1 edid:TNB-3333-00000000", "mc2 edid:TNB-3333-00000000#2",
-                       "nv3 edid:TNB-3333-00000000#3"}));
+    EXPECT_EQ(listed(merged), (Strings{"mc1 edid:TNB-3333-00000000", "mc2 edid:TNB-3333-00000000#2",
+                                       "nv3 edid:TNB-3333-00000000#3"}));
     EXPECT_EQ(*journal, (Strings{"release nv1", "release nv2"}));
 }
 

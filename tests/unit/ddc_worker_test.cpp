@@ -31,8 +31,8 @@ constexpr VcpCode C = VcpCode::Contrast;
 }  // namespace
 
 TEST(RetryDelay, GrowsThenStaysAtTenSeconds) {
-    const std::vector<std::pair<int, DdcSpan>> cases = {
-        {1, 100ms}, {2, 500ms}, {3, 2s}, {4, 10s}, {5, 10s}, {40, 10s}};
+    const std::vector<std::pair<int, DdcSpan>> cases = {{1, 100ms}, {2, 500ms}, {3, 2s},
+                                                        {4, 10s},   {5, 10s},   {40, 10s}};
     for (const auto& [failures, delay] : cases) EXPECT_EQ(retry_delay(failures), delay) << failures;
 }
 
@@ -191,7 +191,7 @@ TEST(TransferPlan, AFreshHandleTriesAgainAtOnce) {
 namespace {
 
 class GatedMonitor {
-public:
+  public:
     // Transfers wait here while the gate is closed.
     void close() {
         std::lock_guard lock(mutex_);
@@ -224,7 +224,7 @@ public:
         log_.push_back(what);
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     bool open_ = true;
@@ -233,7 +233,7 @@ private:
 };
 
 class GatedChannel final : public VcpChannel {
-public:
+  public:
     explicit GatedChannel(std::shared_ptr<GatedMonitor> m) : m_(std::move(m)) {}
     ~GatedChannel() override { m_->note("release"); }
     VcpReadResult read(VcpCode code) override {
@@ -246,7 +246,7 @@ public:
         return DdcDone{};
     }
 
-private:
+  private:
     std::shared_ptr<GatedMonitor> m_;
 };
 

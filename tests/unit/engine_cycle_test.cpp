@@ -257,8 +257,8 @@ TEST(EngineCycle, TheMonitorsToLeaveOutFollowTheSettingsOnlyWhenTheyChange) {
     f.send(s);
     s.overlay_opacity = 30;  // the same list again with another change
     f.send(s);
-    EXPECT_EQ(f.cycle(), (Calls{"ddc.set_excluded(edid:AAA-0001-00000001,path:x)",
-                                "manual.show(76)"}));
+    EXPECT_EQ(f.cycle(),
+              (Calls{"ddc.set_excluded(edid:AAA-0001-00000001,path:x)", "manual.show(76)"}));
     s.ddc_excluded_monitors.clear();
     f.send(s);
     EXPECT_EQ(f.cycle(), (Calls{"ddc.set_excluded()"}));

@@ -16,34 +16,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Writes to one monitor's feature as the stand-in logged them: "<value> ok|fail".
-struct Write {
-    std::int64_t start_us;
-    std::int64_t end_us;
-    int value;
-    bool ok;
-};
-
-std::vector<Write> writes(const StandinMonitorsFile& file, const std::string& monitor,
-                          const std::string& code = "10") {
-    std::vector<Write> out;
-    for (const auto& e : file.events(monitor)) {
-        if (e.event == "set" && e.details.size() == 3 && e.details[0] == code) {
-            out.push_back({e.start_us, e.end_us, std::stoi(e.details[1]), e.details[2] == "ok"});
-        }
-        // The NVAPI path: a Set VCP Feature request on the bus ("03" opcode, code, high, low).
-        if (e.event == "i2c-write" && e.details.size() >= 8 && e.details[0] == "6e" &&
-            e.details[4] == "03" && e.details[5] == code) {
-            const int value = std::stoi(e.details[6], nullptr, 16) * 256 +
-                              std::stoi(e.details[7], nullptr, 16);
-            out.push_back({e.start_us, e.end_us, value, e.details[1] == "ok"});
-        }
-    }
-    return out;
+std::vector<StandinWrite> writes(const StandinMonitorsFile& file, const std::string& monitor,
+                                 const std::string& code = "10") {
+    return standin_writes(file, monitor, code);
 }
 
 class DdcControlStandins : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const HMODULE nvapi = LoadLibraryExW(L"nvapi64.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
         ASSERT_NE(nvapi, nullptr) << "run in the prefix with the stand-in monitors";
@@ -59,10 +38,9 @@ protected:
         const std::size_t expected = file.monitors().size();
         ASSERT_TRUE(cycle_until([&] {
             return report.size() == expected &&
-                   std::all_of(report.begin(), report.end(),
-                               [](const MonitorReport& r) {
-                                   return r.brightness.has_value() && r.contrast.has_value();
-                               });
+                   std::all_of(report.begin(), report.end(), [](const MonitorReport& r) {
+                       return r.brightness.has_value() && r.contrast.has_value();
+                   });
         }));
     }
 
@@ -114,7 +92,8 @@ StandinMonitor delayed(StandinMonitor m, int ms) {
 }  // namespace
 
 TEST_F(DdcControlStandins, EveryMonitorOnBothPathsTakesTheSliders) {
-    file.set({mc_monitor("Alpha", 20, 20), mc_monitor("Beta", 30, 30), nv_monitor("Gamma", 40, 40)});
+    file.set(
+        {mc_monitor("Alpha", 20, 20), mc_monitor("Beta", 30, 30), nv_monitor("Gamma", 40, 40)});
     start();
     EXPECT_TRUE(available->load());
     file.clear_events();
@@ -185,8 +164,9 @@ TEST_F(DdcControlStandins, AFailedWriteIsTriedAgainAfterGrowingGapsUntilTheMonit
     brightness = 60;
     ASSERT_TRUE(cycle_until([&] { return at("Alpha", 60) && at("Gamma", 60); }));
     cycle_until([&] {
-        return std::all_of(report.begin(), report.end(),
-                           [](const MonitorReport& r) { return r.accepting && r.brightness == 60; });
+        return std::all_of(report.begin(), report.end(), [](const MonitorReport& r) {
+            return r.accepting && r.brightness == 60;
+        });
     });
 
     const auto a = writes(file, "Alpha");
@@ -265,9 +245,8 @@ TEST_F(DdcControlStandins, ALeftOutMonitorIsNotTouched) {
     d->rescan();
     ASSERT_TRUE(cycle_until([&] {
         const auto e = file.events("Alpha");
-        return std::count_if(e.begin(), e.end(), [](const StandinEvent& x) {
-                   return x.event == "get";
-               }) >= 2;
+        return std::count_if(e.begin(), e.end(),
+                             [](const StandinEvent& x) { return x.event == "get"; }) >= 2;
     }));
     brightness = 61;
     ASSERT_TRUE(cycle_until([&] { return at("Alpha", 61); }));

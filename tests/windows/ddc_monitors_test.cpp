@@ -9,6 +9,7 @@
 #include "ddc/ddc_display.h"
 #include "ddc/monitor_identity.h"
 #include "support/standin_fixture.h"
+#include "support/stored_edid.h"
 
 using Strings = std::vector<std::string>;
 
@@ -222,50 +223,6 @@ TEST_F(DdcStandins, EachMonitorIsKnownByItsEdidOrElseByItsDevicePath) {
         EXPECT_EQ(again[i].identity(), displays[i].identity()) << i;
     }
 }
-
-namespace {
-
-// The EDID the system keeps for the primary display's monitor device, as a driver stores it;
-// taken away again at the end. (Wine writes the key anew only when its display settings
-// change.)
-class StoredEdid {
-public:
-    explicit StoredEdid(const std::array<std::uint8_t, 128>& edid) {
-        MONITORINFOEXW info{};
-        info.cbSize = sizeof info;
-        GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
-        DISPLAY_DEVICEW device{};
-        device.cb = sizeof device;
-        if (!EnumDisplayDevicesW(info.szDevice, 0, &device, EDD_GET_DEVICE_INTERFACE_NAME)) return;
-        std::string path;
-        for (const wchar_t* c = device.DeviceID; *c; ++c) path += static_cast<char>(*c);
-        const std::string instance = device_instance_of(path);
-        if (instance.empty()) return;
-        const std::string key =
-            "SYSTEM\\CurrentControlSet\\Enum\\" + instance + "\\Device Parameters";
-        key_ = std::wstring(key.begin(), key.end());
-        HKEY k = nullptr;
-        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
-                            nullptr, &k, nullptr) != ERROR_SUCCESS) {
-            return;
-        }
-        stored_ = RegSetValueExW(k, L"EDID", 0, REG_BINARY, edid.data(),
-                                 static_cast<DWORD>(edid.size())) == ERROR_SUCCESS;
-        RegCloseKey(k);
-    }
-    ~StoredEdid() {
-        if (stored_) RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, key_.c_str(), L"EDID");
-    }
-    StoredEdid(const StoredEdid&) = delete;
-    StoredEdid& operator=(const StoredEdid&) = delete;
-    [[nodiscard]] bool stored() const { return stored_; }
-
-private:
-    std::wstring key_;
-    bool stored_ = false;
-};
-
-}  // namespace
 
 TEST_F(DdcStandins, AMonitorReachedBothWaysIsListedOnceByItsSystemEntry) {
     StandinMonitor twin = nv_monitor("Twin", 50, 50);
