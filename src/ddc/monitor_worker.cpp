@@ -49,6 +49,7 @@ void TransferPlan::rewrite() {
     for (Feature& f : features_) {
         if (!f.target) continue;
         f.rewrite = true;
+        f.declined.reset();
         f.write_failures = 0;
         f.write_retry_at = {};
     }
@@ -100,11 +101,12 @@ std::optional<DdcTime> TransferPlan::next_time() const {
     return next;
 }
 
-void TransferPlan::read_finished(VcpCode code, std::optional<std::uint16_t> value, DdcTime ended) {
+void TransferPlan::read_finished(VcpCode code, std::optional<std::uint16_t> value, DdcTime ended,
+                                 bool unsupported) {
     Feature& f = of(code);
-    f.last_failed = !value;
-    if (value) {
-        f.known = value;
+    f.last_failed = !value && !unsupported;
+    if (value || unsupported) {
+        if (value) f.known = value;
         f.read_wanted = false;
         f.read_failures = 0;
         return;
@@ -114,11 +116,18 @@ void TransferPlan::read_finished(VcpCode code, std::optional<std::uint16_t> valu
 }
 
 void TransferPlan::write_finished(VcpCode code, std::uint16_t value, bool taken, DdcTime started,
-                                  DdcTime ended) {
+                                  DdcTime ended, bool unsupported) {
     Feature& f = of(code);
     last_write_start_ = started;
     last_written_ = code;
-    f.last_failed = !taken;
+    f.last_failed = !taken && !unsupported;
+    if (!taken && unsupported) {
+        f.known.reset();
+        f.rewrite = false;
+        f.write_failures = 0;
+        if (f.target == value) f.declined = value;
+        return;
+    }
     if (taken) {
         f.known = value;
         f.read_wanted = false;  // what a read would tell is known now
@@ -169,19 +178,27 @@ struct MonitorWorker::Shared {
         lock.unlock();
         const DdcTime started = clock();
         std::optional<std::uint16_t> read;
+        bool unsupported = false;
         bool taken = false;
         if (held && t->kind == DdcTransfer::Kind::Read) {
-            if (auto r = read_vcp(*held, t->code); r.ok()) read = r.value().current;
+            const VcpReadResult r = read_vcp(*held, t->code);
+            if (r.ok()) {
+                read = r.value().current;
+            } else {
+                unsupported = r.error().unsupported();
+            }
         } else if (held) {
-            taken = write_vcp(*held, t->code, t->value).ok();
+            const VcpWriteResult w = write_vcp(*held, t->code, t->value);
+            taken = w.ok();
+            unsupported = !taken && w.error().unsupported();
         }
         const DdcTime ended = clock();
         lock.lock();
         display = std::move(held);
         if (t->kind == DdcTransfer::Kind::Read) {
-            plan.read_finished(t->code, read, ended);
+            plan.read_finished(t->code, read, ended, unsupported);
         } else {
-            plan.write_finished(t->code, t->value, taken, started, ended);
+            plan.write_finished(t->code, t->value, taken, started, ended, unsupported);
         }
         if (!stop && news) news();
         return true;

@@ -61,11 +61,13 @@ class TransferPlan {
     // When the next transfer falls due; nothing while there is nothing to do.
     [[nodiscard]] std::optional<DdcTime> next_time() const;
 
-    // The outcome of a transfer `due` gave: a read's value (nothing when it failed), whether a
-    // write was taken, and when the transfer started and ended.
-    void read_finished(VcpCode code, std::optional<std::uint16_t> value, DdcTime ended);
+    // The outcome of a transfer `due` gave: a read's value (nothing when it failed; a monitor
+    // that answered that it lacks the feature is not asked again), whether a write was taken,
+    // and when the transfer started and ended.
+    void read_finished(VcpCode code, std::optional<std::uint16_t> value, DdcTime ended,
+                       bool unsupported = false);
     void write_finished(VcpCode code, std::uint16_t value, bool taken, DdcTime started,
-                        DdcTime ended);
+                        DdcTime ended, bool unsupported = false);
 
     [[nodiscard]] MonitorState state() const;
     [[nodiscard]] std::optional<std::uint16_t> target(VcpCode code) const;
@@ -77,12 +79,16 @@ class TransferPlan {
         bool rewrite = false;
         bool read_wanted = false;
         bool last_failed = false;  // the last transfer of this feature failed
+        // A target the monitor said it has no such feature for: not tried again.
+        std::optional<std::uint16_t> declined;
         int write_failures = 0;
         DdcTime write_retry_at{};
         int read_failures = 0;
         DdcTime read_retry_at{};
 
-        [[nodiscard]] bool write_wanted() const { return target && (rewrite || known != target); }
+        [[nodiscard]] bool write_wanted() const {
+            return target && target != declined && (rewrite || known != target);
+        }
     };
     Feature& of(VcpCode code) { return features_[code == VcpCode::Brightness ? 0 : 1]; }
     const Feature& of(VcpCode code) const { return features_[code == VcpCode::Brightness ? 0 : 1]; }

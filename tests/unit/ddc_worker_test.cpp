@@ -152,6 +152,24 @@ TEST(TransferPlan, ReadsFollowTheSameRuleAndHoldNoWriteBack) {
     EXPECT_EQ(p.state(), (MonitorState{30, 50, true}));
 }
 
+TEST(TransferPlan, AFeatureTheMonitorSaysItLacksIsNotAskedForAgain) {
+    TransferPlan p;
+    p.request_read();
+    p.read_finished(B, 60, T0);
+    p.read_finished(C, std::nullopt, T0, true);
+    EXPECT_EQ(p.next_time(), std::nullopt);
+    EXPECT_EQ(p.state(), (MonitorState{60, std::nullopt, true}));
+
+    // Nor written again for the same target; a new target is tried.
+    p.set_target(C, 55, 100ms);
+    ASSERT_EQ(p.due(T0), write_of(C, 55));
+    p.write_finished(C, 55, false, T0, T0, true);
+    EXPECT_EQ(p.next_time(), std::nullopt);
+    EXPECT_TRUE(p.state().accepting);
+    p.set_target(C, 56, 100ms);
+    EXPECT_EQ(p.due(at(100ms)), write_of(C, 56));
+}
+
 TEST(TransferPlan, RewriteWritesTheTargetsAgainAndNothingWithoutOne) {
     TransferPlan p;
     p.request_read();

@@ -254,3 +254,41 @@ TEST_F(DdcControlStandins, ALeftOutMonitorIsNotTouched) {
     EXPECT_FALSE(file.events("Gamma").empty());  // the scan read its EDID
     for (const auto& e : file.events("Gamma")) EXPECT_EQ(e.details.at(0), "a0") << e.event;
 }
+
+TEST_F(DdcControlStandins, AMonitorWithoutContrastIsNotTakenForOneRefusingChanges) {
+    StandinMonitor alpha = mc_monitor("Alpha", 70, 55);
+    StandinMonitor gamma = nv_monitor("Gamma", 70, 55);
+    alpha.refused = gamma.refused = {0x12};
+    file.set({alpha, gamma});
+    DdcOptions options;
+    d = std::make_unique<DdcControllers>(enumerate_displays, SceneSampler{&sampler, 64, 48},
+                                         available, options);
+    // Both answered the contrast read, saying they have no such feature.
+    const auto asked_contrast = [&](const std::string& name, const std::string& request) {
+        const auto e = file.events(name);
+        return std::any_of(e.begin(), e.end(), [&](const StandinEvent& x) {
+            std::string line = x.event;
+            for (const auto& detail : x.details) line += " " + detail;
+            return line.find(request) != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(cycle_until([&] {
+        return report.size() == 2 && reported("Alpha")->brightness == 70 &&
+               reported("Gamma")->brightness == 70 && asked_contrast("Alpha", "get 12 fail") &&
+               asked_contrast("Gamma", "51 82 01 12");
+    }));
+    // Whatever came after the answers has been taken in by now: the next brightness goes
+    // through both monitors' workers after them.
+    manual = true;
+    brightness = 60;
+    contrast = 55;
+    d->manual_apply_now(60, 55);
+    ASSERT_TRUE(cycle_until([&] {
+        return reported("Alpha")->brightness == 60 && reported("Gamma")->brightness == 60;
+    }));
+    for (const char* name : {"Alpha", "Gamma"}) {
+        EXPECT_EQ(reported(name)->contrast, std::nullopt) << name;
+        EXPECT_TRUE(reported(name)->accepting) << name;
+    }
+    EXPECT_TRUE(ever_refused.empty());
+}
