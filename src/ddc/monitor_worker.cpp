@@ -65,7 +65,7 @@ void TransferPlan::retry_now() {
 }
 
 DdcTime TransferPlan::write_allowed_at(const Feature& f) const {
-    const DdcTime paced = last_write_start_ ? *last_write_start_ + pace_ : DdcTime{};
+    const DdcTime paced = last_write_end_ ? *last_write_end_ + pace_ : DdcTime{};
     return std::max(f.write_retry_at, paced);
 }
 
@@ -115,10 +115,10 @@ void TransferPlan::read_finished(VcpCode code, std::optional<std::uint16_t> valu
     f.read_retry_at = ended + retry_delay(f.read_failures);
 }
 
-void TransferPlan::write_finished(VcpCode code, std::uint16_t value, bool taken, DdcTime started,
-                                  DdcTime ended, bool unsupported) {
+void TransferPlan::write_finished(VcpCode code, std::uint16_t value, bool taken, DdcTime ended,
+                                  bool unsupported) {
     Feature& f = of(code);
-    last_write_start_ = started;
+    last_write_end_ = ended;
     last_written_ = code;
     f.last_failed = !taken && !unsupported;
     if (!taken && unsupported) {
@@ -176,7 +176,6 @@ struct MonitorWorker::Shared {
         if (!t) return false;
         std::optional<DdcDisplay> held = std::move(display);
         lock.unlock();
-        const DdcTime started = clock();
         std::optional<std::uint16_t> read;
         bool unsupported = false;
         bool taken = false;
@@ -198,7 +197,7 @@ struct MonitorWorker::Shared {
         if (t->kind == DdcTransfer::Kind::Read) {
             plan.read_finished(t->code, read, ended, unsupported);
         } else {
-            plan.write_finished(t->code, t->value, taken, started, ended, unsupported);
+            plan.write_finished(t->code, t->value, taken, ended, unsupported);
         }
         if (!stop && news) news();
         return true;

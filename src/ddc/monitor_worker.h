@@ -43,8 +43,10 @@ struct MonitorState {
 // contrast take turns when both wait to be written.
 class TransferPlan {
   public:
-    // The value to bring the monitor to; `pace` is the least time from the start of one write
-    // to the start of the next. A new target is tried at once, whatever failed before.
+    // The value to bring the monitor to; `pace` is the least time from the end of one write to
+    // the start of the next (so that, however long a transfer waits before it reaches the
+    // monitor, the monitor sees at most one write per `pace`). A new target is tried at once,
+    // whatever failed before.
     void set_target(VcpCode code, std::uint16_t value, DdcSpan pace);
     // Nothing more to do: no target, no read (what failed is not tried again).
     void stop();
@@ -63,11 +65,11 @@ class TransferPlan {
 
     // The outcome of a transfer `due` gave: a read's value (nothing when it failed; a monitor
     // that answered that it lacks the feature is not asked again), whether a write was taken,
-    // and when the transfer started and ended.
+    // and when the transfer ended.
     void read_finished(VcpCode code, std::optional<std::uint16_t> value, DdcTime ended,
                        bool unsupported = false);
-    void write_finished(VcpCode code, std::uint16_t value, bool taken, DdcTime started,
-                        DdcTime ended, bool unsupported = false);
+    void write_finished(VcpCode code, std::uint16_t value, bool taken, DdcTime ended,
+                        bool unsupported = false);
 
     [[nodiscard]] MonitorState state() const;
     [[nodiscard]] std::optional<std::uint16_t> target(VcpCode code) const;
@@ -96,7 +98,7 @@ class TransferPlan {
 
     std::array<Feature, 2> features_;
     DdcSpan pace_{};
-    std::optional<DdcTime> last_write_start_;
+    std::optional<DdcTime> last_write_end_;
     VcpCode last_written_ = VcpCode::Contrast;  // so that brightness goes first
 };
 

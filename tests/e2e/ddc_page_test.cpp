@@ -69,7 +69,10 @@ TEST(DdcPageEndToEnd, SlidersStartAtTheMonitorWriteItAndARescanFindsItGone) {
 
     // Pressed on its handle and moved down to 40: every value the slider passed through on the
     // way may be written, its last one is, and the press on the handle itself wrote nothing.
+    // (Under Wine a pointer move now and then does not arrive; a press at 40 afterwards makes
+    // sure the slider ends where the drag meant it to.)
     drag_slider(window, ddc_page.bounds("Brightness: {}%"), 70, 40);
+    press_slider_at(window, ddc_page.bounds("Brightness: {}%"), 40);
     EXPECT_TRUE(pump_until([&] { return file.monitor("Alpha").brightness == 40; }, 10000));
     const std::vector<int> written = writes(file, "10");
     ASSERT_FALSE(written.empty());

@@ -46,7 +46,7 @@ TEST(TransferPlan, ReadsComeFirstThenOnlyWhatDiffersIsWritten) {
     EXPECT_EQ(p.due(T0), read_of(C));
     p.read_finished(C, 40, T0);
     EXPECT_EQ(p.due(T0), write_of(C, 55));  // brightness is already there
-    p.write_finished(C, 55, true, T0, at(5ms));
+    p.write_finished(C, 55, true, at(5ms));
     EXPECT_EQ(p.due(at(1000ms)), std::nullopt);
     EXPECT_EQ(p.next_time(), std::nullopt);
     EXPECT_EQ(p.state(), (MonitorState{70, 55, true}));
@@ -56,17 +56,17 @@ TEST(TransferPlan, TheNewestTargetReplacesOneNotYetWrittenAndWritesKeepThePace) 
     TransferPlan p;
     p.set_target(B, 60, 100ms);
     EXPECT_EQ(p.due(T0), write_of(B, 60));
-    p.write_finished(B, 60, true, T0, at(5ms));
+    p.write_finished(B, 60, true, at(5ms));
     p.set_target(B, 59, 100ms);
     p.set_target(B, 58, 100ms);
-    EXPECT_EQ(p.due(at(99ms)), std::nullopt);
-    EXPECT_EQ(p.next_time(), at(100ms));  // measured from the start of the last write
-    EXPECT_EQ(p.due(at(100ms)), write_of(B, 58));
+    EXPECT_EQ(p.due(at(104ms)), std::nullopt);
+    EXPECT_EQ(p.next_time(), at(105ms));  // measured from the end of the last write
+    EXPECT_EQ(p.due(at(105ms)), write_of(B, 58));
     // The pace is whatever the last target asked for.
-    p.write_finished(B, 58, true, at(100ms), at(105ms));
+    p.write_finished(B, 58, true, at(110ms));
     p.set_target(B, 20, 1s);
-    EXPECT_EQ(p.due(at(1099ms)), std::nullopt);
-    EXPECT_EQ(p.due(at(1100ms)), write_of(B, 20));
+    EXPECT_EQ(p.due(at(1109ms)), std::nullopt);
+    EXPECT_EQ(p.due(at(1110ms)), write_of(B, 20));
 }
 
 TEST(TransferPlan, BrightnessAndContrastTakeTurns) {
@@ -79,7 +79,7 @@ TEST(TransferPlan, BrightnessAndContrastTakeTurns) {
         const auto t = p.due(now);
         ASSERT_TRUE(t);
         done.push_back(*t);
-        p.write_finished(t->code, t->value, true, now, now + 1ms);
+        p.write_finished(t->code, t->value, true, now);
     }
     EXPECT_EQ(done, (std::vector<DdcTransfer>{write_of(B, 10), write_of(C, 51), write_of(B, 12),
                                               write_of(C, 53)}));
@@ -93,14 +93,14 @@ TEST(TransferPlan, AFailedWriteIsTriedAgainAfterGrowingGapsUntilTheMonitorTakesI
     for (int attempt = 0; attempt < 5; ++attempt) {
         ASSERT_EQ(p.due(now), write_of(B, 40)) << attempt;
         const DdcTime ended = now + 50ms;
-        p.write_finished(B, 40, false, now, ended);
+        p.write_finished(B, 40, false, ended);
         EXPECT_FALSE(p.state().accepting);
         EXPECT_EQ(p.due(*p.next_time() - 1ms), std::nullopt);
         gaps.push_back(*p.next_time() - ended);
         now = *p.next_time();
     }
     EXPECT_EQ(gaps, (std::vector<DdcSpan>{100ms, 500ms, 2s, 10s, 10s}));
-    p.write_finished(B, 40, true, now, now + 50ms);
+    p.write_finished(B, 40, true, now + 50ms);
     EXPECT_TRUE(p.state().accepting);
     EXPECT_EQ(p.state().brightness, 40);
     EXPECT_EQ(p.next_time(), std::nullopt);
@@ -109,26 +109,26 @@ TEST(TransferPlan, AFailedWriteIsTriedAgainAfterGrowingGapsUntilTheMonitorTakesI
 TEST(TransferPlan, ANewTargetIsTriedAtOnceWhateverFailedBefore) {
     TransferPlan p;
     p.set_target(B, 40, 100ms);
-    for (int i = 0; i < 3; ++i) p.write_finished(B, 40, false, T0, T0);  // next try in 2 s
+    for (int i = 0; i < 3; ++i) p.write_finished(B, 40, false, T0);  // next try in 2 s
     p.set_target(B, 41, 100ms);
     EXPECT_EQ(p.due(at(100ms)), write_of(B, 41));
     EXPECT_FALSE(p.state().accepting);  // until the monitor takes something
 
     // A write that fails after the target moved on does not hold the new target back.
-    p.write_finished(B, 41, true, at(100ms), at(100ms));
+    p.write_finished(B, 41, true, at(100ms));
     p.set_target(B, 42, 100ms);
     ASSERT_EQ(p.due(at(200ms)), write_of(B, 42));
     p.set_target(B, 43, 100ms);
-    p.write_finished(B, 42, false, at(200ms), at(250ms));
-    EXPECT_EQ(p.due(at(300ms)), write_of(B, 43));
+    p.write_finished(B, 42, false, at(250ms));
+    EXPECT_EQ(p.due(at(350ms)), write_of(B, 43));
 }
 
 TEST(TransferPlan, WhatAFailedWriteLeftOnTheMonitorIsUnknown) {
     TransferPlan p;
     p.set_target(B, 70, 100ms);
-    p.write_finished(B, 70, true, T0, T0);
+    p.write_finished(B, 70, true, T0);
     p.set_target(B, 20, 100ms);
-    p.write_finished(B, 20, false, at(100ms), at(100ms));
+    p.write_finished(B, 20, false, at(100ms));
     EXPECT_EQ(p.state().brightness, std::nullopt);
     p.set_target(B, 70, 100ms);  // back where the monitor was before: written all the same
     EXPECT_EQ(p.due(at(200ms)), write_of(B, 70));
@@ -147,7 +147,7 @@ TEST(TransferPlan, ReadsFollowTheSameRuleAndHoldNoWriteBack) {
     // A target written meanwhile makes the read needless.
     p.set_target(B, 30, 100ms);
     EXPECT_EQ(p.due(at(200ms)), write_of(B, 30));
-    p.write_finished(B, 30, true, at(200ms), at(200ms));
+    p.write_finished(B, 30, true, at(200ms));
     EXPECT_EQ(p.next_time(), std::nullopt);
     EXPECT_EQ(p.state(), (MonitorState{30, 50, true}));
 }
@@ -163,7 +163,7 @@ TEST(TransferPlan, AFeatureTheMonitorSaysItLacksIsNotAskedForAgain) {
     // Nor written again for the same target; a new target is tried.
     p.set_target(C, 55, 100ms);
     ASSERT_EQ(p.due(T0), write_of(C, 55));
-    p.write_finished(C, 55, false, T0, T0, true);
+    p.write_finished(C, 55, false, T0, true);
     EXPECT_EQ(p.next_time(), std::nullopt);
     EXPECT_TRUE(p.state().accepting);
     p.set_target(C, 56, 100ms);
@@ -181,7 +181,7 @@ TEST(TransferPlan, RewriteWritesTheTargetsAgainAndNothingWithoutOne) {
     EXPECT_EQ(p.due(T0), std::nullopt);  // the monitor holds it
     p.rewrite();
     EXPECT_EQ(p.due(T0), write_of(B, 70));
-    p.write_finished(B, 70, true, T0, T0);
+    p.write_finished(B, 70, true, T0);
     EXPECT_EQ(p.next_time(), std::nullopt);
 }
 
@@ -189,7 +189,7 @@ TEST(TransferPlan, AfterStopNothingIsTriedAgain) {
     TransferPlan p;
     p.set_target(B, 40, 100ms);
     p.request_read();
-    p.write_finished(B, 40, false, T0, T0);
+    p.write_finished(B, 40, false, T0);
     p.read_finished(C, std::nullopt, T0);
     p.stop();
     EXPECT_EQ(p.next_time(), std::nullopt);
@@ -199,7 +199,7 @@ TEST(TransferPlan, AfterStopNothingIsTriedAgain) {
 TEST(TransferPlan, AFreshHandleTriesAgainAtOnce) {
     TransferPlan p;
     p.set_target(B, 40, 100ms);
-    for (int i = 0; i < 4; ++i) p.write_finished(B, 40, false, T0, T0);
+    for (int i = 0; i < 4; ++i) p.write_finished(B, 40, false, T0);
     p.retry_now();
     EXPECT_EQ(p.due(at(100ms)), write_of(B, 40));
 }
