@@ -49,6 +49,7 @@ public:
         for (int f = 0; f < 30 * 3600; ++f) noise_.push_back(static_cast<int>(next() % 13) - 6);
     }
     Rgb sample_color(int, int) override {
+        if (still) return Rgb{255, 255, 255};
         const double t = now_s() - start_;
         const int frame = static_cast<int>(t * 30);
         if (frame % 150 < 2) return Rgb{255, 255, 255};  // a flash every five seconds
@@ -59,6 +60,8 @@ public:
         const auto g = static_cast<std::uint8_t>(grey);
         return Rgb{g, g, g};
     }
+
+    bool still = false;  // the video ends on a white picture that stays
 
 private:
     struct Scene {
@@ -111,17 +114,22 @@ int wmain(int argc, wchar_t** argv) {
     alpha.delay_ms = transfer_ms;
     file.set({alpha});
 
-    auto available = std::make_shared<std::atomic<bool>>(false);
+    bool available = false;
     Video video(now_s());
-    DdcControllers ddc(enumerate_displays, SceneSampler{&video, 1920, 1080}, available);
+    const CaptureArea area{1920, 1080};
+    DdcControllers ddc(enumerate_displays, SceneSampler{&video, &area},
+                       [&available](const EngineReport& report) {
+                           if (const auto* found = std::get_if<DdcAvailabilityFound>(&report)) {
+                               available = found->available;
+                           }
+                       });
     // The stand-in is found and its levels known.
-    ddc.rescan();
     const double found_by = now_s() + 10;
-    while (!available->load() && now_s() < found_by) {
-        ddc.manual_tick(50, 50);
+    while (!available && now_s() < found_by) {
+        (void)ddc.poll();
         Sleep(10);
     }
-    if (!available->load()) {
+    if (!available) {
         std::fprintf(stderr, "no stand-in monitor: run in the DDC/CI tests' prefix\n");
         return 1;
     }
@@ -133,13 +141,23 @@ int wmain(int argc, wchar_t** argv) {
     ddc.auto_apply_now(80, 20);
     std::size_t ticks = 0;
     while (now_s() - start < seconds) {
+        (void)ddc.poll();
         ddc.auto_tick(80, 20);
         ++ticks;
         Sleep(10);
     }
     const double played = now_s() - start;
-    settle(file);
     const auto auto_sets = sets_of(file);
+    // Then the picture stays white: the brightness settles on the bright-scene level.
+    video.still = true;
+    const double still_start = now_s();
+    while (now_s() - still_start < 8) {
+        (void)ddc.poll();
+        ddc.auto_tick(80, 20);
+        Sleep(10);
+    }
+    settle(file);
+    const auto settled_sets = sets_of(file);
     std::map<std::string, int> values;
     for (const auto& e : auto_sets) ++values[e.details.at(1)];
 
@@ -153,6 +171,7 @@ int wmain(int argc, wchar_t** argv) {
     while (slider > 20) {
         const double t = now_s() - drag_start;
         slider = std::max(20.0f, 70.0f - static_cast<float>(t) * 50.0f);
+        (void)ddc.poll();
         ddc.manual_tick(std::round(slider), 50);
         Sleep(16);
     }
@@ -163,8 +182,8 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("  writes: %zu (%.0f a minute), %zu distinct values, at most %zu in one second\n",
                 auto_sets.size(), static_cast<double>(auto_sets.size()) * 60.0 / played,
                 values.size(), busiest_second(auto_sets));
-    std::printf("  last value written: %s\n",
-                auto_sets.empty() ? "-" : auto_sets.back().details.at(1).c_str());
+    std::printf("  then a still white picture: last value written %s (its level is 20)\n",
+                settled_sets.empty() ? "-" : settled_sets.back().details.at(1).c_str());
     std::printf("manual, a one-second drag from 70 to 20: %zu writes, last %s\n", drag_sets.size(),
                 drag_sets.empty() ? "-" : drag_sets.back().details.at(1).c_str());
     std::printf("  at most %zu in one second\n", busiest_second(drag_sets));

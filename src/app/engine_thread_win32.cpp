@@ -45,14 +45,22 @@ void build_and_run_engine(EngineStartup& startup) {
     if (startup.started) startup.started();
 
     // The system's notices arrive on this thread, in the engine's waits.
-    (void)listen_to_system({[&engine] { engine.screens_changed(); },
-                            [&engine] { engine.resumed(); },
-                            [&engine] { engine.session_ending(); }});
+    SystemEvents events;
+    events.screens_changed = [&engine] { engine.screens_changed(); };
+    events.devices_changed = [&engine] { engine.devices_changed(); };
+    events.resumed = [&engine] { engine.resumed(); };
+    events.display_on = [&engine] { engine.monitors_woke(); };
+    events.session_ending = [&engine] { engine.session_ending(); };
+    (void)listen_to_system(std::move(events));
 
-    // The monitor controllers: the manual one probes the first display, then the automatic
-    // one opens a handle of its own to it and samples the picture through the same sampler.
-    engine.attach_ddc(std::make_unique<DdcControllers>(
-        enumerate_displays, SceneSampler{sampler, capture_area}, std::move(startup.report)));
+    // The monitor control: it looks for the monitors on a thread of its own and gives each a
+    // worker, whose news wakes the engine; Auto samples the picture through the same sampler.
+    DdcOptions options;
+    options.wake = [wait = pause.get()] { wait->wake(); };
+    engine.attach_ddc(std::make_unique<DdcControllers>(enumerate_displays,
+                                                       SceneSampler{sampler, capture_area},
+                                                       std::move(startup.report),
+                                                       std::move(options)));
 
     run_engine_loop(engine, *pause);
 }

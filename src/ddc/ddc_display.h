@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ddc/monitor_identity.h"
 #include "ddc/vcp.h"
 #include "ddc/vcp_channel.h"
 
@@ -19,8 +20,9 @@ enum class DdcBackend : std::uint8_t { MonitorConfiguration, Nvapi };
 // destroyed; movable, not copyable. Used by one thread at a time.
 class DdcDisplay {
 public:
-    DdcDisplay(DdcBackend backend, std::string description, std::unique_ptr<VcpChannel> channel)
-        : backend_(backend), description_(std::move(description)), channel_(std::move(channel)) {}
+    // Without an identity, the description stands for one (as a device path would).
+    DdcDisplay(DdcBackend backend, std::string description, std::unique_ptr<VcpChannel> channel,
+               MonitorIdentity identity = {});
     DdcDisplay(DdcDisplay&&) noexcept = default;
     DdcDisplay& operator=(DdcDisplay&&) noexcept = default;
     DdcDisplay(const DdcDisplay&) = delete;
@@ -30,6 +32,8 @@ public:
     [[nodiscard]] DdcBackend backend() const { return backend_; }
     // Free text naming the monitor; the program never shows it.
     [[nodiscard]] const std::string& description() const { return description_; }
+    [[nodiscard]] const MonitorIdentity& identity() const { return identity_; }
+    [[nodiscard]] MonitorIdentity& identity() { return identity_; }
 
     VcpReadResult read(VcpCode code);
     VcpWriteResult write(VcpCode code, std::uint16_t value);
@@ -38,6 +42,7 @@ private:
     DdcBackend backend_;
     std::string description_;
     std::unique_ptr<VcpChannel> channel_;
+    MonitorIdentity identity_;
 };
 
 inline VcpReadResult read_vcp(DdcDisplay& display, VcpCode code) {
@@ -66,11 +71,18 @@ void read_levels(DdcProbe& probe);
 // A probe of `display`: the defaults, then the levels read from it.
 [[nodiscard]] DdcProbe probe_display(std::optional<DdcDisplay> display);
 
+// One list of both paths: the Monitor Configuration entries, then the NVAPI entries that are
+// not one of them by their EDID (each such pair counted once, the first entry kept and the
+// other released at once), then twins told apart.
+[[nodiscard]] std::vector<DdcDisplay> merge_paths(std::vector<DdcDisplay> system,
+                                                  std::vector<DdcDisplay> vendor);
+
 // Produces the current list of displays; the platform's is `enumerate_displays`.
 using DisplayEnumerator = std::function<std::vector<DdcDisplay>()>;
 
-// The platform's operations (Windows: Monitor Configuration entries first, then NVAPI).
-// Enumeration never reports an error and sends no VCP request.
+// The platform's operations (Windows: Monitor Configuration entries first, then NVAPI, a
+// monitor reached both ways listed once). Enumeration never reports an error and sends no VCP
+// request.
 [[nodiscard]] std::vector<DdcDisplay> enumerate_displays();
 [[nodiscard]] std::optional<DdcDisplay> open_first_display();
 [[nodiscard]] DdcProbe probe_first_display();

@@ -4,9 +4,7 @@
 #include "ddc/ddc_paths.h"
 
 std::vector<DdcDisplay> enumerate_displays() {
-    std::vector<DdcDisplay> displays = monitor_configuration_displays();
-    for (DdcDisplay& d : nvapi_displays()) displays.push_back(std::move(d));
-    return displays;
+    return merge_paths(monitor_configuration_displays(), nvapi_displays());
 }
 
 std::optional<DdcDisplay> open_first_display() {

@@ -10,6 +10,8 @@
 #include "base/system_library.h"
 #include "base/utf.h"
 #include "ddc/ddc_paths.h"
+#include "ddc/edid.h"
+#include "ddc/monitor_identity.h"
 
 namespace {
 
@@ -104,6 +106,61 @@ std::string description_of(const PHYSICAL_MONITOR& monitor) {
     return to_utf8(std::wstring_view(text, wcsnlen(text, capacity)));
 }
 
+template <std::size_t N>
+std::string text_of(const wchar_t (&field)[N]) {
+    return to_utf8(std::wstring_view(field, wcsnlen(field, N)));
+}
+
+// The EDID the system keeps for a monitor device, under its Enum key; an invalid one when
+// there is none (a virtual display, a driver that does not store it).
+EdidInfo stored_edid(const std::string& interface_path) {
+    const std::string instance = device_instance_of(interface_path);
+    if (instance.empty()) return {};
+    const std::wstring key =
+        to_wide("SYSTEM\\CurrentControlSet\\Enum\\" + instance + "\\Device Parameters");
+    HKEY parameters = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &parameters) != ERROR_SUCCESS)
+        return {};
+    std::uint8_t edid[512] = {};
+    DWORD size = sizeof edid;
+    DWORD type = 0;
+    const LONG read = RegQueryValueExW(parameters, L"EDID", nullptr, &type, edid, &size);
+    RegCloseKey(parameters);
+    if (read != ERROR_SUCCESS || type != REG_BINARY) return {};
+    return parse_edid(std::span<const std::uint8_t>(edid, size));
+}
+
+// Who the physical monitors of one display monitor are. The system lists the active monitor
+// devices of the display monitor's adapter output in the order of its physical monitors; a
+// physical monitor without a device of its own is named by its place.
+std::vector<MonitorIdentity> identities_of(HMONITOR monitor,
+                                           const std::vector<PHYSICAL_MONITOR>& physical) {
+    MONITORINFOEXW info{};
+    info.cbSize = sizeof info;
+    const bool known = GetMonitorInfoW(monitor, &info) != FALSE;
+    std::vector<DISPLAY_DEVICEW> devices;
+    for (DWORD i = 0; known; ++i) {
+        DISPLAY_DEVICEW device{};
+        device.cb = sizeof device;
+        if (!EnumDisplayDevicesW(info.szDevice, i, &device, EDD_GET_DEVICE_INTERFACE_NAME)) break;
+        if (device.StateFlags & DISPLAY_DEVICE_ACTIVE) devices.push_back(device);
+    }
+    std::vector<MonitorIdentity> identities;
+    for (std::size_t i = 0; i < physical.size(); ++i) {
+        std::string path;
+        EdidInfo edid;
+        if (i < devices.size() && devices[i].DeviceID[0] != 0) {
+            path = text_of(devices[i].DeviceID);
+            edid = stored_edid(path);
+        } else {
+            path = (known ? text_of(info.szDevice) : std::string("\\\\.\\DISPLAY")) + "\\Monitor" +
+                   std::to_string(i);
+        }
+        identities.push_back(make_identity(edid, path, description_of(physical[i])));
+    }
+    return identities;
+}
+
 }  // namespace
 
 std::vector<DdcDisplay> monitor_configuration_displays() {
@@ -122,10 +179,12 @@ std::vector<DdcDisplay> monitor_configuration_displays() {
         if (count == 0) continue;
         std::vector<PHYSICAL_MONITOR> physical(count);
         if (!api->physical_monitors(monitor, count, physical.data())) return {};
-        for (const PHYSICAL_MONITOR& p : physical) {
+        std::vector<MonitorIdentity> identities = identities_of(monitor, physical);
+        for (std::size_t i = 0; i < physical.size(); ++i) {
             displays.emplace_back(
-                DdcBackend::MonitorConfiguration, description_of(p),
-                std::make_unique<PhysicalMonitorChannel>(*api, p.hPhysicalMonitor));
+                DdcBackend::MonitorConfiguration, description_of(physical[i]),
+                std::make_unique<PhysicalMonitorChannel>(*api, physical[i].hPhysicalMonitor),
+                std::move(identities[i]));
         }
     }
     return displays;

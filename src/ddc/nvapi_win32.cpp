@@ -2,17 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
 
+#include "base/system_library.h"
 #include "ddc/ddc_ci.h"
 #include "ddc/ddc_ci_channel.h"
 #include "ddc/ddc_paths.h"
 #include "ddc/edid.h"
-#include "base/system_library.h"
+#include "ddc/monitor_identity.h"
 
 namespace {
 
@@ -199,11 +201,11 @@ std::vector<NvDisplayIds> connected_displays(const Nvapi& api, NvGpuHandle gpu) 
     return ids;
 }
 
-std::string edid_description(I2cBus& bus) {
+EdidInfo read_edid(I2cBus& bus) {
     std::array<std::uint8_t, EDID_BLOCK_SIZE> edid{};
     const std::array<std::uint8_t, 1> start{0};
     if (!bus.read(EDID_ADDRESS, start, edid).ok()) return {};
-    return describe_edid(edid);
+    return parse_edid(edid);
 }
 
 }  // namespace
@@ -226,10 +228,17 @@ std::vector<DdcDisplay> nvapi_displays() {
             auto& gpu = shared[owner];
             if (!gpu) gpu = std::make_shared<const NvGpu>(NvGpu{owner});
             auto bus = std::make_unique<NvapiI2cBus>(*api, gpu, output_id);
-            std::string description = edid_description(*bus);
+            const EdidInfo edid = read_edid(*bus);
+            std::string description = describe_edid(edid);
+            // Without an EDID the monitor is known by its place: the GPU and its output.
+            char path[48];
+            std::snprintf(path, sizeof path, "NVAPI\\GPU%u\\Output%08X", static_cast<unsigned>(g),
+                          static_cast<unsigned>(output_id));
+            MonitorIdentity identity = make_identity(edid, path, description);
             displays.emplace_back(
                 DdcBackend::Nvapi, std::move(description),
-                std::make_unique<DdcCiChannel>(std::move(bus), system_ddc_clock()));
+                std::make_unique<DdcCiChannel>(std::move(bus), system_ddc_clock()),
+                std::move(identity));
         }
     }
     return displays;

@@ -29,6 +29,13 @@ struct DdcError {
     Source source = Source::Protocol;
     std::int64_t code = 0;
     std::string message;
+
+    // The monitor answered, and it does not have the feature: asking again will not help.
+    [[nodiscard]] bool unsupported() const {
+        constexpr std::int64_t VCP_NOT_SUPPORTED = 0xC0262584;  // ERROR_GRAPHICS_DDCCI_...
+        return (source == Source::Protocol && code == 1) ||
+               (source == Source::System && code == VCP_NOT_SUPPORTED);
+    }
 };
 
 // The outcome of a transaction: the reading, or for a write nothing, or the error.

@@ -1,105 +1,259 @@
 #include "engine/ddc_control.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Releases the display held so far, then keeps the first of the fresh list.
-void replace(std::optional<DdcDisplay>& held, std::vector<DdcDisplay> found) {
-    held.reset();
-    held = keep_first(std::move(found));
+std::size_t index_of(VcpCode code) {
+    return code == VcpCode::Brightness ? 0 : 1;
+}
+
+std::optional<int> level_of(std::optional<std::uint16_t> value) {
+    if (!value) return std::nullopt;
+    return static_cast<int>(*value);
 }
 
 }  // namespace
 
-void ManualDdcController::write_differing(float rounded_brightness, float rounded_contrast) {
-    DdcDisplay& display = *state_.display;
-    if (rounded_brightness != state_.written_brightness) {
-        (void)write_vcp(display, VcpCode::Brightness, to_vcp_value(rounded_brightness));
-        state_.written_brightness = rounded_brightness;
+DdcMonitors::DdcMonitors(DisplayEnumerator enumerate, std::function<void()> news, bool threads)
+    : news_(std::move(news)),
+      threads_(threads),
+      scanner_(std::move(enumerate), news_,
+               threads ? DisplayScanner::Mode::Thread : DisplayScanner::Mode::Stepped) {}
+
+bool DdcMonitors::excluded(const std::string& key) const {
+    return std::find(excluded_.begin(), excluded_.end(), key) != excluded_.end();
+}
+
+bool DdcMonitors::adopt_scan() {
+    std::optional<std::vector<DdcDisplay>> found = scanner_.take();
+    if (!found) return false;
+    std::vector<Slot> kept;
+    for (DdcDisplay& display : *found) {
+        const MonitorIdentity identity = display.identity();
+        auto same = std::find_if(slots_.begin(), slots_.end(), [&](const Slot& s) {
+            return s.worker && s.identity.key == identity.key;
+        });
+        Slot slot;
+        if (same != slots_.end()) {
+            slot = std::move(*same);
+            slot.worker->replace_display(std::move(display));
+        } else {
+            slot.worker = std::make_unique<MonitorWorker>(
+                std::move(display), news_,
+                threads_ ? MonitorWorker::Mode::Thread : MonitorWorker::Mode::Stepped);
+            slot.left_out = excluded(identity.key);
+        }
+        slot.identity = identity;
+        // What was on a monitor may have changed while it was away or the system reconfigured
+        // it: read it again. A monitor left out is not spoken to at all.
+        if (!slot.left_out) slot.worker->request_read();
+        kept.push_back(std::move(slot));
     }
-    if (rounded_contrast != state_.written_contrast) {
-        (void)write_vcp(display, VcpCode::Contrast, to_vcp_value(rounded_contrast));
-        state_.written_contrast = rounded_contrast;
+    // The monitors not found again: their workers end, releasing their handles.
+    slots_ = std::move(kept);
+    return true;
+}
+
+void DdcMonitors::post(VcpCode code, std::uint16_t value, DdcSpan pace) {
+    const std::size_t i = index_of(code);
+    for (Slot& slot : slots_) {
+        if (slot.left_out || (slot.posted[i] == value && slot.pace == pace)) continue;
+        slot.worker->set_target(code, value, pace);
+        slot.posted[i] = value;
+        slot.pace = pace;
     }
 }
 
-void ManualDdcController::apply_now(float brightness, float contrast) {
-    state_.brightness = brightness;
-    state_.contrast = contrast;
-    if (!state_.display) return;
-    if (auto b = read_vcp(*state_.display, VcpCode::Brightness); b.ok()) {
-        state_.written_brightness = static_cast<float>(b.value().current);
+void DdcMonitors::read_all() {
+    for (Slot& slot : slots_) {
+        if (!slot.left_out) slot.worker->request_read();
     }
-    if (auto c = read_vcp(*state_.display, VcpCode::Contrast); c.ok()) {
-        state_.written_contrast = static_cast<float>(c.value().current);
+}
+
+void DdcMonitors::rewrite_all() {
+    for (Slot& slot : slots_) {
+        if (!slot.left_out) slot.worker->rewrite();
     }
-    write_differing(std::round(brightness), std::round(contrast));
 }
 
-void ManualDdcController::tick(float brightness, float contrast) {
-    state_.brightness = brightness;
-    state_.contrast = contrast;
-    const float rb = std::round(brightness);
-    const float rc = std::round(contrast);
-    const bool moved = std::fabs(rb - state_.written_brightness) >= 1.0f ||
-                       std::fabs(rc - state_.written_contrast) >= 1.0f;
-    if (!moved || !state_.display) return;
-    write_differing(rb, rc);
+void DdcMonitors::set_excluded(const std::vector<std::string>& keys) {
+    excluded_ = keys;
+    for (Slot& slot : slots_) {
+        const bool left_out = excluded(slot.identity.key);
+        if (left_out == slot.left_out) continue;
+        slot.left_out = left_out;
+        slot.posted = {};
+        if (left_out) {
+            slot.worker->stop();
+        } else {
+            slot.worker->request_read();
+        }
+    }
 }
 
-void ManualDdcController::rescan(std::vector<DdcDisplay> found) {
-    replace(state_.display, std::move(found));
-    read_levels(state_);
+std::vector<MonitorReport> DdcMonitors::report() const {
+    std::vector<MonitorReport> report;
+    for (const Slot& slot : slots_) {
+        const MonitorState state = slot.worker->state();
+        MonitorReport r;
+        r.key = slot.identity.key;
+        r.name = slot.identity.name;
+        r.manufacturer = slot.identity.manufacturer;
+        r.product_code = slot.identity.product_code;
+        r.serial = slot.identity.serial;
+        r.device_path = slot.identity.device_path;
+        r.left_out = slot.left_out;
+        r.accepting = state.accepting;
+        r.brightness = level_of(state.brightness);
+        r.contrast = level_of(state.contrast);
+        report.push_back(std::move(r));
+    }
+    return report;
 }
 
-void AutoDdcController::compute_level(float dark_level, float bright_level) {
+std::optional<std::size_t> DdcMonitors::first_controlled() const {
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        if (!slots_[i].left_out) return i;
+    }
+    return std::nullopt;
+}
+
+void DdcMonitors::step(DdcTime now) {
+    scanner_.step(now);
+    for (Slot& slot : slots_) slot.worker->step(now);
+}
+
+void ManualDdcController::apply_now(float brightness, float contrast, DdcMonitors& monitors) {
+    monitors.read_all();
+    tick(brightness, contrast, monitors);
+}
+
+void ManualDdcController::tick(float brightness, float contrast, DdcMonitors& monitors) {
+    brightness_ = brightness;
+    contrast_ = contrast;
+    monitors.post(VcpCode::Brightness, to_vcp_value(brightness), MANUAL_WRITE_PACE);
+    monitors.post(VcpCode::Contrast, to_vcp_value(contrast), MANUAL_WRITE_PACE);
+}
+
+void AutoDdcController::sample(float dark_level, float bright_level) {
     const float s = scene_.level();
-    level_ = dark_level + (bright_level - dark_level) * s;
+    target_ = dark_level + (bright_level - dark_level) * s;
 }
 
-void AutoDdcController::write_if_different() {
-    const std::uint16_t v = to_vcp_value(level_);
-    if (v == written_level_) return;
-    (void)write_vcp(*display_, VcpCode::Brightness, v);
-    written_level_ = v;
+void AutoDdcController::apply_now(float dark_level, float bright_level, DdcTime now,
+                                  DdcMonitors& monitors) {
+    sample(dark_level, bright_level);
+    level_ = target_;
+    last_tick_ = now;
+    monitors.read_all();
+    monitors.post(VcpCode::Brightness, to_vcp_value(level_), AUTO_WRITE_PACE);
 }
 
-void AutoDdcController::apply_now(float dark_level, float bright_level) {
-    compute_level(dark_level, bright_level);
-    if (!display_) return;
-    if (auto b = read_vcp(*display_, VcpCode::Brightness); b.ok()) {
-        written_level_ = b.value().current;
-    }
-    write_if_different();
-}
-
-void AutoDdcController::tick(float dark_level, float bright_level) {
-    compute_level(dark_level, bright_level);
-    if (!display_) return;
-    write_if_different();
-}
-
-void AutoDdcController::rescan(std::vector<DdcDisplay> found) {
-    replace(display_, std::move(found));
+void AutoDdcController::tick(float dark_level, float bright_level, DdcTime now,
+                             DdcMonitors& monitors) {
+    sample(dark_level, bright_level);
+    const double elapsed =
+        last_tick_ ? std::chrono::duration<double>(now - *last_tick_).count() : 1e9;
+    last_tick_ = now;
+    const double follow = std::chrono::duration<double>(AUTO_FOLLOW_TIME).count();
+    // The brightness approaches the picture's level the same way however often it is asked:
+    // it covers 63 % of the way in each AUTO_FOLLOW_TIME.
+    const double share = 1.0 - std::exp(-std::max(0.0, elapsed) / follow);
+    level_ = static_cast<float>(level_ + (target_ - level_) * share);
+    // Near enough to show the same whole value: there.
+    if (std::fabs(target_ - level_) < 0.5f) level_ = target_;
+    monitors.post(VcpCode::Brightness, to_vcp_value(level_), AUTO_WRITE_PACE);
 }
 
 DdcControllers::DdcControllers(DisplayEnumerator enumerate, SceneSampler scene,
-                               EngineReporter report)
-    : enumerate_(std::move(enumerate)),
-      report_(std::move(report)),
-      manual_(probe_display(keep_first(enumerate_()))),
-      automatic_(keep_first(enumerate_()), scene) {
-    if (report_) report_(DdcAvailabilityFound{manual_.has_display(), levels_found()});
-}
-
-std::optional<DdcLevels> DdcControllers::levels_found() const {
-    if (!manual_.has_display()) return std::nullopt;
-    return DdcLevels{manual_.state().brightness, manual_.state().contrast};
+                               EngineReporter report, DdcOptions options)
+    : report_(std::move(report)),
+      options_(std::move(options)),
+      news_(std::make_shared<std::atomic<bool>>(true)),
+      automatic_(scene),
+      monitors_(
+          std::move(enumerate),
+          [news = news_, wake = options_.wake] {
+              news->store(true);
+              if (wake) wake();
+          },
+          options_.threads) {
+    monitors_.scan_now();
 }
 
 void DdcControllers::rescan() {
-    manual_.rescan(enumerate_());
-    automatic_.rescan(enumerate_());
-    if (report_) report_(DdcAvailabilityFound{manual_.has_display(), std::nullopt});
+    monitors_.scan_now();
+}
+
+void DdcControllers::displays_changed() {
+    monitors_.scan_after(options_.clock(), options_.settle);
+}
+
+void DdcControllers::monitors_woke() {
+    if (active_ != Active::None) monitors_.rewrite_all();
+}
+
+void DdcControllers::manual_apply_now(float brightness, float contrast) {
+    active_ = Active::Manual;
+    manual_.apply_now(brightness, contrast, monitors_);
+}
+
+void DdcControllers::manual_tick(float brightness, float contrast) {
+    active_ = Active::Manual;
+    manual_.tick(brightness, contrast, monitors_);
+}
+
+void DdcControllers::auto_apply_now(float dark_level, float bright_level) {
+    active_ = Active::Auto;
+    automatic_.apply_now(dark_level, bright_level, options_.clock(), monitors_);
+}
+
+void DdcControllers::auto_tick(float dark_level, float bright_level) {
+    active_ = Active::Auto;
+    automatic_.tick(dark_level, bright_level, options_.clock(), monitors_);
+}
+
+void DdcControllers::set_excluded(const std::vector<std::string>& keys) {
+    monitors_.set_excluded(keys);
+    news_->store(true);
+}
+
+std::optional<std::optional<DdcLevels>> DdcControllers::first_levels() const {
+    const std::optional<std::size_t> first = monitors_.first_controlled();
+    if (!first) return std::optional<DdcLevels>{};
+    const MonitorState state = monitors_.state(*first);
+    if (state.reading) return std::nullopt;
+    if (!state.brightness || !state.contrast) return std::optional<DdcLevels>{};
+    return std::optional<DdcLevels>{
+        DdcLevels{static_cast<float>(*state.brightness), static_cast<float>(*state.contrast)}};
+}
+
+std::optional<DdcLevels> DdcControllers::poll() {
+    if (!news_->exchange(false)) return std::nullopt;
+    if (monitors_.adopt_scan()) look_to_tell_ = true;
+    std::optional<DdcLevels> levels;
+    std::optional<DdcAvailabilityFound> found;
+    if (look_to_tell_ && !first_look_) {
+        found = DdcAvailabilityFound{monitors_.size() > 0, std::nullopt};
+    } else if (look_to_tell_) {
+        // The first look is told once the first monitor has answered its reads, so that the
+        // window shows the monitor's own levels from the start.
+        if (const auto first = first_levels()) {
+            levels = *first;
+            found = DdcAvailabilityFound{monitors_.size() > 0, levels};
+            first_look_ = false;
+        }
+    }
+    if (found) look_to_tell_ = false;
+
+    std::vector<MonitorReport> list = monitors_.report();
+    const bool list_changed = reported_ != list;
+    if (list_changed) reported_ = list;
+    if (report_) {
+        if (list_changed) report_(MonitorsFound{std::move(list)});
+        if (found) report_(*found);
+    }
+    return levels;
 }

@@ -9,6 +9,7 @@ DimmerEngine::DimmerEngine(EngineParts parts, SettingsReceiver receiver, const S
       previous_start_with_windows_(initial.start_with_windows),
       saved_(initial) {
     static_cast<Settings&>(active_) = initial;
+    if (parts_.ddc) parts_.ddc->set_excluded(initial.ddc_excluded_monitors);
 }
 
 void DimmerEngine::start() {
@@ -19,12 +20,7 @@ void DimmerEngine::start() {
 void DimmerEngine::attach_ddc(std::unique_ptr<DdcControl> ddc) {
     parts_.ddc = std::move(ddc);
     if (!parts_.ddc) return;
-    // The sliders start from the monitor's own levels (unless the user's are kept); the window
-    // takes the same from the engine's report, and the file need not hear of them.
-    if (const auto levels = parts_.ddc->levels_found()) {
-        adopt_monitor_levels(active_, *levels);
-        adopt_monitor_levels(saved_, *levels);
-    }
+    parts_.ddc->set_excluded(active_.ddc_excluded_monitors);
     const SharedSettings& a = active_;
     if (a.dim_mode != DimMode::DdcCi) return;
     if (a.auto_ddc) {
@@ -43,6 +39,7 @@ void DimmerEngine::run_cycle() {
         process(*snapshot);
         if (quitting_) return;
     }
+    if (parts_.ddc) take_ddc_news();
     if (screens_changed_) {
         screens_changed_ = false;
         reapply_ = true;
@@ -56,8 +53,37 @@ void DimmerEngine::run_cycle() {
     save_if_due();
 }
 
+void DimmerEngine::take_ddc_news() {
+    // The sliders start from the monitor's own levels (unless the user's are kept); the window
+    // takes the same from the engine's report, and the file need not hear of them.
+    if (const auto levels = parts_.ddc->poll()) {
+        adopt_monitor_levels(active_, *levels);
+        adopt_monitor_levels(saved_, *levels);
+        note_for_saving();
+    }
+}
+
+void DimmerEngine::screens_changed() {
+    screens_changed_ = true;
+    if (parts_.ddc) parts_.ddc->displays_changed();
+}
+
+void DimmerEngine::devices_changed() {
+    if (parts_.ddc) parts_.ddc->displays_changed();
+}
+
+void DimmerEngine::resumed() {
+    reapply_ = true;
+    monitors_woke();
+}
+
+void DimmerEngine::monitors_woke() {
+    if (parts_.ddc) parts_.ddc->monitors_woke();
+}
+
 bool DimmerEngine::follows_picture() const {
-    return active_.dim_mode == DimMode::Overlay ? active_.auto_overlay : active_.auto_ddc;
+    if (active_.dim_mode == DimMode::Overlay) return active_.auto_overlay;
+    return active_.auto_ddc || (parts_.ddc && parts_.ddc->settling());
 }
 
 std::optional<std::chrono::milliseconds> DimmerEngine::time_to_save() const {
@@ -87,6 +113,9 @@ void DimmerEngine::quit() {
 
 void DimmerEngine::process(const SharedSettings& snapshot) {
     if (snapshot.rescan_ddc && parts_.ddc) parts_.ddc->rescan();
+    if (parts_.ddc && snapshot.ddc_excluded_monitors != active_.ddc_excluded_monitors) {
+        parts_.ddc->set_excluded(snapshot.ddc_excluded_monitors);
+    }
 
     if (snapshot.start_with_windows != previous_start_with_windows_) {
         if (snapshot.start_with_windows) {
@@ -155,9 +184,11 @@ void DimmerEngine::apply_now() {
             parts_.ddc->manual_apply_now(a.ddc_brightness, a.ddc_contrast);
         }
     } else if (a.auto_overlay) {
+        if (parts_.ddc) parts_.ddc->stand_down();
         parts_.auto_overlay->apply_now(a.overlay_dark_level, a.overlay_bright_level);
         parts_.manual_overlay->drive_off_now();
     } else {
+        if (parts_.ddc) parts_.ddc->stand_down();
         parts_.manual_overlay->apply_now(a.overlay_opacity);
         parts_.auto_overlay->drive_off_now();
     }

@@ -32,17 +32,25 @@ public:
     void run_cycle();
 
     // The screens changed (resolution, monitors, DPI): the next cycle lays the overlays over
-    // the new virtual screen and applies the dimming again.
-    void screens_changed() { screens_changed_ = true; }
+    // the new virtual screen and applies the dimming again; the monitors are looked for again
+    // once the change settles.
+    void screens_changed();
+    // A device came or went (a monitor plugged in or out): the monitors are looked for again
+    // once the change settles.
+    void devices_changed();
     // The system resumed from sleep or the session was unlocked: the next cycle puts the
-    // overlays back on top and applies the dimming again.
-    void resumed() { reapply_ = true; }
+    // overlays back on top and applies the dimming again; the monitors, which often reset
+    // themselves, get their targets again.
+    void resumed();
+    // A display powered on again: the monitors get their targets again.
+    void monitors_woke();
     // The session is ending: takes every snapshot still queued and saves what is not saved.
     // Windows may end the process any moment after.
     void session_ending();
 
     [[nodiscard]] const SharedSettings& active() const { return active_; }
-    // True while a mode that follows the picture is selected; such a mode needs every cycle.
+    // True while a mode that follows the picture is selected, or the monitors' brightness is
+    // still on its way to the picture's level; either needs every cycle.
     [[nodiscard]] bool follows_picture() const;
     // How long the engine may rest before settings that changed must be saved; none when
     // nothing waits to be saved.
@@ -52,6 +60,7 @@ public:
 private:
     void process(const SharedSettings& snapshot);
     void apply_now();
+    void take_ddc_news();
     void tick();
     void note_for_saving();
     void save_if_due();

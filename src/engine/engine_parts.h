@@ -6,24 +6,43 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "model/settings.h"
 #include "engine/auto_overlay.h"
 #include "engine/manual_overlay.h"
 #include "engine/warmth_filter.h"
 
-// Monitor control over DDC/CI as the engine sees it: the levels the first look read, the
-// selected controller's passes and the rescan that finds the monitor again.
+// Monitor control over DDC/CI as the engine sees it: the selected controller's passes, the
+// rescans that find the monitors again and the news of what was found. None of them waits for
+// a monitor.
 class DdcControl {
 public:
     virtual ~DdcControl() = default;
-    // The monitor's levels as the look at start-up read them; none when no monitor answered.
-    [[nodiscard]] virtual std::optional<DdcLevels> levels_found() const = 0;
+    // Looks for the monitors again (the user's "Rescan DDC"), away from the engine.
     virtual void rescan() = 0;
     virtual void manual_apply_now(float brightness, float contrast) = 0;
     virtual void manual_tick(float brightness, float contrast) = 0;
     virtual void auto_apply_now(float dark_level, float bright_level) = 0;
     virtual void auto_tick(float dark_level, float bright_level) = 0;
+    // Another method is selected: the monitors keep what they have, and nothing is written
+    // again when they wake.
+    virtual void stand_down() {}
+    // The monitors to leave alone, by identity key (the settings' list).
+    virtual void set_excluded(const std::vector<std::string>& keys) { (void)keys; }
+    // The system reports a change of displays or of devices: look again once it settles.
+    virtual void displays_changed() {}
+    // The monitors may have reset themselves (resume from sleep, unlock, a display powering
+    // on): the targets of the mode in force are written again.
+    virtual void monitors_woke() {}
+    // Takes in what the monitors and the scans reported since the last call and tells the
+    // window what changed. Returns, once, the levels the first look read from the first
+    // monitor controlled, for the engine to take as the window does.
+    virtual std::optional<DdcLevels> poll() { return std::nullopt; }
+    // True while the brightness is still on its way to the picture's level: cycles are
+    // needed until it gets there.
+    [[nodiscard]] virtual bool settling() const { return false; }
 };
 
 // The start-with-Windows registration as the engine changes it after start-up.

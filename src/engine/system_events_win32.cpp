@@ -1,4 +1,6 @@
 #include <windows.h>
+// After windows.h, on which they depend.
+#include <dbt.h>
 #include <wtsapi32.h>
 
 #include <memory>
@@ -7,8 +9,33 @@
 
 namespace {
 
-SystemEvents* events_of(HWND window) {
-    return reinterpret_cast<SystemEvents*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+// {E6F07B5F-EE97-4A90-B076-33F57BF4EAA7}: the device interface class of monitors.
+constexpr GUID monitor_interface = {
+    0xe6f07b5f, 0xee97, 0x4a90, {0xb0, 0x76, 0x33, 0xf5, 0x7b, 0xf4, 0xea, 0xa7}};
+// {6FE69556-704A-47A0-8F24-C28D936FDA47}: the console display's power state (off, on, dimmed).
+constexpr GUID console_display_state = {
+    0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+
+struct Listener {
+    SystemEvents events;
+    DisplayPower power;
+};
+
+Listener* listener_of(HWND window) {
+    return reinterpret_cast<Listener*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+// Whether a power-setting report says the display came on again.
+bool display_came_on(Listener& listener, LPARAM data) {
+    if (data == 0) return false;
+    const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(data);
+    if (!IsEqualGUID(setting->PowerSetting, console_display_state) ||
+        setting->DataLength < sizeof(DWORD)) {
+        return false;
+    }
+    DWORD state = 0;
+    CopyMemory(&state, setting->Data, sizeof state);
+    return listener.power.woke(static_cast<DisplayPower::State>(state));
 }
 
 void call(const std::function<void()>& handler) {
@@ -16,15 +43,24 @@ void call(const std::function<void()>& handler) {
 }
 
 LRESULT CALLBACK system_events_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    SystemEvents* events = events_of(window);
-    if (!events) return DefWindowProcW(window, message, wparam, lparam);
+    Listener* listener = listener_of(window);
+    if (!listener) return DefWindowProcW(window, message, wparam, lparam);
+    SystemEvents* events = &listener->events;
     switch (message) {
         case WM_DISPLAYCHANGE:
             call(events->screens_changed);
             return 0;
+        case WM_DEVICECHANGE:
+            if (wparam == DBT_DEVNODES_CHANGED || wparam == DBT_DEVICEARRIVAL ||
+                wparam == DBT_DEVICEREMOVECOMPLETE) {
+                call(events->devices_changed);
+            }
+            return TRUE;
         case WM_POWERBROADCAST:
             if (wparam == PBT_APMRESUMEAUTOMATIC || wparam == PBT_APMRESUMESUSPEND) {
                 call(events->resumed);
+            } else if (wparam == PBT_POWERSETTINGCHANGE && display_came_on(*listener, lparam)) {
+                call(events->display_on);
             }
             return TRUE;
         case WM_WTSSESSION_CHANGE:
@@ -64,8 +100,16 @@ void* listen_to_system(SystemEvents events) {
     if (!window) return nullptr;
     // Kept until the process ends, like the window.
     SetWindowLongPtrW(window, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(new SystemEvents(std::move(events))));
-    // Unlocking the session is told only to those who ask.
+                      reinterpret_cast<LONG_PTR>(new Listener{std::move(events), {}}));
+    // Unlocking the session, monitors arriving and leaving, and the display's power are told
+    // only to those who ask; the registrations last as long as the window.
     (void)WTSRegisterSessionNotification(window, NOTIFY_FOR_THIS_SESSION);
+    DEV_BROADCAST_DEVICEINTERFACE_W filter{};
+    filter.dbcc_size = sizeof filter;
+    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    filter.dbcc_classguid = monitor_interface;
+    (void)RegisterDeviceNotificationW(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+    (void)RegisterPowerSettingNotification(window, &console_display_state,
+                                           DEVICE_NOTIFY_WINDOW_HANDLE);
     return window;
 }

@@ -6,16 +6,25 @@
 #include <functional>
 #include <optional>
 #include <variant>
+#include <vector>
 
+#include "model/monitor_report.h"
 #include "model/settings.h"
 
 // The monitors were looked for (at start-up, then after each rescan): whether a DDC/CI monitor
-// answered and, from the look at start-up, the levels it reported (none after a rescan).
+// answered and, from the look at start-up, the levels the first monitor controlled reported
+// (none after a rescan, or when it could not be read).
 struct DdcAvailabilityFound {
     bool available = false;
     std::optional<DdcLevels> levels;
     bool operator==(const DdcAvailabilityFound&) const = default;
 };
 
-using EngineReport = std::variant<DdcAvailabilityFound>;
+// What is known of each DDC/CI monitor changed (found, left out, refusing or taking changes).
+struct MonitorsFound {
+    std::vector<MonitorReport> monitors;
+    bool operator==(const MonitorsFound&) const = default;
+};
+
+using EngineReport = std::variant<DdcAvailabilityFound, MonitorsFound>;
 using EngineReporter = std::function<void(const EngineReport&)>;

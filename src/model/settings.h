@@ -5,6 +5,8 @@
 // control.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "model/channel.h"
 
@@ -28,6 +30,8 @@ struct Settings {
     // The user confirmed once that DDC/CI writes wear the monitor's memory: asked once per
     // installation, not per run.
     bool ddc_warning_acknowledged = false;
+    // The monitors DDC/CI leaves alone, by their stable identity (`MonitorReport::key`).
+    std::vector<std::string> ddc_excluded_monitors{};
 
     bool operator==(const Settings&) const = default;
 };

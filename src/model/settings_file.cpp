@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "base/utf.h"
 
@@ -14,7 +17,13 @@ struct Level {
     float max;
 };
 
-using Field = std::variant<bool Settings::*, Level, DimMode Settings::*>;
+// A list of texts: each item percent-encoded (every byte outside '!'..'~', and '%' and ',',
+// as "%XX"), the items joined with ','. An empty value is an empty list.
+struct TextList {
+    std::vector<std::string> Settings::*field;
+};
+
+using Field = std::variant<bool Settings::*, Level, DimMode Settings::*, TextList>;
 
 struct Key {
     std::string_view name;
@@ -40,9 +49,62 @@ const Key keys[] = {
     {"blue_light_enabled", &Settings::blue_light_enabled},
     {"warmth_intensity", Level{&Settings::warmth_intensity, 100.0f}},
     {"ddc_warning_acknowledged", &Settings::ddc_warning_acknowledged},
+    {"ddc_excluded_monitors", TextList{&Settings::ddc_excluded_monitors}},
 };
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+bool plain_list_byte(unsigned char c) {
+    return c >= '!' && c <= '~' && c != '%' && c != ',';
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+void append_list_item(std::string& text, std::string_view item) {
+    constexpr char digits[] = "0123456789ABCDEF";
+    for (unsigned char c : item) {
+        if (plain_list_byte(c)) {
+            text += static_cast<char>(c);
+        } else {
+            text += '%';
+            text += digits[c >> 4];
+            text += digits[c & 0x0F];
+        }
+    }
+}
+
+// The items of a list value; none when any item is empty or badly encoded.
+std::optional<std::vector<std::string>> read_list(std::string_view value) {
+    std::vector<std::string> items;
+    if (value.empty()) return items;
+    std::string item;
+    for (std::size_t i = 0; i <= value.size(); ++i) {
+        if (i == value.size() || value[i] == ',') {
+            if (item.empty()) return std::nullopt;
+            items.push_back(std::move(item));
+            item.clear();
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(value[i]);
+        if (c == '%') {
+            const int high = i + 1 < value.size() ? hex_digit(value[i + 1]) : -1;
+            const int low = i + 2 < value.size() ? hex_digit(value[i + 2]) : -1;
+            if (high < 0 || low < 0) return std::nullopt;
+            item += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else if (plain_list_byte(c)) {
+            item += static_cast<char>(c);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return items;
+}
 
 const Key* find_key(std::string_view name) {
     for (const Key& key : keys) {
@@ -77,6 +139,12 @@ struct Reader {
         settings.*field = value == "ddc_ci" ? DimMode::DdcCi : DimMode::Overlay;
         return true;
     }
+    bool operator()(const TextList& list) const {
+        auto items = read_list(value);
+        if (!items) return false;
+        settings.*list.field = std::move(*items);
+        return true;
+    }
 };
 
 struct Writer {
@@ -95,6 +163,16 @@ struct Writer {
     }
     void operator()(DimMode Settings::*field) const {
         text += settings.*field == DimMode::DdcCi ? "ddc_ci" : "overlay";
+    }
+    void operator()(const TextList& list) const {
+        bool first = true;
+        for (const std::string& item : settings.*list.field) {
+            // An empty item could not be told from none: it names no monitor anyway.
+            if (item.empty()) continue;
+            if (!first) text += ',';
+            append_list_item(text, item);
+            first = false;
+        }
     }
 };
 

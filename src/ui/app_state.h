@@ -3,7 +3,9 @@
 // change it.
 
 #include <optional>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "model/engine_report.h"
 #include "model/settings.h"
@@ -13,6 +15,8 @@ struct AppState {
     // Whether a DDC/CI monitor answers, as the engine reports after its first look and after
     // each rescan; none while the first look goes on.
     std::optional<bool> ddc_available;
+    // The DDC/CI monitors found, as the engine last reported them.
+    std::vector<MonitorReport> ddc_monitors;
     Settings settings;
 };
 
@@ -23,7 +27,7 @@ AppState make_initial_state(SettingsSender sender, std::optional<bool> ddc_avail
                             Settings settings);
 
 // The messages, in declaration order. Each is emitted by one kind of control, by the
-// window's close request, or (the last) by the engine.
+// window's close request, or (the last two) by the engine.
 namespace msg {
 struct DimModeSelected { DimMode mode; };
 struct AutoDdcChanged { bool value; };
@@ -44,10 +48,19 @@ struct RescanDdc {};
 struct CloseRequested {};
 struct Quit {};
 struct Donate {};
+// A monitor's switch on the DDC/CI page: `controlled` false leaves it out.
+struct DdcMonitorToggled {
+    std::string key;
+    bool controlled;
+};
 // Whether a monitor answered and, after the first look, the levels it reported.
 struct DdcAvailabilityChanged {
     bool value;
     std::optional<DdcLevels> levels;
+};
+// What is known of each monitor changed.
+struct DdcMonitorsChanged {
+    std::vector<MonitorReport> monitors;
 };
 }  // namespace msg
 
@@ -59,7 +72,8 @@ using Message =
                  msg::OverlayDarkLevelChanged, msg::OverlayBrightLevelChanged,
                  msg::MinimizeToTrayToggled, msg::StartWithWindowsToggled,
                  msg::DdcWarningAcknowledged, msg::RescanDdc, msg::CloseRequested, msg::Quit,
-                 msg::Donate, msg::DdcAvailabilityChanged>;
+                 msg::Donate, msg::DdcMonitorToggled, msg::DdcAvailabilityChanged,
+                 msg::DdcMonitorsChanged>;
 
 // The message an engine report becomes in the window.
 [[nodiscard]] Message from_engine(const EngineReport& report);

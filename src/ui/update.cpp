@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "ui/app_state.h"
@@ -74,6 +75,13 @@ struct Applier {
         return false;
     }
     bool operator()(const msg::Donate&) { e.open_donation_page = true; return false; }
+    bool operator()(const msg::DdcMonitorToggled& m) {
+        std::vector<std::string>& out = s.ddc_excluded_monitors;
+        const auto listed = std::find(out.begin(), out.end(), m.key);
+        if (m.controlled && listed != out.end()) out.erase(listed);
+        if (!m.controlled && listed == out.end()) out.push_back(m.key);
+        return false;
+    }
     bool operator()(const msg::DdcAvailabilityChanged& m) {
         state.ddc_available = m.value;
         // The engine took the same levels when it found the monitor: the sliders show them.
@@ -84,12 +92,18 @@ struct Applier {
         e.send = false;  // the engine's own news: nothing to tell it back
         return false;
     }
+    bool operator()(const msg::DdcMonitorsChanged& m) {
+        state.ddc_monitors = m.monitors;
+        e.send = false;
+        return false;
+    }
 };
 
 struct FromEngine {
     Message operator()(const DdcAvailabilityFound& r) const {
         return msg::DdcAvailabilityChanged{r.available, r.levels};
     }
+    Message operator()(const MonitorsFound& r) const { return msg::DdcMonitorsChanged{r.monitors}; }
 };
 
 }  // namespace

@@ -8,34 +8,13 @@
 #include <algorithm>
 #include <string>
 
+#include "support/ddc_program.h"
 #include "support/program_under_test.h"
 #include "support/screen_capture.h"
 #include "support/standin_fixture.h"
 #include "ui/style.h"
 
 namespace {
-
-std::uint32_t rgb_of(gui::Color c) {
-    return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-}
-
-// The window shows a filled control of `colour` where `control` is: all four corners, a few
-// pixels in (the label sits in the middle; nothing else draws that colour in all four places).
-bool filled_now(HWND window, const gui::Rect& control, gui::Color colour) {
-    const ScreenCapture c = capture_client(window);
-    const int left = static_cast<int>(control.x) + 4;
-    const int top = static_cast<int>(control.y) + 4;
-    const int right = static_cast<int>(control.right()) - 5;
-    const int bottom = static_cast<int>(control.bottom()) - 5;
-    if (c.width <= right || c.height <= bottom) return false;
-    const std::uint32_t want = rgb_of(colour);
-    return c.at(left, top) == want && c.at(right, top) == want && c.at(left, bottom) == want &&
-           c.at(right, bottom) == want;
-}
-
-bool shows_filled(HWND window, const gui::Rect& control, gui::Color colour) {
-    return pump_until([&] { return filled_now(window, control, colour); }, 10000);
-}
 
 // The values written to one feature (two hex digits), in order.
 std::vector<int> writes(const StandinMonitorsFile& file, const std::string& code) {
@@ -72,7 +51,7 @@ TEST(DdcPageEndToEnd, SlidersStartAtTheMonitorWriteItAndARescanFindsItGone) {
     ASSERT_TRUE(pump_until([&] { return reads(file) >= 2; }, 20000)) << file.log();
     file.clear_events();
 
-    // The DDC/CI tab: the method changes at once (the engine reads the monitor's two levels
+    // The DDC/CI tab: the method changes at once (the monitor's worker reads its two levels
     // and writes those of the sliders that differ); "I Understand" applies again.
     const DrawnWindow overlay_page(state_showing(false, false, true));
     const DrawnWindow warning_page(state_showing(true, false, true));
@@ -80,7 +59,7 @@ TEST(DdcPageEndToEnd, SlidersStartAtTheMonitorWriteItAndARescanFindsItGone) {
     click_at(window, overlay_page.bounds("DDC/CI").center());
     click_at(window, warning_page.bounds("I Understand").center());
     ASSERT_TRUE(shows_filled(window, ddc_page.bounds("Manual"), theme.primary.base));
-    ASSERT_TRUE(pump_until([&] { return reads(file) >= 4; }, 10000));
+    ASSERT_TRUE(pump_until([&] { return reads(file) >= 2; }, 10000));
     // Both passes found the sliders where the monitor is: nothing was written, and the monitor
     // keeps its levels. Sliders at any other value would have been written to it.
     EXPECT_TRUE(writes(file, "10").empty());

@@ -1,6 +1,6 @@
-// The built program at start-up with a stand-in monitor: the engine looks for the monitor once
-// the dimming is up, reads its levels once, and writes nothing while no DDC/CI mode is
-// selected; a slow monitor does not hold the window back.
+// The built program at start-up with stand-in monitors: the engine looks for the monitors once
+// the dimming is up, reads each monitor it finds once, and writes nothing while no DDC/CI mode
+// is selected; a slow monitor does not hold the window back.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ bool wait_for(const std::function<bool()>& condition, DWORD deadline_ms = 30'000
 
 // The program, ended when the test ends.
 class Program {
-public:
+  public:
     Program() {
         const std::wstring path = program_path();
         std::wstring command = L"\"" + path + L"\"";
@@ -55,7 +55,7 @@ public:
         return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
     }
 
-private:
+  private:
     PROCESS_INFORMATION process_{};
     bool started_ = false;
 };
@@ -83,22 +83,27 @@ bool engine_is_cycling() {
 
 }  // namespace
 
-TEST(DdcStartup, TheEngineReadsTheMonitorOnceAndEachControllerKeepsItsOwnHandle) {
+TEST(DdcStartup, TheEngineReadsEachMonitorOnce) {
     StandinMonitorsFile file("startup");
-    file.set({mc_monitor("Alpha", 70, 55), mc_monitor("Beta", 10, 10)});
+    file.set(
+        {mc_monitor("Alpha", 70, 55), mc_monitor("Beta", 10, 10), nv_monitor("Gamma", 30, 40)});
     Program program;
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(wait_for(engine_is_cycling)) << "the engine did not start";
+    // The engine, once the dimming is up: a handle of its own to each monitor, each read by
+    // its own worker, in whatever order they come.
+    ASSERT_TRUE(wait_for([&] { return vcp_events(file).size() >= 9; }));
     EXPECT_TRUE(program.running());
-    // The engine puts the dimming up before it looks for the monitor: wait for its look too.
-    EXPECT_TRUE(wait_for([&] { return vcp_events(file).size() >= 4; }));
-
-    // The manual controller's probe (the other monitor released at once), then the automatic
-    // controller's own handle; nothing else reads the monitor.
-    EXPECT_EQ(vcp_events(file),
-              (Strings{"destroy Beta", "get Alpha 10 ok", "get Alpha 12 ok", "destroy Beta"}));
-    EXPECT_EQ(file.monitor("Alpha").brightness, 70);
-    EXPECT_EQ(file.monitor("Alpha").contrast, 55);
+    Strings engine = vcp_events(file);
+    std::sort(engine.begin(), engine.end());
+    EXPECT_EQ(engine, (Strings{"get Alpha 10 ok", "get Alpha 12 ok", "get Beta 10 ok",
+                               "get Beta 12 ok", "i2c-read Gamma 6e ok", "i2c-read Gamma 6e ok",
+                               "i2c-read Gamma a0 ok", "i2c-write Gamma 6e ok 51 82 01 10 ac",
+                               "i2c-write Gamma 6e ok 51 82 01 12 ae"}));
+    for (const char* name : {"Alpha", "Beta", "Gamma"}) {
+        const StandinMonitor m = file.monitor(name);
+        EXPECT_EQ(m.brightness, name[0] == 'A' ? 70 : name[0] == 'B' ? 10 : 30) << name;
+    }
 }
 
 // A monitor that takes seconds over each transfer: the window shows at once and says the monitors

@@ -85,19 +85,23 @@ public:
     }
 
     VcpReadResult read(VcpCode code) override {
-        m_->log.push_back("read(" + std::to_string(static_cast<int>(code)) + ")");
+        note("read(" + std::to_string(static_cast<int>(code)) + ")");
         if (refused(code)) return fail(DdcError{DdcError::Source::System, 31, "refused"});
         return VcpReading{m_->values[code], 100, 0};
     }
     VcpWriteResult write(VcpCode code, std::uint16_t value) override {
-        m_->log.push_back("write(" + std::to_string(static_cast<int>(code)) + "," +
-                          std::to_string(value) + ")");
+        note("write(" + std::to_string(static_cast<int>(code)) + "," + std::to_string(value) +
+             ")");
         if (refused(code)) return fail(DdcError{DdcError::Source::System, 31, "refused"});
         m_->values[code] = value;
         return {};
     }
 
 private:
+    void note(const std::string& what) {
+        m_->log.push_back(what);
+        if (m_->clock) m_->timeline.emplace_back(m_->clock(), what);
+    }
     bool refused(VcpCode code) const {
         return m_->failing ||
                std::find(m_->refused.begin(), m_->refused.end(), code) != m_->refused.end();
@@ -107,9 +111,12 @@ private:
 
 }  // namespace
 
-DdcDisplay fake_display(std::shared_ptr<FakeMonitor> monitor, DdcBackend backend) {
+DdcDisplay fake_display(std::shared_ptr<FakeMonitor> monitor, DdcBackend backend,
+                        MonitorIdentity identity) {
     std::string name = monitor->name;
-    return DdcDisplay(backend, name, std::make_unique<FakeChannel>(std::move(monitor)));
+    if (identity.key.empty() && monitor->identity) identity = *monitor->identity;
+    return DdcDisplay(backend, name, std::make_unique<FakeChannel>(std::move(monitor)),
+                      std::move(identity));
 }
 
 DisplayEnumerator FakeDisplayList::enumerator() {

@@ -2,6 +2,7 @@
 // Fakes for the DDC/CI code: a clock that only moves when slept on, an I2C bus wired to a
 // simulated monitor, and a VCP channel over a monitor whose values a test sets and reads.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "ddc/ddc_ci_channel.h"
 #include "ddc/ddc_display.h"
+#include "ddc/monitor_worker.h"
 #include "support/standin_monitors.h"
 
 class FakeClock final : public DdcClock {
@@ -60,10 +62,14 @@ private:
 // "read(16)", "write(16,56)", "release".
 struct FakeMonitor {
     std::string name = "fake";
+    std::optional<MonitorIdentity> identity;  // given to its displays when set
     std::map<VcpCode, std::uint16_t> values{{VcpCode::Brightness, 50}, {VcpCode::Contrast, 50}};
     std::vector<VcpCode> refused;  // reads and writes of these fail
     bool failing = false;          // every read and write fails
     std::vector<std::string> log;
+    // When set, each read and write is also noted here with the time it was made.
+    std::function<DdcTime()> clock;
+    std::vector<std::pair<DdcTime, std::string>> timeline;
     // When set, the release of the handle is also noted here as "release <name>", so that a
     // test can see the order across monitors.
     std::shared_ptr<std::vector<std::string>> journal;
@@ -72,8 +78,10 @@ struct FakeMonitor {
     [[nodiscard]] std::vector<std::string> reads() const;
 };
 
+// Without an identity the monitor is known by its name, as by a device path.
 [[nodiscard]] DdcDisplay fake_display(std::shared_ptr<FakeMonitor> monitor,
-                                      DdcBackend backend = DdcBackend::MonitorConfiguration);
+                                      DdcBackend backend = DdcBackend::MonitorConfiguration,
+                                      MonitorIdentity identity = {});
 
 // An enumerator that lists the given monitors (those in `present`) each time it is called.
 struct FakeDisplayList {

@@ -37,11 +37,14 @@ add_test(NAME ddc_prefix_cleanup
 set_tests_properties(ddc_prefix_setup PROPERTIES FIXTURES_SETUP ddc_prefix LABELS windows TIMEOUT 300)
 set_tests_properties(ddc_prefix_cleanup PROPERTIES FIXTURES_CLEANUP ddc_prefix LABELS windows)
 
+# Some of them store an EDID for the display's monitor device in the prefix's registry, which
+# every enumeration there reads: they run one at a time.
 get_directory_property(tenebryx_all_tests TESTS)
 foreach(test ${tenebryx_all_tests})
   if(test MATCHES "^(windows|e2e)_ddc_")
     set_tests_properties(${test} PROPERTIES
       FIXTURES_REQUIRED ddc_prefix
+      RESOURCE_LOCK ddc_monitor_registry
       ENVIRONMENT "WINEPREFIX=${TENEBRYX_DDC_PREFIX}")
     add_dependencies(${test} standin_dxva2 standin_nvapi)
   endif()

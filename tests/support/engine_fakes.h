@@ -53,12 +53,26 @@ class FakeDdcControl final : public DdcControl {
 public:
     explicit FakeDdcControl(CallLog& log, std::optional<DdcLevels> levels = std::nullopt)
         : log_(log), levels_(levels) {}
-    std::optional<DdcLevels> levels_found() const override { return levels_; }
     void rescan() override { log_.add("ddc.rescan"); }
     void manual_apply_now(float b, float c) override { log_.add("ddc.manual_apply_now(" + num(b) + "," + num(c) + ")"); }
     void manual_tick(float b, float c) override { log_.add("ddc.manual_tick(" + num(b) + "," + num(c) + ")"); }
     void auto_apply_now(float d, float b) override { log_.add("ddc.auto_apply_now(" + num(d) + "," + num(b) + ")"); }
     void auto_tick(float d, float b) override { log_.add("ddc.auto_tick(" + num(d) + "," + num(b) + ")"); }
+    void stand_down() override { log_.add("ddc.stand_down"); }
+    void set_excluded(const std::vector<std::string>& keys) override {
+        excluded = keys;
+        std::string list;
+        for (const auto& k : keys) list += (list.empty() ? "" : ",") + k;
+        log_.add("ddc.set_excluded(" + list + ")");
+    }
+    void displays_changed() override { log_.add("ddc.displays_changed"); }
+    void monitors_woke() override { log_.add("ddc.monitors_woke"); }
+    // The levels given at construction, at the first poll: the first look's.
+    std::optional<DdcLevels> poll() override { return std::exchange(levels_, std::nullopt); }
+    bool settling() const override { return settling_now; }
+
+    bool settling_now = false;
+    std::vector<std::string> excluded;  // as last set
 
 private:
     static std::string num(float v) { return std::to_string(static_cast<int>(v)); }
@@ -84,6 +98,7 @@ struct FakeEngine {
     FakeSurface* warmth = nullptr;
     FakeSampler* sampler = nullptr;
     CaptureArea* capture_area = nullptr;
+    FakeDdcControl* ddc = nullptr;
     SettingsSender sender;
     std::unique_ptr<DimmerEngine> engine;
 
@@ -112,7 +127,9 @@ struct FakeEngine {
         parts.auto_overlay = std::make_unique<AutoOverlay>(
             std::move(auto_surface), SceneSampler{parts.sampler.get(), parts.capture_area.get()});
         parts.warmth_filter = std::make_unique<WarmthFilter>(std::move(warmth_surface));
-        parts.ddc = std::make_unique<FakeDdcControl>(log);
+        auto fake_ddc = std::make_unique<FakeDdcControl>(log);
+        ddc = fake_ddc.get();
+        parts.ddc = std::move(fake_ddc);
         parts.registration = std::make_unique<FakeRegistration>(log);
         parts.save_settings = [this](const Settings& s) {
             log.add("save");
@@ -128,6 +145,7 @@ struct FakeEngine {
         parts.follow_screens = [this] { log.add("follow_screens"); };
         parts.clock = [this] { return now; };
         engine = std::make_unique<DimmerEngine>(std::move(parts), std::move(rx), initial);
+        log.clear();  // what the engine told its parts when it was made: tests look at `ddc`
     }
 
     void send(const SharedSettings& s) { sender.send(s); }

@@ -5,8 +5,9 @@
 // offsets of the published layout, apart from the program's own declarations.
 //
 // Like a strict monitor, it has no reply for a read that comes less than 40 ms after the
-// request. A monitor with a delay takes that long over each DDC/CI request. The gaps between transactions are left to the test to judge from the log: a
-// monitor cannot tell which of the program's handles a transaction came from.
+// request. A monitor with a delay takes that long over each DDC/CI request. The gaps between
+// transactions are left to the test to judge from the log: a monitor cannot tell which of the
+// program's handles a transaction came from.
 #include <windows.h>
 
 #include <cstring>

@@ -53,3 +53,16 @@ private:
                                         std::uint16_t contrast = 50);
 [[nodiscard]] StandinMonitor nv_monitor(const std::string& name, std::uint16_t brightness = 50,
                                         std::uint16_t contrast = 50, int gpu = 0);
+
+// A write to one feature of a monitor as the stand-ins logged it, on either path (a Set VCP
+// Feature request on the NVAPI path's bus).
+struct StandinWrite {
+    std::int64_t start_us = 0;
+    std::int64_t end_us = 0;
+    int value = 0;
+    bool ok = false;
+};
+// `code`: the feature as two hex digits, "10" brightness, "12" contrast.
+[[nodiscard]] std::vector<StandinWrite> standin_writes(const StandinMonitorsFile& file,
+                                                       const std::string& monitor,
+                                                       const std::string& code = "10");

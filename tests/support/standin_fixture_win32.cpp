@@ -113,3 +113,21 @@ StandinMonitor nv_monitor(const std::string& name, std::uint16_t brightness, std
     m.gpu = gpu;
     return m;
 }
+
+std::vector<StandinWrite> standin_writes(const StandinMonitorsFile& file,
+                                         const std::string& monitor, const std::string& code) {
+    std::vector<StandinWrite> out;
+    for (const auto& e : file.events(monitor)) {
+        if (e.event == "set" && e.details.size() == 3 && e.details[0] == code) {
+            out.push_back({e.start_us, e.end_us, std::stoi(e.details[1]), e.details[2] == "ok"});
+        }
+        // 6e ok|fail, then the request: 51 84 03 code high low checksum.
+        if (e.event == "i2c-write" && e.details.size() >= 8 && e.details[0] == "6e" &&
+            e.details[4] == "03" && e.details[5] == code) {
+            const int value =
+                std::stoi(e.details[6], nullptr, 16) * 256 + std::stoi(e.details[7], nullptr, 16);
+            out.push_back({e.start_us, e.end_us, value, e.details[1] == "ok"});
+        }
+    }
+    return out;
+}

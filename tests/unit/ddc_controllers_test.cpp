@@ -1,293 +1,459 @@
+// The DDC/CI control over every monitor found, without threads: the test steps the scans and
+// the monitors' transfers with a clock of its own, so every time below is exact.
 #include <gtest/gtest.h>
 
 #include "engine/ddc_control.h"
 #include "support/ddc_fakes.h"
 #include "support/engine_fakes.h"
 
+using namespace std::chrono_literals;
 using Strings = std::vector<std::string>;
 
 namespace {
 
-std::shared_ptr<FakeMonitor> monitor(std::uint16_t brightness, std::uint16_t contrast,
-                                     std::string name = "A") {
-    auto m = std::make_shared<FakeMonitor>();
-    m->name = std::move(name);
-    m->values = {{VcpCode::Brightness, brightness}, {VcpCode::Contrast, contrast}};
-    return m;
-}
-
-ManualDdcController manual_over(const std::shared_ptr<FakeMonitor>& m) {
-    ManualDdcController c(probe_display(fake_display(m)));
-    m->log.clear();
-    return c;
-}
-
-// The automatic controller over a monitor, sampling a fake picture.
-struct AutoFixture {
-    CallLog calls;
-    FakeSampler sampler{calls};
-    CaptureArea area{1920, 1080};
-    std::shared_ptr<FakeMonitor> m;
-    AutoDdcController controller;
-
-    explicit AutoFixture(std::shared_ptr<FakeMonitor> monitor)
-        : m(monitor), controller(fake_display(monitor), SceneSampler{&sampler, &area}) {}
-};
+const DdcTime T0 = DdcTime{} + 1000s;
 
 constexpr Rgb BLACK{0, 0, 0};
-constexpr Rgb GREY_100{100, 100, 100};
 constexpr Rgb GREY_128{128, 128, 128};
 constexpr Rgb WHITE{255, 255, 255};
 
-}  // namespace
-
-TEST(ManualDdc, TickWritesOnceAWholeStepIsCrossed) {
-    auto m = monitor(55, 50);
-    ManualDdcController c = manual_over(m);
-    c.tick(55.4f, 50);
-    EXPECT_TRUE(m->log.empty());
-    c.tick(55.6f, 50);
-    EXPECT_EQ(m->log, (Strings{"write(16,56)"}));
-    c.tick(56.4f, 50);
-    c.tick(55.6f, 50.4f);
-    EXPECT_EQ(m->log, (Strings{"write(16,56)"}));
-    EXPECT_EQ(c.state().brightness, 55.6f);
-    EXPECT_EQ(c.state().contrast, 50.4f);
-    c.tick(55.6f, 60);
-    EXPECT_EQ(m->log, (Strings{"write(16,56)", "write(18,60)"}));
-}
-
-TEST(ManualDdc, ApplyNowWithTheMonitorAlreadyAtTheTargetsWritesNothing) {
-    auto m = monitor(20, 20);
-    ManualDdcController c = manual_over(m);
-    // Changed on the monitor's own buttons since the probe.
-    m->values = {{VcpCode::Brightness, 70}, {VcpCode::Contrast, 55}};
-    c.apply_now(70.3f, 54.6f);
-    EXPECT_EQ(m->log, (Strings{"read(16)", "read(18)"}));
-    EXPECT_EQ(c.state().written_brightness, 70.0f);
-    EXPECT_EQ(c.state().written_contrast, 55.0f);
-}
-
-TEST(ManualDdc, ApplyNowReadsBackAndWritesOnlyWhatDiffers) {
-    auto m = monitor(70, 55);
-    ManualDdcController c = manual_over(m);
-    m->values[VcpCode::Brightness] = 30;  // changed on the monitor itself
-    c.apply_now(70, 55);
-    EXPECT_EQ(m->log, (Strings{"read(16)", "read(18)", "write(16,70)"}));
-}
-
-TEST(ManualDdc, AFailedWriteIsNotRepeatedForTheSameTarget) {
-    auto m = monitor(50, 50);
-    ManualDdcController c = manual_over(m);
-    m->failing = true;
-    c.tick(60, 50);
-    c.tick(60, 50);
-    c.tick(60.4f, 50);
-    EXPECT_EQ(m->writes(), (Strings{"write(16,60)"}));
-    EXPECT_EQ(c.state().written_brightness, 60.0f);
-    c.tick(61, 50);
-    EXPECT_EQ(m->writes(), (Strings{"write(16,60)", "write(16,61)"}));
-}
-
-TEST(ManualDdc, AFailedReadKeepsTheKnownValue) {
-    auto m = monitor(40, 45);
-    ManualDdcController c = manual_over(m);
-    m->refused = {VcpCode::Brightness};
-    c.apply_now(40, 45);
-    EXPECT_EQ(c.state().written_brightness, 40.0f);
-    EXPECT_TRUE(m->writes().empty());
-}
-
-TEST(ManualDdc, WithoutADisplayOnlyTheTargetsChange) {
-    ManualDdcController c{DdcProbe{}};
-    c.apply_now(70, 30);
-    c.tick(71, 31);
-    EXPECT_EQ(c.state().brightness, 71.0f);
-    EXPECT_EQ(c.state().contrast, 31.0f);
-    EXPECT_EQ(c.state().written_brightness, -1.0f);
-    EXPECT_EQ(c.state().written_contrast, -1.0f);
-}
-
-TEST(ManualDdc, OutOfRangeTargetsAreSaturatedOnTheWire) {
-    auto m = monitor(50, 50);
-    ManualDdcController c = manual_over(m);
-    c.tick(-3, 70000);
-    EXPECT_EQ(m->writes(), (Strings{"write(16,0)", "write(18,65535)"}));
-}
-
-TEST(AutoDdc, LevelsFollowThePicture) {
-    AutoFixture f(monitor(50, 50));
-    struct Case {
-        Rgb picture;
-        const char* write;
-    };
-    // Dark-scene level 80, bright-scene level 20.
-    const std::vector<Case> cases = {
-        {BLACK, "write(16,80)"}, {GREY_100, "write(16,72)"}, {GREY_128, "write(16,50)"},
-        {WHITE, "write(16,20)"}, {BLACK, "write(16,80)"},
-    };
-    for (const auto& c : cases) {
-        f.m->log.clear();
-        f.sampler.colour = c.picture;
-        f.controller.tick(80, 20);
-        EXPECT_EQ(f.m->log, (Strings{c.write})) << int(c.picture.red);
-    }
-    EXPECT_EQ(f.calls.calls.back(), "sample(1920x1080)");
-}
-
-TEST(AutoDdc, APictureThatKeepsTheRoundedLevelWritesNothing) {
-    AutoFixture f(monitor(50, 50));
-    f.sampler.colour = GREY_128;
-    f.controller.tick(80, 20);
-    f.m->log.clear();
-    f.sampler.colour = Rgb{128, 128, 129};
-    f.controller.tick(80, 20);
-    f.controller.tick(80, 20);
-    EXPECT_TRUE(f.m->log.empty());
-    EXPECT_EQ(f.controller.written_level(), 50);
-}
-
-TEST(AutoDdc, ApplyNowReadsFirstSoAMonitorAlreadyThereIsNotWritten) {
-    AutoFixture f(monitor(80, 50));
-    EXPECT_EQ(f.controller.written_level(), AutoDdcController::NOTHING_WRITTEN);
-    f.sampler.colour = BLACK;
-    f.controller.apply_now(80, 20);
-    EXPECT_EQ(f.m->log, (Strings{"read(16)"}));
-    EXPECT_EQ(f.controller.written_level(), 80);
-    EXPECT_EQ(f.controller.level(), 80.0f);
-}
-
-TEST(AutoDdc, TickDoesNotReadBackAndAFailedWriteIsNotRepeated) {
-    AutoFixture f(monitor(80, 50));
-    f.m->failing = true;
-    f.sampler.colour = WHITE;
-    f.controller.tick(80, 20);
-    f.controller.tick(80, 20);
-    EXPECT_EQ(f.m->log, (Strings{"write(16,20)"}));
-}
-
-TEST(AutoDdc, WithoutADisplayTheLevelIsStillComputed) {
-    CallLog calls;
-    FakeSampler sampler(calls);
-    sampler.colour = WHITE;
-    const CaptureArea area{800, 600};
-    AutoDdcController c(std::nullopt, SceneSampler{&sampler, &area});
-    c.apply_now(80, 20);
-    EXPECT_EQ(c.level(), 20.0f);
-    EXPECT_EQ(c.written_level(), AutoDdcController::NOTHING_WRITTEN);
-    EXPECT_EQ(calls.calls, (Strings{"sample(800x600)"}));
-}
-
-// Both controllers as the engine holds them, over a list of monitors that can change.
-class DdcControllersTest : public ::testing::Test {
+class DdcMonitorControl : public ::testing::Test {
 protected:
-    DdcControllersTest() { list.present = {first}; }
-    std::unique_ptr<DdcControllers> build() {
-        return std::make_unique<DdcControllers>(
-            list.enumerator(), SceneSampler{&sampler, &area},
-            [this](const EngineReport& r) { reports.push_back(r); });
+    std::shared_ptr<FakeMonitor> monitor(const std::string& name, std::uint16_t brightness,
+                                         std::uint16_t contrast) {
+        auto m = std::make_shared<FakeMonitor>();
+        m->name = name;
+        m->values = {{VcpCode::Brightness, brightness}, {VcpCode::Contrast, contrast}};
+        m->clock = [this] { return now; };
+        list.present.push_back(m);
+        return m;
     }
 
-    std::shared_ptr<FakeMonitor> first = monitor(70, 55);
+    // The controls, with the monitors found and read.
+    void build() {
+        DdcOptions options;
+        options.threads = false;
+        options.clock = [this] { return now; };
+        d = std::make_unique<DdcControllers>(list.enumerator(), SceneSampler{&sampler, &area},
+                                             reporter(), options);
+        pass();
+        for (auto& m : list.present) m->log.clear();
+        for (auto& m : list.present) m->timeline.clear();
+    }
+
+    // What the engine does in a cycle besides ticking: takes in the news; then the scans and
+    // the transfers due now happen.
+    // (Twice: the reads of monitors a scan found are news of their own.)
+    void pass() {
+        levels.reset();
+        for (int i = 0; i < 2; ++i) {
+            d->step(now);
+            if (auto l = d->poll()) levels = l;
+        }
+        d->step(now);
+    }
+
+    // Where the window would hear the news: the last list of monitors and whether a monitor
+    // answered, and every look told, in order.
+    EngineReporter reporter() {
+        return [this](const EngineReport& r) {
+            if (const auto* list = std::get_if<MonitorsFound>(&r)) {
+                report = list->monitors;
+                ++lists_told;
+            }
+            if (const auto* found = std::get_if<DdcAvailabilityFound>(&r)) {
+                available = found->available;
+                looks.push_back(*found);
+            }
+        };
+    }
+
+    // Time passes to `until`, the transfers due on the way happening when they fall due.
+    void run_until(DdcTime until) {
+        while (now < until) {
+            now += 1ms;
+            d->step(now);
+        }
+    }
+
+    static Strings writes_of(const std::shared_ptr<FakeMonitor>& m) { return m->writes(); }
+
     FakeDisplayList list;
-    CaptureArea area{640, 480};
     CallLog calls;
     FakeSampler sampler{calls};
-    std::vector<EngineReport> reports;  // what the window would hear
+    CaptureArea area{640, 480};
+    bool available = false;
+    std::vector<DdcAvailabilityFound> looks;
+    std::optional<DdcLevels> levels;  // what the last poll handed to the engine
+    int lists_told = 0;
+    DdcTime now = T0;
+    std::unique_ptr<DdcControllers> d;
+    std::optional<std::vector<MonitorReport>> report;
 };
 
-TEST_F(DdcControllersTest, EachControllerHoldsItsOwnHandleFromItsOwnEnumeration) {
-    auto d = build();
-    // The window learns of the monitor and its levels from this first look.
-    EXPECT_EQ(reports, (std::vector<EngineReport>{DdcAvailabilityFound{true, DdcLevels{70, 55}}}));
-    EXPECT_EQ(d->levels_found(), (DdcLevels{70, 55}));
-    EXPECT_EQ(list.enumerations, 2);
-    EXPECT_EQ(first->log, (Strings{"read(16)", "read(18)"}));  // only the manual probe reads
-    EXPECT_EQ(d->manual().state().brightness, 70.0f);
-    EXPECT_EQ(d->manual().state().written_contrast, 55.0f);
-    EXPECT_TRUE(d->automatic().has_display());
-    EXPECT_EQ(d->automatic().level(), 50.0f);
-    EXPECT_EQ(d->automatic().written_level(), 999);
-    d.reset();
-    EXPECT_EQ(first->log, (Strings{"read(16)", "read(18)", "release", "release"}));
+}  // namespace
+
+TEST_F(DdcMonitorControl, EveryMonitorFoundIsReadThenGetsTheSlidersWhereTheyDiffer) {
+    auto a = monitor("A", 70, 55);
+    auto b = monitor("B", 30, 55);
+    auto c = monitor("C", 70, 20);
+    DdcOptions options;
+    options.threads = false;
+    options.clock = [this] { return now; };
+    d = std::make_unique<DdcControllers>(list.enumerator(), SceneSampler{&sampler, &area},
+                                         reporter(), options);
+    EXPECT_FALSE(available);  // nothing is looked for on the engine's thread
+    pass();
+    EXPECT_TRUE(available);
+    EXPECT_EQ(list.enumerations, 1);
+    for (const auto& m : {a, b, c}) EXPECT_EQ(m->log, (Strings{"read(16)", "read(18)"}));
+
+    d->manual_apply_now(70, 55);  // reads every monitor back first
+    d->step(now);
+    EXPECT_EQ(a->log, (Strings{"read(16)", "read(18)", "read(16)", "read(18)"}));
+    EXPECT_EQ(writes_of(b), (Strings{"write(16,70)"}));
+    EXPECT_EQ(writes_of(c), (Strings{"write(18,55)"}));
 }
 
-TEST_F(DdcControllersTest, NoMonitorAtStartUpIsReportedWithoutLevels) {
-    list.present.clear();
-    auto d = build();
-    EXPECT_EQ(reports, (std::vector<EngineReport>{DdcAvailabilityFound{false, std::nullopt}}));
-    EXPECT_EQ(d->levels_found(), std::nullopt);
+TEST_F(DdcMonitorControl, TheFirstLookIsToldOnceTheFirstMonitorControlledHasBeenRead) {
+    auto a = monitor("A", 70, 55);
+    monitor("B", 30, 40);
+    DdcOptions options;
+    options.threads = false;
+    options.clock = [this] { return now; };
+    d = std::make_unique<DdcControllers>(list.enumerator(), SceneSampler{&sampler, &area},
+                                         reporter(), options);
+    d->step(now);  // the scan
+    EXPECT_EQ(d->poll(), std::nullopt);
+    ASSERT_TRUE(report);  // the list already names them
+    EXPECT_EQ(report->size(), 2u);
+    EXPECT_TRUE(looks.empty());  // but their levels are not known yet
+    d->step(now);  // the reads
+    EXPECT_EQ(d->poll(), (DdcLevels{70, 55}));  // for the engine to take, once
+    EXPECT_EQ(looks, (std::vector<DdcAvailabilityFound>{{true, DdcLevels{70, 55}}}));
+    pass();
+    EXPECT_EQ(levels, std::nullopt);
+    EXPECT_EQ(looks.size(), 1u);
+
+    // Later looks tell whether a monitor answered, without levels.
+    a->values[VcpCode::Brightness] = 20;
+    d->rescan();
+    pass();
+    EXPECT_EQ(levels, std::nullopt);
+    EXPECT_EQ(looks.back(), (DdcAvailabilityFound{true, std::nullopt}));
 }
 
-TEST_F(DdcControllersTest, RescanWithNoDisplayKeepsEveryValueAndReportsNoMonitor) {
-    auto d = build();
-    reports.clear();
-    d->manual_tick(60, 40);
-    sampler.colour = WHITE;
-    d->auto_tick(80, 20);
-    list.present.clear();
-    first->log.clear();
-
-    d->rescan();
-    EXPECT_EQ(reports, (std::vector<EngineReport>{DdcAvailabilityFound{false, std::nullopt}}));
-    EXPECT_EQ(first->log, (Strings{"release", "release"}));
-    const DdcProbe& s = d->manual().state();
-    EXPECT_FALSE(s.display.has_value());
-    EXPECT_EQ(s.brightness, 60.0f);
-    EXPECT_EQ(s.contrast, 40.0f);
-    EXPECT_EQ(s.written_brightness, 60.0f);
-    EXPECT_EQ(s.written_contrast, 40.0f);
-    EXPECT_FALSE(d->automatic().has_display());
-    EXPECT_EQ(d->automatic().level(), 20.0f);
-    EXPECT_EQ(d->automatic().written_level(), 20);
-
-    // Ticks without a display write nothing anywhere.
-    d->manual_tick(10, 10);
-    d->auto_tick(10, 10);
-    EXPECT_EQ(first->log, (Strings{"release", "release"}));
+TEST_F(DdcMonitorControl, TheFirstLookWithoutLevelsToTell) {
+    struct Case {
+        const char* name;
+        bool monitor_found;
+        bool first_left_out;
+        bool reads_fail;
+        std::optional<DdcLevels> levels;
+    };
+    const Case cases[] = {
+        {"no monitor", false, false, false, std::nullopt},
+        {"the first one left out: the next one's", true, true, false, DdcLevels{30, 40}},
+        {"its reads fail", true, false, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.present.clear();
+        looks.clear();
+        if (c.monitor_found) {
+            auto a = monitor("A", 70, 55);
+            auto b = monitor("B", 30, 40);
+            a->failing = b->failing = c.reads_fail;
+        }
+        DdcOptions options;
+        options.threads = false;
+        options.clock = [this] { return now; };
+        d = std::make_unique<DdcControllers>(list.enumerator(), SceneSampler{&sampler, &area},
+                                             reporter(), options);
+        if (c.first_left_out) d->set_excluded({"path:A"});
+        pass();
+        EXPECT_EQ(levels, c.levels);
+        EXPECT_EQ(looks, (std::vector<DdcAvailabilityFound>{{c.monitor_found, c.levels}}));
+    }
 }
 
-TEST_F(DdcControllersTest, RescanFindingAMonitorAgainTakesItsLevelsAsWritten) {
-    auto d = build();
-    reports.clear();
-    list.present.clear();
-    d->rescan();
-    auto again = monitor(30, 55, "B");
-    list.present = {again};
-    d->rescan();
-    EXPECT_EQ(reports,
-              (std::vector<EngineReport>{DdcAvailabilityFound{false, std::nullopt}, DdcAvailabilityFound{true, std::nullopt}}));
-    EXPECT_EQ(d->manual().state().brightness, 30.0f);
-    EXPECT_EQ(d->manual().state().written_brightness, 30.0f);
-    EXPECT_EQ(d->manual().state().written_contrast, 55.0f);
-    EXPECT_TRUE(d->automatic().has_display());
-    again->log.clear();
-    // The slider still says 70 and 55: only brightness differs from the monitor.
+TEST_F(DdcMonitorControl, ValuesAreWrittenAsTheyAreInWholeSteps) {
+    auto a = monitor("A", 55, 50);
+    build();
+    struct Case {
+        float brightness;
+        Strings writes;
+    };
+    const std::vector<Case> cases = {
+        {55.4f, {}},
+        {55.6f, {"write(16,56)"}},
+        {56.4f, {}},
+        {70.0f, {"write(16,70)"}},  // a slider at 70 writes 70, whatever the monitor's maximum
+        {-3.0f, {"write(16,0)"}},
+        {70000.0f, {"write(16,65535)"}},
+    };
+    for (const auto& c : cases) {
+        a->log.clear();
+        d->manual_tick(c.brightness, 50);
+        run_until(now + 200ms);
+        EXPECT_EQ(a->log, c.writes) << c.brightness;
+    }
+}
+
+TEST_F(DdcMonitorControl, ADragWritesEachMonitorAtMostOnceEvery100msAndEndsOnItsLastValue) {
+    auto a = monitor("A", 70, 50);
+    auto b = monitor("B", 70, 50);
+    build();
+    // 70 to 40 in 480 ms, a step every 16 ms as pointer input comes.
+    for (int i = 1; i <= 30; ++i) {
+        d->manual_tick(static_cast<float>(70 - i), 50);
+        run_until(now + 16ms);
+    }
+    run_until(now + 1s);
+    for (const auto& m : {a, b}) {
+        ASSERT_FALSE(m->timeline.empty());
+        EXPECT_EQ(m->timeline.back().second, "write(16,40)");
+        EXPECT_LE(m->timeline.size(), 6u);
+        for (std::size_t i = 1; i < m->timeline.size(); ++i) {
+            EXPECT_GE(m->timeline[i].first - m->timeline[i - 1].first, 100ms) << i;
+        }
+    }
+}
+
+TEST_F(DdcMonitorControl, AFailedWriteIsTriedAgainAfterGrowingGapsAndTheReportSaysSo) {
+    auto a = monitor("A", 50, 50);
+    auto b = monitor("B", 50, 50);
+    build();
+    a->failing = true;
+    d->manual_tick(60, 50);
+    d->step(now);
+    run_until(T0 + 13s);
+    std::vector<DdcSpan> tries;
+    for (const auto& [at, what] : a->timeline) tries.push_back(at - T0);
+    EXPECT_EQ(tries, (std::vector<DdcSpan>{0ms, 100ms, 600ms, 2600ms, 12600ms}));
+    EXPECT_EQ(writes_of(b), (Strings{"write(16,60)"}));  // the other monitor took it at once
+    pass();
+    ASSERT_TRUE(report);
+    EXPECT_FALSE(report->at(0).accepting);
+    EXPECT_TRUE(report->at(1).accepting);
+
+    a->failing = false;  // it takes the value at the next try, ten seconds on
+    run_until(T0 + 22599ms);
+    EXPECT_EQ(a->values[VcpCode::Brightness], 50);
+    run_until(T0 + 22600ms);
+    EXPECT_EQ(a->values[VcpCode::Brightness], 60);
+    pass();
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(report->at(0).accepting);
+    EXPECT_EQ(report->at(0).brightness, 60);
+}
+
+TEST_F(DdcMonitorControl, ReadsAfterARescanFollowTheSameRule) {
+    auto a = monitor("A", 40, 45);
+    a->failing = true;
+    build();
+    run_until(T0 + 3s);
+    std::vector<DdcSpan> tries;
+    for (const auto& [at, what] : a->timeline) {
+        if (what == "read(16)") tries.push_back(at - T0);
+    }
+    EXPECT_EQ(tries, (std::vector<DdcSpan>{100ms, 600ms, 2600ms}));  // the first try was at T0
+    pass();
+    ASSERT_TRUE(report);
+    EXPECT_FALSE(report->at(0).accepting);
+    a->failing = false;
+    run_until(T0 + 13s);
+    pass();
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(report->at(0).accepting);
+    EXPECT_EQ(report->at(0).brightness, 40);
+    EXPECT_EQ(report->at(0).contrast, 45);
+}
+
+TEST_F(DdcMonitorControl, AutoMovesSmoothlyWritesAtMostOnceASecondAndEndsOnThePicturesLevel) {
+    auto a = monitor("A", 80, 50);
+    build();
+    sampler.colour = BLACK;
+    d->auto_apply_now(80, 20);  // reads first: the monitor shows the dark-scene level already
+    d->step(now);
+    EXPECT_EQ(a->log, (Strings{"read(16)", "read(18)"}));
+
+    sampler.colour = WHITE;  // the picture turns bright: the target is 20
+    bool settled_early = false;
+    for (int cycle = 0; cycle < 1000; ++cycle) {
+        d->auto_tick(80, 20);
+        if (cycle < 100 && !d->settling()) settled_early = true;
+        run_until(now + 10ms);
+    }
+    EXPECT_FALSE(settled_early);
+    EXPECT_FALSE(d->settling());
+    const Strings written = writes_of(a);
+    ASSERT_GE(written.size(), 3u);
+    EXPECT_EQ(written.back(), "write(16,20)");
+    EXPECT_LE(written.size(), 8u);
+    int previous = 80;
+    for (std::size_t i = 0; i < a->timeline.size(); ++i) {
+        const auto& [at, what] = a->timeline[i];
+        if (what.rfind("write", 0) != 0) continue;
+        const int value = std::stoi(what.substr(9));
+        EXPECT_LT(value, previous) << what;  // on its way down, never back
+        previous = value;
+        if (i > 2) {
+            EXPECT_GE(at - a->timeline[i - 1].first, 1s) << what;
+        }
+    }
+    // No jump from one end to the other.
+    EXPECT_GT(std::stoi(written.front().substr(9)), 40);
+}
+
+TEST_F(DdcMonitorControl, AutoIsQuietWhileThePicturesRoundedLevelStays) {
+    auto a = monitor("A", 50, 50);
+    build();
+    sampler.colour = GREY_128;  // 49.6: written as 50, which the monitor shows
+    d->auto_apply_now(80, 20);
+    for (const Rgb c : {Rgb{128, 128, 129}, GREY_128, Rgb{127, 128, 128}}) {
+        sampler.colour = c;
+        for (int i = 0; i < 100; ++i) {
+            d->auto_tick(80, 20);
+            run_until(now + 10ms);
+        }
+    }
+    EXPECT_TRUE(writes_of(a).empty());
+}
+
+TEST_F(DdcMonitorControl, ARescanLetsAMonitorThatLeftGoAndReadsOneThatCameBack) {
+    auto a = monitor("A", 70, 55);
+    auto b = monitor("B", 70, 55);
+    build();
     d->manual_tick(70, 55);
-    EXPECT_EQ(again->log, (Strings{"write(16,70)"}));
+    list.present = {a};
+    d->rescan();
+    pass();
+    EXPECT_TRUE(available);
+    ASSERT_TRUE(report);
+    ASSERT_EQ(report->size(), 1u);
+    EXPECT_EQ(report->at(0).name, "A");
+    // A keeps its worker with a fresh handle (the old one released) and reads again.
+    EXPECT_EQ(a->log, (Strings{"release", "read(16)", "read(18)"}));
+    EXPECT_EQ(b->log, (Strings{"release"}));
+
+    list.present.clear();
+    d->rescan();
+    pass();
+    EXPECT_FALSE(available);
+
+    b->values[VcpCode::Brightness] = 30;  // changed on the monitor while it was away
+    b->log.clear();
+    list.present = {b};
+    d->rescan();
+    pass();
+    EXPECT_TRUE(available);
+    d->manual_tick(70, 55);  // the sliders still say 70 and 55: only brightness differs
+    d->step(now);
+    EXPECT_EQ(b->log, (Strings{"read(16)", "read(18)", "write(16,70)"}));
 }
 
-TEST_F(DdcControllersTest, RescanEnumeratesBeforeReleasingAndKeepsOnlyTheFirst) {
-    auto second = monitor(10, 10, "B");
-    list.present = {first, second};
-    auto journal = std::make_shared<Strings>();
-    first->journal = second->journal = list.journal = journal;
-    auto d = build();
-    EXPECT_EQ(*journal, (Strings{"enumerate", "release B", "enumerate", "release B"}));
-    journal->clear();
-    reports.clear();
+TEST_F(DdcMonitorControl, ALeftOutMonitorIsNotSpokenToAndOneTakenBackIsReadThenWritten) {
+    auto a = monitor("A", 50, 50);
+    auto b = monitor("B", 50, 50);
+    build();
+    const std::string b_key = d->monitors().report().at(1).key;
+    d->set_excluded({b_key});
+    d->manual_tick(60, 50);
+    run_until(now + 1s);
+    EXPECT_EQ(writes_of(a), (Strings{"write(16,60)"}));
+    EXPECT_TRUE(b->log.empty());
+    pass();
+    ASSERT_TRUE(report);
+    EXPECT_FALSE(report->at(0).left_out);
+    EXPECT_TRUE(report->at(1).left_out);
+
+    // Left out while its write keeps failing: the tries end.
+    d->set_excluded({});
+    b->failing = true;
+    d->manual_tick(61, 50);
+    run_until(now + 200ms);
+    d->set_excluded({b_key});
+    b->log.clear();
+    run_until(now + 30s);
+    EXPECT_TRUE(b->log.empty());
+
+    // Taken back: read, then the sliders written where they differ.
+    b->failing = false;
+    d->set_excluded({});
+    d->manual_tick(61, 50);
+    d->step(now);
+    EXPECT_EQ(b->log, (Strings{"read(16)", "read(18)", "write(16,61)"}));
+    // A rescan keeps it left out.
+    d->set_excluded({b_key});
     d->rescan();
-    EXPECT_EQ(*journal, (Strings{"enumerate", "release A", "release B",     // manual
-                                 "enumerate", "release A", "release B"}));  // automatic
-    EXPECT_EQ(reports, (std::vector<EngineReport>{DdcAvailabilityFound{true, std::nullopt}}));
+    pass();
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(report->at(1).left_out);
 }
 
-TEST_F(DdcControllersTest, ARefusedReadOnRescanKeepsTheValueHeldBefore) {
-    auto d = build();
-    first->refused = {VcpCode::Brightness};
-    first->values[VcpCode::Contrast] = 33;
+TEST_F(DdcMonitorControl, WakingWritesTheTargetsAgainWhileTheMonitorsAreInUse) {
+    auto a = monitor("A", 50, 50);
+    build();
+    d->manual_tick(70, 55);
+    run_until(now + 1s);
+    EXPECT_EQ(writes_of(a), (Strings{"write(16,70)", "write(18,55)"}));
+    // Back from sleep, the monitor has reset itself; what is known says 70 and 55 all the same.
+    a->values = {{VcpCode::Brightness, 100}, {VcpCode::Contrast, 50}};
+    a->log.clear();
+    d->monitors_woke();
+    run_until(now + 1s);
+    EXPECT_EQ(writes_of(a), (Strings{"write(16,70)", "write(18,55)"}));
+
+    // Another method selected: the monitor is not touched after waking.
+    d->stand_down();
+    a->log.clear();
+    d->monitors_woke();
+    run_until(now + 1s);
+    EXPECT_TRUE(a->log.empty());
+}
+
+TEST_F(DdcMonitorControl, AChangeOfDisplaysIsLookedAtOnceItHasBeenQuietForTheSettleTime) {
+    monitor("A", 50, 50);
+    build();
+    ASSERT_EQ(list.enumerations, 1);
+    d->displays_changed();
+    run_until(T0 + 1500ms);
+    d->displays_changed();  // the system reports a change in several steps
+    run_until(T0 + 3499ms);
+    EXPECT_EQ(list.enumerations, 1);
+    run_until(T0 + 3500ms);
+    EXPECT_EQ(list.enumerations, 2);
+    // The user's "Rescan DDC" looks at once.
     d->rescan();
-    EXPECT_EQ(d->manual().state().brightness, 70.0f);
-    EXPECT_EQ(d->manual().state().written_brightness, 70.0f);
-    EXPECT_EQ(d->manual().state().contrast, 33.0f);
+    d->step(now);
+    EXPECT_EQ(list.enumerations, 3);
+}
+
+TEST_F(DdcMonitorControl, TheReportTellsWhoEachMonitorIsAndComesOnlyWhenSomethingChanged) {
+    auto a = monitor("A", 70, 55);
+    StandinMonitor edid_source;
+    edid_source.name = "Wide";
+    edid_source.product = 0xBEEF;
+    edid_source.serial = 42;
+    a->identity = make_identity(parse_edid(standin_edid(edid_source)), "\\\\?\\DISPLAY#X", "A");
+    build();
+    ASSERT_TRUE(report);  // with what the reads after the scan found
+    ASSERT_EQ(report->size(), 1u);
+    const MonitorReport& r = report->at(0);
+    EXPECT_EQ(r.key, "edid:TNB-BEEF-0000002A");
+    EXPECT_EQ(r.name, "Wide");
+    EXPECT_EQ(r.manufacturer, "TNB");
+    EXPECT_EQ(r.product_code, 0xBEEF);
+    EXPECT_EQ(r.serial, 42u);
+    EXPECT_EQ(r.device_path, "\\\\?\\DISPLAY#X");
+    EXPECT_TRUE(r.accepting);
+    EXPECT_EQ(r.brightness, 70);
+    EXPECT_EQ(r.contrast, 55);
+    const int told = lists_told;
+    pass();
+    d->manual_tick(70, 55);  // nothing to write: nothing new
+    d->step(now);
+    pass();
+    EXPECT_EQ(lists_told, told);
 }

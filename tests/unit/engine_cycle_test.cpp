@@ -137,7 +137,8 @@ TEST(EngineCycle, ApplyNowPassOrderForEachMethod) {
         s.force_apply = true;
         s.overlay_opacity = 30;
         f.send(s);
-        EXPECT_EQ(f.cycle(), (Calls{"warmth.hide", "manual.show(76)", "auto.hide"}));
+        EXPECT_EQ(f.cycle(),
+                  (Calls{"warmth.hide", "ddc.stand_down", "manual.show(76)", "auto.hide"}));
     }
     {
         SCOPED_TRACE("automatic overlay");
@@ -146,8 +147,8 @@ TEST(EngineCycle, ApplyNowPassOrderForEachMethod) {
         SharedSettings s;
         s.auto_overlay = true;
         f.send(s);
-        EXPECT_EQ(f.cycle(), (Calls{"warmth.hide", "sample(1920x1080)", "auto.show(102)",
-                                    "manual.hide", "sample(1920x1080)"}));
+        EXPECT_EQ(f.cycle(), (Calls{"warmth.hide", "ddc.stand_down", "sample(1920x1080)",
+                                    "auto.show(102)", "manual.hide", "sample(1920x1080)"}));
     }
     {
         SCOPED_TRACE("manual DDC/CI");
@@ -229,4 +230,56 @@ TEST(EngineCycle, SliderOfTheOtherMethodChangesNothing) {
     s.ddc_brightness = 99;
     f.send(s);
     EXPECT_EQ(f.cycle(), Calls{});
+}
+
+TEST(EngineCycle, TheSystemsNoticesReachTheMonitors) {
+    struct Case {
+        const char* name;
+        void (DimmerEngine::*notice)();
+        const char* heard;
+    };
+    const Case cases[] = {
+        {"screens changed", &DimmerEngine::screens_changed, "ddc.displays_changed"},
+        {"a device came or went", &DimmerEngine::devices_changed, "ddc.displays_changed"},
+        {"resumed", &DimmerEngine::resumed, "ddc.monitors_woke"},
+        {"the display came on", &DimmerEngine::monitors_woke, "ddc.monitors_woke"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEngine f = settled();
+        f.log.clear();
+        ((*f.engine).*c.notice)();
+        EXPECT_EQ(f.log.calls, Calls{c.heard});
+    }
+}
+
+TEST(EngineCycle, TheMonitorsToLeaveOutFollowTheSettingsOnlyWhenTheyChange) {
+    FakeEngine f(Settings{.ddc_excluded_monitors = {"path:y"}});
+    EXPECT_EQ(f.ddc->excluded, Calls{"path:y"});  // the start-up settings
+    SharedSettings s;
+    s.ddc_excluded_monitors = {"path:y"};
+    f.send(s);
+    EXPECT_EQ(f.cycle(), (Calls{"manual.hide"}));
+    s.ddc_excluded_monitors = {"edid:AAA-0001-00000001", "path:x"};
+    f.send(s);
+    s.overlay_opacity = 30;  // the same list again with another change
+    f.send(s);
+    EXPECT_EQ(f.cycle(),
+              (Calls{"ddc.set_excluded(edid:AAA-0001-00000001,path:x)", "manual.show(76)"}));
+    s.ddc_excluded_monitors.clear();
+    f.send(s);
+    EXPECT_EQ(f.cycle(), (Calls{"ddc.set_excluded()"}));
+}
+
+TEST(EngineCycle, KeepsCyclingWhileTheMonitorsBrightnessIsOnItsWay) {
+    FakeEngine f = settled();
+    f.ddc->settling_now = true;
+    EXPECT_FALSE(f.engine->follows_picture());  // the overlay is in use: the monitors rest
+    SharedSettings s;
+    s.dim_mode = DimMode::DdcCi;
+    f.send(s);
+    f.cycle();
+    EXPECT_TRUE(f.engine->follows_picture());
+    f.ddc->settling_now = false;
+    EXPECT_FALSE(f.engine->follows_picture());
 }

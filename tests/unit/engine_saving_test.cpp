@@ -206,7 +206,7 @@ TEST(EngineStart, AppliesTheRememberedSettingsAtOnceAndTheMonitorWhenItIsThere) 
         EXPECT_EQ(f.log.calls, (Calls{"manual.hide"}));
         f.log.clear();
         f.engine->attach_ddc(std::move(ddc));
-        EXPECT_EQ(f.log.calls, Calls{"ddc.manual_apply_now(35,60)"});
+        EXPECT_EQ(f.log.calls, (Calls{"ddc.set_excluded()", "ddc.manual_apply_now(35,60)"}));
     }
 }
 
@@ -219,7 +219,7 @@ TEST(EngineStart, TheMonitorsOwnLevelsAreTakenUnlessItIsDimmedByHand) {
         bool automatic;
         std::optional<DdcLevels> found;
         DdcLevels expected;
-        const char* first_pass;  // what attaching the monitor control does to it
+        const char* first_pass;  // what attaching the monitor control applies
     };
     const Case cases[] = {
         {"overlay", DimMode::Overlay, false, monitor, monitor, nullptr},
@@ -235,7 +235,11 @@ TEST(EngineStart, TheMonitorsOwnLevelsAreTakenUnlessItIsDimmedByHand) {
         f.engine->start();
         f.log.clear();
         f.engine->attach_ddc(std::make_unique<FakeDdcControl>(f.log, c.found));
-        EXPECT_EQ(f.log.calls, c.first_pass ? Calls{c.first_pass} : Calls{});
+        EXPECT_EQ(f.log.calls, c.first_pass ? (Calls{"ddc.set_excluded()", c.first_pass})
+                                            : Calls{"ddc.set_excluded()"});
+        // The first look ends later, away from the engine; its levels come with its report.
+        EXPECT_EQ(f.engine->active().ddc_brightness, 35);
+        f.cycle();
         EXPECT_EQ(f.engine->active().ddc_brightness, c.expected.brightness);
         EXPECT_EQ(f.engine->active().ddc_contrast, c.expected.contrast);
 
@@ -266,12 +270,13 @@ TEST(EngineSystemEvents, NewScreensAreFollowedThenTheDimmingAppliedAgain) {
     f.send(with_opacity(30));
     f.cycle();
     f.engine->screens_changed();
-    EXPECT_EQ(f.cycle(), (Calls{"follow_screens", "warmth.hide", "manual.show(76)", "auto.hide"}));
+    EXPECT_EQ(f.cycle(), (Calls{"follow_screens", "warmth.hide", "ddc.stand_down", "manual.show(76)",
+                                "auto.hide"}));
     EXPECT_EQ(f.cycle(), Calls{});
 
     // After sleep or an unlock the same level is shown again, and so put back on top.
     f.engine->resumed();
-    EXPECT_EQ(f.cycle(), (Calls{"warmth.hide", "manual.show(76)", "auto.hide"}));
+    EXPECT_EQ(f.cycle(), (Calls{"warmth.hide", "ddc.stand_down", "manual.show(76)", "auto.hide"}));
     EXPECT_EQ(f.cycle(), Calls{});
 }
 

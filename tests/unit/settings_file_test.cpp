@@ -33,6 +33,7 @@ Settings everything_changed() {
     s.start_with_windows = true;
     s.minimize_to_tray = true;
     s.ddc_warning_acknowledged = true;
+    s.ddc_excluded_monitors = {"edid:DEL-A0B1-0001E240", "path:\\\\?\\DISPLAY#X,1%", "Écran 2"};
     return s;
 }
 
@@ -82,6 +83,19 @@ TEST(SettingsFile, ReadingRules) {
          false},
         {"the DDC/CI warning", "ddc_warning_acknowledged=true\n",
          [](Settings& s) { s.ddc_warning_acknowledged = true; }, false},
+        {"monitors left out, escapes in either case",
+         "ddc_excluded_monitors=edid:AAA-0001-00000001,path:a%2cb%2C%25%C3%89\n",
+         [](Settings& s) {
+             s.ddc_excluded_monitors = {"edid:AAA-0001-00000001", "path:a,b,%\xC3\x89"};
+         },
+         false},
+        {"an empty list", "ddc_excluded_monitors=path:a\nddc_excluded_monitors=\n",
+         [](Settings& s) { s.ddc_excluded_monitors.clear(); }, false},
+        {"a bad list keeps the earlier good one",
+         "ddc_excluded_monitors=path:a\nddc_excluded_monitors=a,,b\nddc_excluded_monitors=a,\n"
+         "ddc_excluded_monitors=%4\nddc_excluded_monitors=%G0\nddc_excluded_monitors=a b\n"
+         "ddc_excluded_monitors=\xC3\x89\nddc_excluded_monitors=,\n",
+         [](Settings& s) { s.ddc_excluded_monitors = {"path:a"}; }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,7 +136,9 @@ TEST(SettingsFile, WrittenTextIsExact) {
               "ddc_bright_level=90\n"
               "blue_light_enabled=true\n"
               "warmth_intensity=12.5\n"
-              "ddc_warning_acknowledged=true\n");
+              "ddc_warning_acknowledged=true\n"
+              "ddc_excluded_monitors=edid:DEL-A0B1-0001E240,path:\\\\?\\DISPLAY#X%2C1%25,"
+              "%C3%89cran%202\n");
 }
 
 TEST(SettingsFile, WhatIsSavedReadsBack) {

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <array>
 
-#include "engine/ddc_control.h"
 #include "ddc/ddc_display.h"
-#include "support/engine_fakes.h"
+#include "ddc/monitor_identity.h"
 #include "support/standin_fixture.h"
+#include "support/stored_edid.h"
 
 using Strings = std::vector<std::string>;
 
@@ -134,24 +134,6 @@ TEST_F(DdcStandins, WritesReachTheMonitorWithExactRawValues) {
     }
 }
 
-TEST_F(DdcStandins, TheManualControllerWritesRoundedSliderValues) {
-    for (const StandinMonitor& m : {mc_monitor("Alpha", 20, 20), nv_monitor("Gamma", 20, 20)}) {
-        file.set({m});
-        ManualDdcController c(probe_first_display());
-        c.apply_now(33.5f, 60.4f);
-        c.tick(34.4f, 60.4f);  // rounds to what is already written
-        EXPECT_EQ(file.monitor(m.name).brightness, 34) << m.path;
-        EXPECT_EQ(file.monitor(m.name).contrast, 60) << m.path;
-    }
-    // On the Monitor Configuration path: two reads of the probe, two of apply-now, two writes.
-    file.set({mc_monitor("Alpha", 20, 20)});
-    ManualDdcController c(probe_first_display());
-    c.apply_now(33.5f, 60.4f);
-    EXPECT_EQ(events_text(file.events("Alpha")),
-              (Strings{"get Alpha 10 ok", "get Alpha 12 ok", "get Alpha 10 ok", "get Alpha 12 ok",
-                       "set Alpha 10 34 ok", "set Alpha 12 60 ok"}));
-}
-
 TEST_F(DdcStandins, TheNvapiPathPacesItsTransactions) {
     file.set({nv_monitor("Gamma", 40, 45)});
     auto d = open_first_display();
@@ -215,37 +197,46 @@ TEST_F(DdcStandins, AFailingMonitorIsListedButItsReadsFail) {
     }
 }
 
-TEST_F(DdcStandins, RescanFollowsAMonitorThatVanishesAndComesBack) {
-    file.set({mc_monitor("Alpha", 70, 55)});
-    CallLog calls;
-    FakeSampler sampler(calls);
-    std::optional<bool> available;  // as the engine last reported it
-    const CaptureArea area{64, 48};
-    DdcControllers d(enumerate_displays, SceneSampler{&sampler, &area},
-                     [&available](const EngineReport& r) {
-                         available = std::get<DdcAvailabilityFound>(r).available;
-                     });
-    d.manual_tick(60, 55);
-    EXPECT_EQ(file.monitor("Alpha").brightness, 60);
+TEST_F(DdcStandins, EachMonitorIsKnownByItsEdidOrElseByItsDevicePath) {
+    StandinMonitor gamma = nv_monitor("Gamma");
+    gamma.serial = 7;
+    file.set({mc_monitor("Alpha"), mc_monitor("Beta"), gamma});
+    const auto displays = enumerate_displays();
+    ASSERT_EQ(displays.size(), 3u);
+    // The system's monitor device of the primary display holds no EDID here: the first
+    // Monitor Configuration entry is known by that device's path, the second (which has no
+    // device of its own) by its place.
+    const MonitorIdentity& alpha = displays[0].identity();
+    EXPECT_FALSE(alpha.from_edid);
+    EXPECT_EQ(alpha.device_path.rfind("\\\\?\\DISPLAY#", 0), 0u) << alpha.device_path;
+    EXPECT_EQ(alpha.key, "path:" + alpha.device_path);
+    EXPECT_EQ(alpha.name, "Alpha");
+    EXPECT_EQ(displays[1].identity().device_path, "\\\\.\\DISPLAY1\\Monitor1");
+    const MonitorIdentity& g = displays[2].identity();
+    EXPECT_TRUE(g.from_edid);
+    EXPECT_EQ(g.key, "edid:TNB-1234-00000007");
+    EXPECT_EQ(g.name, "Gamma");
+    EXPECT_EQ(g.device_path.rfind("NVAPI\\GPU0\\", 0), 0u) << g.device_path;
+    // Known the same way at the next enumeration.
+    const auto again = enumerate_displays();
+    for (std::size_t i = 0; i < again.size(); ++i) {
+        EXPECT_EQ(again[i].identity(), displays[i].identity()) << i;
+    }
+}
 
-    file.change("Alpha", [](StandinMonitor& m) { m.present = false; });
-    file.clear_events();
-    d.rescan();
-    EXPECT_EQ(available, false);
-    EXPECT_EQ(events_text(file.events()), (Strings{"destroy Alpha", "destroy Alpha"}));
-    EXPECT_EQ(d.manual().state().brightness, 60.0f);
-    EXPECT_EQ(d.manual().state().written_brightness, 60.0f);
-
-    file.change("Alpha", [](StandinMonitor& m) {
-        m.present = true;
-        m.brightness = 30;  // changed on the monitor while it was away
-    });
-    d.rescan();
-    EXPECT_EQ(available, true);
-    EXPECT_EQ(d.manual().state().brightness, 30.0f);
-    EXPECT_EQ(d.manual().state().written_contrast, 55.0f);
-    d.manual_tick(60, 55);
-    EXPECT_EQ(file.monitor("Alpha").brightness, 60);
+TEST_F(DdcStandins, AMonitorReachedBothWaysIsListedOnceByItsSystemEntry) {
+    StandinMonitor twin = nv_monitor("Twin", 50, 50);
+    twin.serial = 77;
+    const StoredEdid stored(standin_edid(twin));
+    ASSERT_TRUE(stored.stored());
+    file.set({mc_monitor("Alpha"), twin, nv_monitor("Other")});
+    const auto displays = enumerate_displays();
+    EXPECT_EQ(listing(displays), (Strings{"mc Alpha", "nvapi TNB Other"}));
+    ASSERT_EQ(displays.size(), 2u);
+    EXPECT_EQ(displays[0].identity().key, "edid:TNB-1234-0000004D");
+    EXPECT_EQ(displays[0].identity().name, "Twin");
+    // Nothing was sent to the second path's entry of it but the EDID read.
+    for (const auto& e : file.events("Twin")) EXPECT_EQ(e.details.at(0), "a0") << e.event;
 }
 
 // A stand-in planted beside the executable is never loaded: the system directory's is. The
