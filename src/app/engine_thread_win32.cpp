@@ -57,10 +57,9 @@ void build_and_run_engine(EngineStartup& startup) {
     // worker, whose news wakes the engine; Auto samples the picture through the same sampler.
     DdcOptions options;
     options.wake = [wait = pause.get()] { wait->wake(); };
-    engine.attach_ddc(std::make_unique<DdcControllers>(enumerate_displays,
-                                                       SceneSampler{sampler, capture_area},
-                                                       std::move(startup.report),
-                                                       std::move(options)));
+    engine.attach_ddc(
+        std::make_unique<DdcControllers>(enumerate_displays, SceneSampler{sampler, capture_area},
+                                         std::move(startup.report), std::move(options)));
 
     run_engine_loop(engine, *pause);
 }

@@ -1,5 +1,6 @@
 #include "ui/view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -142,6 +143,29 @@ Element ddc_not_detected_page(On& on) {
          gui::container({.width = Length::fill(), .align_x = Align::Center}, rescan_hint(on))});
 }
 
+// The monitors found, each with the switch that leaves it out, and a word beside one that keeps
+// refusing what is written to it.
+Element monitor_list(On& on, const AppState& s) {
+    std::vector<Element> rows{sized_text("Monitors", style::small_size, style::grey)};
+    const std::vector<std::string>& excluded = s.settings.ddc_excluded_monitors;
+    for (const MonitorReport& m : s.ddc_monitors) {
+        const bool controlled =
+            std::find(excluded.begin(), excluded.end(), m.key) == excluded.end();
+        // The switch, then its monitor's name (which names the switch), then the word.
+        std::vector<Element> row{
+            on.checkbox(controlled, 16,
+                        [key = m.key](bool v) {
+                            return Message{msg::DdcMonitorToggled{key, v}};
+                        }),
+            sized_text(m.name.empty() ? "Monitor" : m.name, style::small_size)};
+        if (controlled && !m.accepting) {
+            row.push_back(sized_text(not_accepting_text, style::hint_size, style::amber));
+        }
+        rows.push_back(gui::row({.spacing = 8, .align_y = Align::Center}, std::move(row)));
+    }
+    return rounded_box(gui::column({.padding = 10, .spacing = 6}, std::move(rows)));
+}
+
 Element ddc_page(On& on, const AppState& s) {
     std::vector<Element> panel;
     if (s.settings.auto_ddc) {
@@ -159,12 +183,13 @@ Element ddc_page(On& on, const AppState& s) {
                  gui::text(value_label("Contrast: {}%", s.settings.ddc_contrast)),
                  level_slider<msg::DdcContrastChanged>(on, s.settings.ddc_contrast)};
     }
-    return gui::column(
-        {.padding = 20},
-        {manual_auto_row<msg::AutoDdcChanged>(on, s.settings.auto_ddc), gui::gap(15),
-         rounded_box(gui::column({.padding = 15, .spacing = 5}, std::move(panel))), gui::gap(10),
-         gui::container({.width = Length::fill(), .padding = 5, .align_x = Align::Center},
-                        rescan_hint(on))});
+    std::vector<Element> content{
+        manual_auto_row<msg::AutoDdcChanged>(on, s.settings.auto_ddc), gui::gap(15),
+        rounded_box(gui::column({.padding = 15, .spacing = 5}, std::move(panel))), gui::gap(10)};
+    if (!s.ddc_monitors.empty()) content.push_back(monitor_list(on, s));
+    content.push_back(gui::container(
+        {.width = Length::fill(), .padding = 5, .align_x = Align::Center}, rescan_hint(on)));
+    return gui::column({.padding = 20}, std::move(content));
 }
 
 Element page(On& on, const AppState& s) {

@@ -7,6 +7,9 @@
 #include "gui/handlers.h"
 #include "ui/app_state.h"
 
+// Beside a monitor on the DDC/CI page while it keeps refusing what is written to it.
+inline constexpr const char* not_accepting_text = "not accepting changes";
+
 // The pages that can fill the middle of the window.
 enum class Page : unsigned char { Overlay, DdcWarning, DdcSearching, DdcNotDetected, Ddc };
 

@@ -1,7 +1,8 @@
 // The built program with several stand-in monitors, driven with the mouse: every monitor takes
 // the sliders (one reached both ways counted once), a hung monitor holds nothing back, a failing
 // one is tried again until it takes the value, Auto writes each monitor at most once a second
-// and ends on the picture's level, and monitors that come, go and wake get the targets again.
+// and ends on the picture's level, monitors that come, go and wake get the targets again, and
+// the page's list leaves a monitor out and says which one refuses changes.
 #include <windows.h>
 
 #include <dbt.h>
@@ -17,6 +18,7 @@
 #include "support/standin_fixture.h"
 #include "support/stored_edid.h"
 #include "ui/style.h"
+#include "ui/view.h"
 
 namespace {
 
@@ -217,4 +219,72 @@ TEST(DdcMonitorsEndToEnd, AutoWritesEachMonitorAtMostOnceASecondAndEndsOnThePict
             EXPECT_GE(w[i].start_us - w[i - 1].start_us, 1'000'000) << name << " " << i;
         }
     }
+}
+
+namespace {
+
+MonitorReport listed_monitor(const char* name, bool accepting = true) {
+    MonitorReport m;
+    m.name = name;
+    m.accepting = accepting;
+    return m;
+}
+
+}  // namespace
+
+// The page lists the monitors by name. Gamma's switch leaves it out: it is remembered in the
+// settings file and no longer written. Alpha refusing changes says so beside its name, and the
+// word goes once Alpha takes the value.
+TEST(DdcMonitorsEndToEnd, TheListLeavesAMonitorOutAndSaysWhichOneRefusesChanges) {
+    StandinMonitorsFile file("list");
+    StandinMonitor gamma = nv_monitor("Gamma", 70, 55);
+    gamma.serial = 5;
+    file.set({mc_monitor("Alpha", 70, 55), gamma});
+    Started s;
+    ASSERT_TRUE(start_on_ddc_page(s, file, 4));
+    AppState listed = state_showing(true, true, true);
+    listed.ddc_monitors = {listed_monitor("Alpha"), listed_monitor("Gamma")};
+    const DrawnWindow page(listed);
+    ASSERT_TRUE(pump_until([&] { return page.window_shows(s.window, "Gamma"); }, 20000))
+        << page.difference(s.window, "Gamma");
+
+    click_at(s.window, page.bounds("Gamma").center());
+    ASSERT_TRUE(pump_until(
+        [&] {
+            const auto text = s.program.settings_file();
+            return text && text->find("\nddc_excluded_monitors=edid:TNB-1234-00000005\n") !=
+                               std::string::npos;
+        },
+        20000))
+        << s.program.settings_file().value_or("(no settings file)");
+    file.clear_events();
+    press_slider_at(s.window, page.bounds("Brightness: {}%"), 40);
+    ASSERT_TRUE(pump_until([&] { return file.monitor("Alpha").brightness == 40; }, 20000));
+    press_slider_at(s.window, page.bounds("Brightness: {}%"), 30);
+    ASSERT_TRUE(pump_until([&] { return file.monitor("Alpha").brightness == 30; }, 20000));
+    EXPECT_TRUE(standin_writes(file, "Gamma").empty()) << file.log();
+    EXPECT_EQ(file.monitor("Gamma").brightness, 70);
+
+    // Alpha stops taking changes.
+    file.change("Alpha", [](StandinMonitor& m) { m.failing = true; });
+    press_slider_at(s.window, page.bounds("Brightness: {}%"), 50);
+    AppState refusing = listed;
+    refusing.settings.ddc_excluded_monitors = {"edid:TNB-1234-00000005"};
+    refusing.ddc_monitors[0].accepting = false;
+    const DrawnWindow refusing_page(refusing);
+    EXPECT_TRUE(
+        pump_until([&] { return refusing_page.window_shows(s.window, not_accepting_text); }, 20000))
+        << refusing_page.difference(s.window, not_accepting_text);
+    EXPECT_EQ(file.monitor("Alpha").brightness, 30);
+
+    // It takes them again: the value arrives at the next try, and the word goes.
+    file.change("Alpha", [](StandinMonitor& m) { m.failing = false; });
+    EXPECT_TRUE(pump_until([&] { return file.monitor("Alpha").brightness == 50; }, 30000));
+    AppState accepting = refusing;
+    accepting.ddc_monitors[0].accepting = true;
+    const DrawnWindow accepting_page(accepting);
+    const gui::Rect word = refusing_page.text_bounds(not_accepting_text);
+    EXPECT_TRUE(pump_until([&] { return accepting_page.window_matches(s.window, word); }, 20000))
+        << accepting_page.region_difference(s.window, word);
+    EXPECT_TRUE(standin_writes(file, "Gamma").empty()) << file.log();
 }

@@ -85,6 +85,11 @@ class DrawnWindow {
     [[nodiscard]] bool window_shows(HWND window, std::string_view text) const;
     // Why `window_shows` says no (empty when it says yes).
     [[nodiscard]] std::string difference(HWND window, std::string_view text) const;
+    // Where this state draws a text; fails the test when there is none.
+    [[nodiscard]] gui::Rect text_bounds(std::string_view text) const;
+    // Whether the window has drawn a region as this state draws it, and why not.
+    [[nodiscard]] bool window_matches(HWND window, const gui::Rect& region) const;
+    [[nodiscard]] std::string region_difference(HWND window, const gui::Rect& region) const;
     // The whole client area as this state draws it.
     [[nodiscard]] ScreenCapture expected() const;
 

@@ -307,14 +307,28 @@ bool DrawnWindow::window_shows(HWND window, std::string_view text) const {
 std::string DrawnWindow::difference(HWND window, std::string_view text) const {
     const gui::LayoutNode* node = find_text(root_, layout_, text);
     if (!node) return "this state shows no such text";
+    return region_difference(window, node->bounds);
+}
+
+gui::Rect DrawnWindow::text_bounds(std::string_view text) const {
+    const gui::LayoutNode* node = find_text(root_, layout_, text);
+    EXPECT_NE(node, nullptr) << "no text \"" << text << "\"";
+    return node ? node->bounds : gui::Rect{};
+}
+
+bool DrawnWindow::window_matches(HWND window, const gui::Rect& region) const {
+    return region_difference(window, region).empty();
+}
+
+std::string DrawnWindow::region_difference(HWND window, const gui::Rect& region) const {
     const ScreenCapture drawn = capture_drawn(window);
-    const int left = static_cast<int>(std::floor(node->bounds.x));
-    const int top = static_cast<int>(std::floor(node->bounds.y));
-    const int right = static_cast<int>(std::ceil(node->bounds.right()));
-    const int bottom = static_cast<int>(std::ceil(node->bounds.bottom()));
+    const int left = static_cast<int>(std::floor(region.x));
+    const int top = static_cast<int>(std::floor(region.y));
+    const int right = static_cast<int>(std::ceil(region.right()));
+    const int bottom = static_cast<int>(std::ceil(region.bottom()));
     if (left < 0 || top < 0 || right > drawn.width || bottom > drawn.height ||
         right > canvas_.width() || bottom > canvas_.height()) {
-        return "the text lies outside the " + std::to_string(drawn.width) + " x " +
+        return "the region lies outside the " + std::to_string(drawn.width) + " x " +
                std::to_string(drawn.height) + " window";
     }
     int differing = 0;

@@ -210,3 +210,46 @@ TEST(Update, SendSettingsQueuesInOrder) {
     EXPECT_TRUE(second->force_apply);
     EXPECT_FALSE(f.receiver.try_receive().has_value());
 }
+
+// A monitor's switch: leaving it out adds its identity to the remembered list once, taking it
+// back removes it; either way the engine hears of it with the next snapshot.
+TEST(Update, AMonitorsSwitchKeepsTheListOfMonitorsLeftOut) {
+    Fixture f;
+    using Keys = std::vector<std::string>;
+    struct Step {
+        const char* key;
+        bool controlled;
+        Keys left_out;
+    };
+    const Step steps[] = {
+        {"edid:AAA-0001-00000001", false, {"edid:AAA-0001-00000001"}},
+        {"path:B", false, {"edid:AAA-0001-00000001", "path:B"}},
+        {"path:B", false, {"edid:AAA-0001-00000001", "path:B"}},  // twice: listed once
+        {"edid:AAA-0001-00000001", true, {"path:B"}},
+        {"path:C", true, {"path:B"}},  // never left out: nothing to take back
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.key) + (s.controlled ? " in" : " out"));
+        const Effects effects = update(f.state, Message{msg::DdcMonitorToggled{s.key, s.controlled}});
+        EXPECT_EQ(f.state.settings.ddc_excluded_monitors, s.left_out);
+        EXPECT_TRUE(effects.send);
+        EXPECT_EQ(effects.snapshot.ddc_excluded_monitors, s.left_out);
+        EXPECT_FALSE(effects.snapshot.force_apply);
+    }
+}
+
+// The engine's list of monitors is kept for the view and sends nothing back.
+TEST(Update, TheEnginesListOfMonitorsIsKeptAndSendsNothing) {
+    Fixture f;
+    MonitorReport a;
+    a.key = "path:A";
+    a.name = "Alpha";
+    a.accepting = false;
+    const Settings before = f.state.settings;
+    const Effects effects = update(f.state, from_engine(MonitorsFound{{a}}));
+    EXPECT_EQ(f.state.ddc_monitors, std::vector<MonitorReport>{a});
+    EXPECT_EQ(f.state.settings, before);
+    EXPECT_FALSE(effects.send);
+    (void)update(f.state, from_engine(MonitorsFound{}));
+    EXPECT_TRUE(f.state.ddc_monitors.empty());
+}

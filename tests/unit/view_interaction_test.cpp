@@ -542,3 +542,69 @@ TEST(MainWindowProgram, PostedNewsReachesUpdateOnTheWindowsThread) {
     EXPECT_EQ(program.state().settings.dim_mode, DimMode::Overlay);
     EXPECT_EQ(sends, 1);
 }
+
+namespace {
+
+MonitorReport monitor_named(const char* key, const char* name, bool accepting = true) {
+    MonitorReport m;
+    m.key = key;
+    m.name = name;
+    m.accepting = accepting;
+    return m;
+}
+
+}  // namespace
+
+// The DDC/CI page lists the monitors by name, each with a switch that is on while it is
+// controlled; "not accepting changes" stands beside a controlled monitor that refuses them,
+// and only there.
+TEST(ViewMonitors, EachMonitorHasASwitchAndSaysWhenItRefusesChanges) {
+    AppState s = state_on(Page::Ddc);
+    s.ddc_monitors = {monitor_named("path:A", "Alpha"), monitor_named("path:B", "Beta", false),
+                      monitor_named("path:C", "Gamma", false)};
+    s.settings.ddc_excluded_monitors = {"path:C"};
+    Window w(std::move(s));
+    EXPECT_TRUE(w.sim.has_text("Monitors"));
+    struct Expect {
+        const char* name;
+        bool checked;
+        bool refusing;  // "not accepting changes" in its row
+    };
+    for (const Expect e : {Expect{"Alpha", true, false}, Expect{"Beta", true, true},
+                           Expect{"Gamma", false, false}}) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(w.control(e.name).kind, gui::ElementKind::Checkbox);
+        EXPECT_EQ(w.control(e.name).checked, e.checked);
+        const gui::Rect name = w.sim.text_node(e.name).bounds;
+        // (One monitor refuses here, so the one such text is its.)
+        const float word_y = w.sim.text_node(not_accepting_text).bounds.center().y;
+        EXPECT_EQ(word_y > name.y && word_y < name.bottom(), e.refusing);
+    }
+
+    // Switching one off and on again: its identity goes out and back.
+    w.sim.click("Alpha");
+    EXPECT_EQ(w.state.settings.ddc_excluded_monitors, (std::vector<std::string>{"path:C", "path:A"}));
+    EXPECT_FALSE(w.control("Alpha").checked);
+    w.sim.click("Gamma");
+    EXPECT_EQ(w.state.settings.ddc_excluded_monitors, std::vector<std::string>{"path:A"});
+    EXPECT_TRUE(w.control("Gamma").checked);
+    // Left out, a refusing monitor says nothing: it is not being written.
+    w.sim.click("Gamma");
+    w.sim.click("Beta");
+    EXPECT_FALSE(w.sim.has_text(not_accepting_text));
+}
+
+// Without a list yet (or with none found) the page has no monitors' box; other pages never do.
+TEST(ViewMonitors, TheListShowsOnlyOnTheDdcPageWithMonitors) {
+    for (Page page : {Page::Overlay, Page::DdcWarning, Page::DdcSearching, Page::DdcNotDetected,
+                      Page::Ddc}) {
+        SCOPED_TRACE(static_cast<int>(page));
+        AppState s = state_on(page);
+        s.ddc_monitors = {monitor_named("path:A", "Alpha")};
+        Window with(s);
+        EXPECT_EQ(with.sim.has_text("Alpha"), page == Page::Ddc);
+        s.ddc_monitors.clear();
+        Window without(s);
+        EXPECT_FALSE(without.sim.has_text("Monitors"));
+    }
+}
