@@ -71,10 +71,14 @@ TEST(DdcMonitorsEndToEnd, EveryMonitorTakesTheSliderAndOneReachedBothWaysCountsO
     Started s;
     ASSERT_TRUE(start_on_ddc_page(s, file, 6));
 
-    // Dragged from 70 to 40, then pressed at 40 so that the slider surely ends there.
-    const gui::Rect slider = ddc_page().bounds("Brightness: {}%");
-    drag_slider(s.window, slider, 70, 40);
-    press_slider_at(s.window, slider, 40);
+    // Dragged from 70 to 40 at the pace of its label.
+    auto brightness = [](float value) {
+        AppState a = state_showing(true, true, true);
+        a.settings.ddc_brightness = value;
+        a.settings.ddc_contrast = 55;
+        return a;
+    };
+    ASSERT_TRUE(drag_slider(s.window, brightness, "Brightness: {}%", 70, 40));
     ASSERT_TRUE(pump_until(
         [&] {
             return all_at(file, {"Alpha", "Beta", "Gamma"}, 40);
