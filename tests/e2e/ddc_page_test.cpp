@@ -55,7 +55,14 @@ TEST(DdcPageEndToEnd, SlidersStartAtTheMonitorWriteItAndARescanFindsItGone) {
     // and writes those of the sliders that differ); "I Understand" applies again.
     const DrawnWindow overlay_page(state_showing(false, false, true));
     const DrawnWindow warning_page(state_showing(true, false, true));
-    const DrawnWindow ddc_page(state_showing(true, true, true));
+    // The page lists the one monitor found, above the rescan.
+    const DrawnWindow ddc_page([] {
+        AppState s = state_showing(true, true, true);
+        MonitorReport alpha;
+        alpha.name = "Alpha";
+        s.ddc_monitors = {alpha};
+        return s;
+    }());
     click_at(window, overlay_page.bounds("DDC/CI").center());
     click_at(window, warning_page.bounds("I Understand").center());
     ASSERT_TRUE(shows_filled(window, ddc_page.bounds("Manual"), theme.primary.base));
