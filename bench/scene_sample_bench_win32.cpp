@@ -39,7 +39,6 @@ double process_cpu_ms() {
 
 class NoDdc final : public DdcControl {
 public:
-    std::optional<DdcLevels> levels_found() const override { return std::nullopt; }
     void rescan() override {}
     void manual_apply_now(float, float) override {}
     void manual_tick(float, float) override {}
