@@ -1,10 +1,8 @@
 #include <windows.h>
 
-#include "engine/cycle_wait.h"
+#include <algorithm>
 
-#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
-#endif
+#include "engine/cycle_wait.h"
 
 namespace {
 
@@ -16,38 +14,35 @@ void dispatch_pending_messages() {
     }
 }
 
+// A wait on an event that also wakes for window messages; the limit is the wait's own
+// timeout, so a resting engine keeps no timer.
 class WindowsCycleWait final : public CycleWait {
-public:
-    WindowsCycleWait() {
-        timer_ = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
-                                        TIMER_ALL_ACCESS);
-        wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);  // auto-reset
-    }
+  public:
+    WindowsCycleWait() : wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}  // auto-reset
     ~WindowsCycleWait() override {
-        if (timer_) CloseHandle(timer_);
         if (wake_) CloseHandle(wake_);
     }
+    WindowsCycleWait(const WindowsCycleWait&) = delete;
+    WindowsCycleWait& operator=(const WindowsCycleWait&) = delete;
 
-    void wait(Pace pace) override {
-        if (pace == Pace::Rest && wake_) {
-            // One wake-up for a snapshot, a tray event or a window message; nothing else.
-            MsgWaitForMultipleObjectsEx(1, &wake_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-            dispatch_pending_messages();
-            return;
-        }
-        LARGE_INTEGER due;
-        due.QuadPart = -100000;  // 10 ms, relative, in 100 ns units
-        if (!timer_ || !SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE)) {
-            dispatch_pending_messages();
-            Sleep(10);
-            dispatch_pending_messages();
-            return;
-        }
+    void wait(std::optional<std::chrono::milliseconds> limit) override {
+        const ULONGLONG start = GetTickCount64();
         for (;;) {
-            const DWORD result = MsgWaitForMultipleObjectsEx(1, &timer_, INFINITE, QS_ALLINPUT,
-                                                             MWMO_INPUTAVAILABLE);
+            DWORD timeout = INFINITE;
+            if (limit) {
+                const auto elapsed = static_cast<long long>(GetTickCount64() - start);
+                const long long left =
+                    std::max(0LL, static_cast<long long>(limit->count()) - elapsed);
+                timeout = static_cast<DWORD>(std::min(left, static_cast<long long>(INFINITE - 1)));
+            }
+            const DWORD handles = wake_ ? 1 : 0;
+            const DWORD result = MsgWaitForMultipleObjectsEx(
+                handles, wake_ ? &wake_ : nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
             dispatch_pending_messages();
-            if (result != WAIT_OBJECT_0 + 1) return;  // the timer fired (or the wait failed)
+            // Only a message ends this round: anything else (woken, the limit, a failed wait)
+            // ends the wait.
+            if (result != WAIT_OBJECT_0 + handles) return;
+            if (limit && timeout == 0) return;
         }
     }
 
@@ -59,9 +54,8 @@ public:
         if (wake_) ResetEvent(wake_);
     }
 
-private:
-    HANDLE timer_ = nullptr;
-    HANDLE wake_ = nullptr;
+  private:
+    HANDLE wake_;
 };
 
 }  // namespace

@@ -12,10 +12,24 @@ void DimmerEngine::run_cycle() {
     if (parts_.poll_tray) parts_.poll_tray();
     while (auto snapshot = receiver_.try_receive()) process(*snapshot);
     tick();
+    // Watching the picture costs something even between samples (a duplication of the screen,
+    // memory kept for the copies): none of it is kept while no mode needs the picture.
+    const bool watching = follows_picture();
+    if (watching_ && !watching && parts_.sampler) parts_.sampler->rest();
+    watching_ = watching;
 }
 
 bool DimmerEngine::follows_picture() const {
     return active_.dim_mode == DimMode::Overlay ? active_.auto_overlay : active_.auto_ddc;
+}
+
+std::optional<std::chrono::milliseconds> DimmerEngine::rest_limit() const {
+    if (!follows_picture() || !parts_.sampler) return std::nullopt;
+    return parts_.sampler->look_again_within();
+}
+
+void DimmerEngine::set_wake(std::function<void()> wake) {
+    if (parts_.sampler) parts_.sampler->set_wake(std::move(wake));
 }
 
 void DimmerEngine::process(const SharedSettings& snapshot) {
@@ -62,11 +76,13 @@ void DimmerEngine::apply_now() {
             parts_.ddc->manual_apply_now(a.ddc_brightness, a.ddc_contrast);
         }
     } else if (a.auto_overlay) {
-        parts_.auto_overlay->apply_now(a.overlay_dark_level, a.overlay_bright_level);
+        // One window serves both overlays: the one turned off lets go of it first, the one
+        // selected then shows what it wants.
         parts_.manual_overlay->drive_off_now();
+        parts_.auto_overlay->apply_now(a.overlay_dark_level, a.overlay_bright_level);
     } else {
-        parts_.manual_overlay->apply_now(a.overlay_opacity);
         parts_.auto_overlay->drive_off_now();
+        parts_.manual_overlay->apply_now(a.overlay_opacity);
     }
 }
 
@@ -82,10 +98,10 @@ void DimmerEngine::tick() {
         parts_.manual_overlay->drive_off_tick();
         parts_.auto_overlay->drive_off_tick();
     } else if (a.auto_overlay) {
-        parts_.auto_overlay->tick(a.overlay_dark_level, a.overlay_bright_level);
         parts_.manual_overlay->drive_off_tick();
+        parts_.auto_overlay->tick(a.overlay_dark_level, a.overlay_bright_level);
     } else {
-        parts_.manual_overlay->tick(a.overlay_opacity);
         parts_.auto_overlay->drive_off_tick();
+        parts_.manual_overlay->tick(a.overlay_opacity);
     }
 }

@@ -40,7 +40,8 @@ std::unique_ptr<OverlayWindow> OverlayWindow::create(OverlayKind kind) {
     wc.hbrBackground = CreateSolidBrush(background_colour(kind));
     wc.lpszClassName = overlay_class_name(kind);
     if (!RegisterClassW(&wc)) {
-        // The class exists already (second dimming window): its brush is not needed.
+        // The class exists already (a window of this kind was made before): its brush is not
+        // needed.
         DeleteObject(wc.hbrBackground);
     }
 
@@ -54,10 +55,10 @@ std::unique_ptr<OverlayWindow> OverlayWindow::create(OverlayKind kind) {
     if (window && kind == OverlayKind::Dimming) {
         excluded = SetWindowDisplayAffinity(window, WDA_EXCLUDEFROMCAPTURE) != FALSE;
     }
-    if (window) {
-        SetLayeredWindowAttributes(window, 0, 0, LWA_ALPHA);
-        ShowWindow(window, SW_SHOWNOACTIVATE);
-    }
+    // Left hidden: a shown window holds a surface as large as the screen (under Wine an X
+    // surface, kept even after the window is hidden again), which a window that is never
+    // needed should not cost.
+    if (window) SetLayeredWindowAttributes(window, 0, 0, LWA_ALPHA);
     return std::make_unique<OverlayWindow>(window, kind, excluded);
 }
 
