@@ -25,7 +25,7 @@ StripPlan plan_strips(int width, int height, int looks_per_visit) {
     plan.positions = divide_up(plan.row_spacing, plan.strip_rows);
 
     plan.column_width = std::min(8, width);
-    const int columns = std::clamp(width / plan.column_width, 1, 4);
+    const int columns = std::clamp(width / plan.column_width, 1, 3);
     for (int j = 0; j < columns; ++j) {
         const int quarter_left = j * width / columns;
         const int quarter_width = (j + 1) * width / columns - quarter_left;

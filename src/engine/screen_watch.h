@@ -51,8 +51,14 @@ struct StripPlan {
 };
 
 // Four row strips, each as thin as lets a visit of `looks_per_visit` looks see every row, and
-// four column strips of 8 pixels, one in the middle of each quarter of the width. Smaller areas
+// three column strips of 8 pixels, one in the middle of each third of the width. Smaller areas
 // get fewer strips; every area of at least one pixel gets at least one strip of each kind.
+//
+// With strips a quarter of the height and a third of the width apart, a rectangle that misses
+// them all at a look covers at most a twelfth of the area, so any change of a tenth of the
+// screen or more crosses a whole strip at the very next look. Each strip is one copy, and under
+// Wine the cost of a copy is mostly its own, whatever its size: seven a look is as few as keeps
+// that promise.
 [[nodiscard]] StripPlan plan_strips(int width, int height, int looks_per_visit);
 
 class WatchedScreenReader final : public PictureReader {

@@ -95,14 +95,14 @@ struct Watched {
 
 }  // namespace
 
-TEST(StripPlan, FourThinRowStripsVisitEveryRowAndFourColumnsStand) {
+TEST(StripPlan, FourThinRowStripsVisitEveryRowAndThreeColumnsStand) {
     const StripPlan hd = plan_strips(1920, 1080, 25);
     EXPECT_EQ(hd.row_strips, 4);
     EXPECT_EQ(hd.strip_rows, 11);
     EXPECT_EQ(hd.row_spacing, 270);
     EXPECT_EQ(hd.positions, 25);
     EXPECT_EQ(hd.column_width, 8);
-    EXPECT_EQ(hd.column_lefts, (std::vector<int>{236, 716, 1196, 1676}));  // mid-quarters
+    EXPECT_EQ(hd.column_lefts, (std::vector<int>{316, 956, 1596}));  // mid-thirds
 
     const StripPlan uhd = plan_strips(3840, 2160, 25);
     EXPECT_EQ(uhd.strip_rows, 22);
@@ -147,6 +147,7 @@ TEST(WatchedScreenReader, AStillScreenIsCopiedWholeOnceThenOnlyThroughTheStrips)
     EXPECT_EQ(w.reader->whole_copies(), 1);
 
     const long before = w.screen->pixels_copied;
+    const long copies_before = w.screen->copies;
     for (int look = 0; look < 100; ++look) {
         const Reading r = w.read();
         ASSERT_TRUE(r.unchanged);
@@ -154,9 +155,10 @@ TEST(WatchedScreenReader, AStillScreenIsCopiedWholeOnceThenOnlyThroughTheStrips)
     }
     EXPECT_EQ(w.reader->whole_copies(), 1);
     EXPECT_EQ(w.reader->looks(), 100);
-    // At most four strips of 11 rows and four columns of 8 pixels a look: under 6 % of the
-    // screen.
-    EXPECT_LE(w.screen->pixels_copied - before, 100L * (4 * 11 * W + 4 * 8 * H));
+    // Seven copies a look: at most four strips of 11 rows and three columns of 8 pixels, about
+    // 5 % of the screen.
+    EXPECT_EQ(w.screen->copies - copies_before, 100 * 7);
+    EXPECT_LE(w.screen->pixels_copied - before, 100L * (4 * 11 * W + 3 * 8 * H));
     EXPECT_LT(static_cast<double>(w.screen->pixels_copied - before) / 100, 0.06 * W * H);
 }
 
@@ -172,6 +174,7 @@ TEST(WatchedScreenReader, ChangesThatMatterAreCopiedAtTheNextLook) {
         const int y = (i * 389) % (H - 300);
         changes.push_back({"300 x 300 window", x, y, 300, 300});
         changes.push_back({"tenth of the screen", x / 2, y / 2, 608, 342});
+        changes.push_back({"tenth, wide and low", x / 2, y, 800, 260});
         changes.push_back({"band of 20 rows across", 0, (i * 91) % (H - 20), W, 20});
         changes.push_back({"band of 20 columns down", (i * 157) % (W - 20), 0, 20, H});
     }
@@ -205,7 +208,7 @@ TEST(WatchedScreenReader, AnyChangeOfHalfAStepIsFoundWithinOneVisit) {
     };
     const std::vector<Change> changes = {
         {"a 100 x 100 square",
-         [&](FakeScreen& s) { s.fill(900, plan.strip_top(1, next_look) - 101, 100, 100, 255); }},
+         [&](FakeScreen& s) { s.fill(1000, plan.strip_top(1, next_look) - 101, 100, 100, 255); }},
         {"thin lines between the columns",
          [&](FakeScreen& s) {
              for (int strip = 0; strip < plan.row_strips; ++strip) {
