@@ -10,6 +10,7 @@
 
 #include "support/program_under_test.h"
 #include "support/standin_fixture.h"
+#include "support/windows_probe.h"
 
 using Strings = std::vector<std::string>;
 
@@ -71,14 +72,10 @@ Strings vcp_events(const StandinMonitorsFile& file) {
 }
 
 // The engine has built everything and run its first cycle once the warmth window exists and the
-// manual overlay, created shown, has been hidden by the first tick.
+// thread of the dimming window answers messages.
 bool engine_is_cycling() {
     if (!FindWindowW(L"WarmthOverlay", nullptr)) return false;
-    HWND w = nullptr;
-    while ((w = FindWindowExW(nullptr, w, L"PureGdiOverlay", nullptr)) != nullptr) {
-        if (!IsWindowVisible(w)) return true;
-    }
-    return false;
+    return answers_messages(FindWindowW(L"PureGdiOverlay", nullptr));
 }
 
 }  // namespace
