@@ -45,8 +45,17 @@ void build_and_run_engine(EngineStartup& startup) {
     if (startup.started) startup.started();
 
     // The system's notices arrive on this thread, in the engine's waits.
-    (void)listen_to_system({[&engine] { engine.screens_changed(); },
-                            [&engine] { engine.resumed(); },
+    // Notices arrive as window messages, which a resting wait handles without ending: each
+    // wakes the engine for the cycle that acts on it.
+    CycleWait* const wait = pause.get();
+    (void)listen_to_system({[&engine, wait] {
+                                engine.screens_changed();
+                                wait->wake();
+                            },
+                            [&engine, wait] {
+                                engine.resumed();
+                                wait->wake();
+                            },
                             [&engine] { engine.session_ending(); }});
 
     // The monitor controllers: the manual one probes the first display, then the automatic

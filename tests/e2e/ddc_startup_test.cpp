@@ -110,8 +110,15 @@ TEST(DdcStartup, ASlowMonitorDoesNotHoldTheWindowBack) {
     ProgramUnderTest program(
         "dim_mode=ddc_ci\nddc_warning_acknowledged=true\nddc_brightness=20\nddc_contrast=30\n");
     ASSERT_TRUE(program.started());
-    const HWND window = program.wait_for_visible_main_window();
-    ASSERT_NE(window, nullptr);
+    // The window itself, not the engine, which may be busy with the monitor.
+    HWND window = nullptr;
+    ASSERT_TRUE(pump_until(
+        [&] {
+            window = program.main_window();
+            return window != nullptr && IsWindowVisible(window) != FALSE;
+        },
+        20000))
+        << program.describe();
     // Reading the two levels takes two transfers; the window did not wait for them.
     auto reads = [&] {
         const auto events = file.events("Alpha");
