@@ -1,11 +1,10 @@
 #pragma once
-
-#include <functional>
 // The toolkit's window on the desktop: a fixed-size top-level window that shows a program's
 // view, feeds the user's input back to it as messages, and is drawn in software. Portable
 // header; the implementation is Windows-only.
 
 #include <any>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 #include "gui/element.h"
 #include "gui/layout.h"
 #include "gui/paint.h"
+#include "gui/system_look.h"
 #include "gui/theme.h"
 
 namespace gui {
@@ -27,6 +27,9 @@ struct WindowSettings {
     // Gives the window (an HWND) its icons; called after creation and after each DPI change,
     // so the icons match the window's DPI.
     std::function<void(void* window)> set_icons;
+    // Where the window learns high contrast and the text size; unset: from the system. Asked
+    // at creation and whenever the system announces a change of settings or colours.
+    std::function<SystemLook()> system_look;
 };
 
 // What the window runs: the model/update/view program.
@@ -60,7 +63,7 @@ class HostWindow {
     HostWindow& operator=(const HostWindow&) = delete;
 
     [[nodiscard]] void* handle() const;  // the HWND
-    [[nodiscard]] float scale() const;   // DPI / 96
+    [[nodiscard]] float scale() const;   // DPI / 96, times the text scale
     // Builds the view again, lays it out, paints it off screen and shows it in one blit.
     void refresh();
     // The frame last drawn, and the tree and rectangles it was drawn from.
