@@ -42,6 +42,11 @@ enum class ElementKind : unsigned char {
 };
 
 enum class ButtonStyle : unsigned char { Primary, Secondary };
+
+// A button that is one option of a group whose selected option it shows (its siblings of the
+// same kind are the rest of the group): a tab of a tab bar, or one of a set of exclusive
+// options. Told to assistive technology; it draws like any button.
+enum class Choice : unsigned char { None, Tab, Option };
 enum class BoxStyle : unsigned char { Plain, Rounded };
 
 // What a control hands back when the user acts on it: the application's own message, which
@@ -85,6 +90,11 @@ struct Element {
     // Space: its length along the parent's axis.
     Length space = Length::shrink();
     Handler on_event;
+    // What assistive technology calls the control when its label (or, for a checkbox or
+    // slider, the text beside it) would not say it well.
+    std::string name;
+    Choice choice = Choice::None;
+    bool selected = false;  // a choice: the option the group has now
     std::vector<Element> children;
     // Shown above the element while the pointer rests on it.
     std::shared_ptr<const Element> tooltip;
@@ -131,5 +141,11 @@ Element slider(float value, Function on_change) {
 
 // Gives `target` a tooltip.
 Element with_tooltip(Element target, Element tip);
+
+// Gives a control the name assistive technology reads for it.
+Element named(Element control, std::string name);
+
+// Makes a button one option of a group (see `Choice`), selected or not.
+Element as_choice(Element button, Choice choice, bool selected);
 
 }  // namespace gui

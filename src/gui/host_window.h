@@ -72,6 +72,10 @@ class HostWindow {
     [[nodiscard]] const LayoutNode& layout() const;
     // Pointer, focus and scroll as the last event left them.
     [[nodiscard]] const Interaction& interaction() const;
+    // The window's UI Automation root provider (an IRawElementProviderSimple*, a new
+    // reference), as the system's clients get it through WM_GETOBJECT; for a client in this
+    // process that needs the providers themselves. Null when UI Automation is not there.
+    [[nodiscard]] void* automation_provider();
 
     struct Impl;
 

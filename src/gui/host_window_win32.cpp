@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/wide_text.h"
+#include "gui/accessibility_win32.h"
 #include "gui/gdi_canvas.h"
 #include "gui/host_window.h"
 #include "gui/input.h"
@@ -168,6 +169,21 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
 
 }  // namespace
 
+// What the accessibility server reads and does, answered by the window (defined after Impl).
+struct AccessibleHost final : AccessibleWindow {
+    HostWindow::Impl& w;
+    explicit AccessibleHost(HostWindow::Impl& impl) : w(impl) {}
+    [[nodiscard]] void* handle() const override;
+    [[nodiscard]] const Element& root() const override;
+    [[nodiscard]] const LayoutNode& layout() const override;
+    [[nodiscard]] float scale() const override;
+    [[nodiscard]] float scroll_offset() const override;
+    [[nodiscard]] Size view_size() const override;
+    [[nodiscard]] int focused_control() const override;
+    void focus(int control) override;
+    void act(int control, float value) override;
+};
+
 struct HostWindow::Impl {
     WindowSettings settings;
     Program& program;
@@ -185,6 +201,9 @@ struct HostWindow::Impl {
 
     SystemLook look;
     Size view;  // the part of the content the client area shows, in logical pixels
+    // Assistive technology's view of the window.
+    AccessibleHost accessible{*this};
+    std::unique_ptr<AccessibilityServer> accessibility;
 
     Impl(const WindowSettings& s, Program& p) : settings(s), program(p) {}
 
@@ -233,8 +252,22 @@ struct HostWindow::Impl {
         canvas->draw(frame);
         InvalidateRect(window, nullptr, FALSE);
         keep_watch();
+        if (accessibility) accessibility->refreshed();
     }
 
+    // A control acted on by assistive technology: the same path a click or key takes.
+    void act(int control, float value) {
+        if (control < 0 || control >= static_cast<int>(controls.size())) return;
+        const Control& c = controls[static_cast<std::size_t>(control)];
+        if (c.element->on_event) program.update(c.element->on_event(value));
+        refresh();
+    }
+
+    void focus(int control) {
+        if (GetFocus() != window) SetFocus(window);
+        focus_control(interaction, control, controls);
+        refresh();
+    }
 
     // Runs the timer exactly while the program watches.
     void keep_watch() {
@@ -295,6 +328,9 @@ struct HostWindow::Impl {
     }
 
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam) {
+        if (accessibility) {
+            if (const auto result = accessibility->handle(message, wparam, lparam)) return *result;
+        }
         switch (message) {
             case WM_PAINT: {
                 PAINTSTRUCT ps;
@@ -376,6 +412,34 @@ struct HostWindow::Impl {
     }
 };
 
+void* AccessibleHost::handle() const {
+    return w.window;
+}
+const Element& AccessibleHost::root() const {
+    return w.root;
+}
+const LayoutNode& AccessibleHost::layout() const {
+    return w.layout;
+}
+float AccessibleHost::scale() const {
+    return w.scale();
+}
+float AccessibleHost::scroll_offset() const {
+    return w.interaction.scroll;
+}
+Size AccessibleHost::view_size() const {
+    return w.view;
+}
+int AccessibleHost::focused_control() const {
+    return w.interaction.focused;
+}
+void AccessibleHost::focus(int control) {
+    w.focus(control);
+}
+void AccessibleHost::act(int control, float value) {
+    w.act(control, value);
+}
+
 namespace {
 
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -403,6 +467,7 @@ void request_dark_frame(HWND window) {
 HostWindow::HostWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 HostWindow::~HostWindow() {
+    if (impl_) impl_->accessibility.reset();  // every provider handed out stops answering
     if (impl_ && impl_->window) {
         SetWindowLongPtrW(impl_->window, GWLP_USERDATA, 0);
         DestroyWindow(impl_->window);
@@ -440,6 +505,7 @@ std::unique_ptr<HostWindow> HostWindow::create(const WindowSettings& settings, P
     }
     std::unique_ptr<HostWindow> host(new HostWindow(std::move(impl)));
     Impl& w = *host->impl_;
+    w.accessibility = std::make_unique<AccessibilityServer>(w.accessible);
 
     // The monitor the system placed the window on may have another DPI than the system's.
     w.dpi = window_dpi(window);
@@ -481,6 +547,10 @@ const LayoutNode& HostWindow::layout() const {
 const Interaction& HostWindow::interaction() const {
     return impl_->interaction;
 }
+void* HostWindow::automation_provider() {
+    return impl_->accessibility ? impl_->accessibility->root_provider() : nullptr;
+}
+
 DpiAwareness declare_dpi_awareness() {
     using SetContextFn = BOOL(WINAPI*)(HANDLE);
     if (auto set_context =

@@ -21,9 +21,11 @@ Element button(std::string label, bool primary, Message on_press, bool fill_widt
         std::move(on_press), fill_width ? std::optional<Length>(Length::fill()) : std::nullopt);
 }
 
+// A slider is read by its name: its value label without the value, which changes.
 template <typename Variant>
-Element level_slider(float value) {
-    return gui::slider(value, [](float v) { return Message{Variant{v}}; });
+Element level_slider(float value, std::string name) {
+    return gui::named(gui::slider(value, [](float v) { return Message{Variant{v}}; }),
+                      std::move(name));
 }
 
 template <typename Variant>
@@ -46,8 +48,11 @@ Element rounded_box(Element content) {
 // "Manual" and "Auto" of one method: the selected one is primary.
 template <typename Variant>
 Element manual_auto_row(bool automatic) {
-    return gui::row({}, {button("Manual", !automatic, Variant{false}, true), gui::gap(10),
-                         button("Auto", automatic, Variant{true}, true)});
+    auto option = [automatic](const char* label, bool value) {
+        return gui::as_choice(button(label, automatic == value, Variant{value}, true),
+                              gui::Choice::Option, automatic == value);
+    };
+    return gui::row({}, {option("Manual", false), gui::gap(10), option("Auto", true)});
 }
 
 Element rescan_hint() {
@@ -74,10 +79,13 @@ Element header(const AppState& s) {
 
 Element tab_bar(const AppState& s) {
     const bool overlay = s.settings.dim_mode == DimMode::Overlay;
-    return gui::row(
-        {.padding = 10, .spacing = 5},
-        {button("Overlay", overlay, msg::DimModeSelected{DimMode::Overlay}, true), gui::gap(10),
-         button("DDC/CI", !overlay, msg::DimModeSelected{DimMode::DdcCi}, true)});
+    auto tab = [](const char* label, bool selected, DimMode mode) {
+        return gui::as_choice(button(label, selected, msg::DimModeSelected{mode}, true),
+                              gui::Choice::Tab, selected);
+    };
+    return gui::row({.padding = 10, .spacing = 5},
+                    {tab("Overlay", overlay, DimMode::Overlay), gui::gap(10),
+                     tab("DDC/CI", !overlay, DimMode::DdcCi)});
 }
 
 Element overlay_page(const AppState& s) {
@@ -86,13 +94,15 @@ Element overlay_page(const AppState& s) {
         panel = {sized_text("Auto Overlay Opacity", style::default_text_size),
                  gui::gap(10),
                  gui::text(value_label("On Dark Scene: {}%", s.settings.overlay_dark_level)),
-                 level_slider<msg::OverlayDarkLevelChanged>(s.settings.overlay_dark_level),
+                 level_slider<msg::OverlayDarkLevelChanged>(s.settings.overlay_dark_level,
+                                                            "On Dark Scene"),
                  gui::text(value_label("On Bright Scene: {}%", s.settings.overlay_bright_level)),
-                 level_slider<msg::OverlayBrightLevelChanged>(s.settings.overlay_bright_level)};
+                 level_slider<msg::OverlayBrightLevelChanged>(s.settings.overlay_bright_level,
+                                                              "On Bright Scene")};
     } else {
         panel = {sized_text("Manual Overlay", style::default_text_size), gui::gap(10),
                  gui::text(value_label("Opacity: {}%", s.settings.overlay_opacity)),
-                 level_slider<msg::OverlayOpacityChanged>(s.settings.overlay_opacity)};
+                 level_slider<msg::OverlayOpacityChanged>(s.settings.overlay_opacity, "Opacity")};
     }
     return gui::column({.padding = 20},
                        {manual_auto_row<msg::AutoOverlayChanged>(s.settings.auto_overlay), gui::gap(15),
@@ -134,16 +144,17 @@ Element ddc_page(const AppState& s) {
         panel = {sized_text("Auto DDC Control", style::default_text_size),
                  gui::gap(10),
                  gui::text(value_label("On Dark Scene: {}%", s.settings.ddc_dark_level)),
-                 level_slider<msg::DdcDarkLevelChanged>(s.settings.ddc_dark_level),
+                 level_slider<msg::DdcDarkLevelChanged>(s.settings.ddc_dark_level, "On Dark Scene"),
                  gui::text(value_label("On Bright Scene: {}%", s.settings.ddc_bright_level)),
-                 level_slider<msg::DdcBrightLevelChanged>(s.settings.ddc_bright_level)};
+                 level_slider<msg::DdcBrightLevelChanged>(s.settings.ddc_bright_level,
+                                                          "On Bright Scene")};
     } else {
         panel = {sized_text("Manual DDC Control", style::default_text_size),
                  gui::gap(10),
                  gui::text(value_label("Brightness: {}%", s.settings.ddc_brightness)),
-                 level_slider<msg::DdcBrightnessChanged>(s.settings.ddc_brightness),
+                 level_slider<msg::DdcBrightnessChanged>(s.settings.ddc_brightness, "Brightness"),
                  gui::text(value_label("Contrast: {}%", s.settings.ddc_contrast)),
-                 level_slider<msg::DdcContrastChanged>(s.settings.ddc_contrast)};
+                 level_slider<msg::DdcContrastChanged>(s.settings.ddc_contrast, "Contrast")};
     }
     return gui::column(
         {.padding = 20},
@@ -176,8 +187,10 @@ Element blue_light_section(const AppState& s) {
                       {toggle<msg::BlueLightToggled>(s.settings.blue_light_enabled, 18),
                        sized_text("Enable Blue Light Filter", style::blue_light_title_size,
                                   style::orange)}),
-             gui::gap(5), gui::text(value_label("Warmth Intensity: {}%", s.settings.warmth_intensity)),
-             level_slider<msg::WarmthIntensityChanged>(s.settings.warmth_intensity)})));
+             gui::gap(5),
+             gui::text(value_label("Warmth Intensity: {}%", s.settings.warmth_intensity)),
+             level_slider<msg::WarmthIntensityChanged>(s.settings.warmth_intensity,
+                                                       "Warmth Intensity")})));
 }
 
 Element footer() {
