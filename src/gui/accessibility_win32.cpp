@@ -1,7 +1,8 @@
+#include <windows.h>
+
 #include <ole2.h>
 #include <uiautomationclient.h>
 #include <uiautomationcore.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <atomic>

@@ -2,9 +2,10 @@
 // The window's UI Automation provider: a fragment root for the window and one fragment for each
 // control, described by accessibility.h. Included only by *_win32.cpp files.
 
+#include <windows.h>
+
 #include <ole2.h>
 #include <uiautomationcore.h>
-#include <windows.h>
 
 #include <memory>
 #include <optional>

@@ -3,10 +3,11 @@
 // from the documented values and signatures: identifiers, and the control patterns'
 // interfaces. Included only by *_win32.cpp files (and the Windows tests).
 
+#include <windows.h>
+
 #include <ole2.h>
 #include <uiautomationclient.h>
 #include <uiautomationcore.h>
-#include <windows.h>
 
 namespace gui::uia {
 

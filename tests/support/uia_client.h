@@ -4,10 +4,11 @@
 // uiautomationcore.dll at run time (MinGW has no import library for it); the declarations are
 // written from the documented signatures.
 
+#include <windows.h>
+
 #include <ole2.h>
 #include <uiautomationclient.h>
 #include <uiautomationcore.h>
-#include <windows.h>
 
 #include <optional>
 #include <string>

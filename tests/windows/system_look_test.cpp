@@ -3,6 +3,9 @@
 // hold.
 #include "support/hosted_main_window.h"
 
+#include <filesystem>
+
+#include "support/program_under_test.h"
 #include "ui/style.h"
 
 namespace {
@@ -118,4 +121,46 @@ TEST_F(SystemLookTest, TextScaleChangeResizesAndScrollsWhatDoesNotFit) {
     EXPECT_EQ(client().cy, 560);
     EXPECT_EQ(window->interaction().scroll, 0);
     EXPECT_TRUE(shows(2, 2, rgb_of(style::dark_theme().background)));
+}
+
+// Screenshots of the window in the colours of Windows' "High Contrast Black" scheme, with the
+// keyboard's focus ring on a control, and at 150 % text. They go where the page screenshots go.
+TEST_F(SystemLookTest, Screenshots) {
+    struct Shot {
+        const char* file;
+        gui::SystemLook look;
+        int width;
+        int height;
+    };
+    const gui::SystemColors high_contrast_black{
+        gui::Color::rgb(0x000000), gui::Color::rgb(0xFFFFFF), gui::Color::rgb(0x1AEBFF),
+        gui::Color::rgb(0x000000), gui::Color::rgb(0x000000), gui::Color::rgb(0xFFFFFF),
+        gui::Color::rgb(0x3FF23F)};
+    const std::filesystem::path folder = screenshot_folder();
+    for (const Shot& shot :
+         {Shot{"page-overlay-high-contrast.png", {true, high_contrast_black, 1.0f}, 360, 560},
+          Shot{"page-overlay-text-150.png", {false, {}, 1.5f}, 540, 840}}) {
+        SCOPED_TRACE(shot.file);
+        AppState s = on_page(Page::Overlay);
+        s.settings.overlay_opacity = 30;
+        s.settings.warmth_intensity = 25;
+        s.settings.blue_light_enabled = true;
+        s.settings.minimize_to_tray = true;
+        look = shot.look;
+        window.reset();
+        open(std::move(s));
+        for (int i = 0; i < 6; ++i) SendMessageW(hwnd(), WM_KEYDOWN, VK_TAB, 0);  // "Manual"
+        const gui::Theme theme = shot.look.high_contrast
+                                     ? gui::forced_colors(style::dark_theme(), shot.look.colors)
+                                     : style::dark_theme();
+        ASSERT_TRUE(shows(2, 2, rgb_of(theme.background)));
+        const gui::Rect ring = bounds_of("Manual").inflated(2);
+        const float scale = shot.look.text_scale;
+        ASSERT_TRUE(shows(static_cast<int>(ring.center().x * scale),
+                          static_cast<int>((ring.y + 1) * scale), rgb_of(theme.focus_ring)));
+        const ScreenCapture capture = capture_client(hwnd());
+        EXPECT_EQ(capture.width, shot.width);
+        EXPECT_EQ(capture.height, shot.height);
+        EXPECT_TRUE(save_png(capture, (folder / shot.file).string()));
+    }
 }
