@@ -229,11 +229,9 @@ class RootProvider final : public IRawElementProviderSimple,
         *out = nullptr;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetPropertyValue(PROPERTYID id, VARIANT* out) override {
+    HRESULT STDMETHODCALLTYPE GetPropertyValue(PROPERTYID, VARIANT* out) override {
         if (!out) return E_POINTER;
-        VariantInit(out);
-        // The window's frame provider says the rest (its title, type and place).
-        if (id == UIA_ProviderDescriptionPropertyId) *out = bstr_variant("Tenebryx window");
+        VariantInit(out);  // the window's frame provider says it all: title, type and place
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_HostRawElementProvider(IRawElementProviderSimple** out) override {
