@@ -12,7 +12,8 @@
 
 namespace {
 
-// The alpha of the one dimming window that darkens the screen; 0 when none does.
+// The alpha of the dimming window (one serves both overlays) while it darkens the screen; 0 when
+// it does not.
 int visible_dimming_alpha() {
     int alpha = 0;
     for (HWND w : find_windows(L"PureGdiOverlay", GetCurrentProcessId())) {
@@ -40,7 +41,7 @@ TEST_F(AccessibilityOverlayTest, SliderSetThroughRangeValueDimsTheScreen) {
     startup.initial = program->state().settings;
     std::thread(run_engine, std::move(startup)).detach();
     ASSERT_TRUE(wait_until(
-        [] { return find_windows(L"PureGdiOverlay", GetCurrentProcessId()).size() == 2; }));
+        [] { return find_windows(L"PureGdiOverlay", GetCurrentProcessId()).size() == 1; }));
     EXPECT_EQ(visible_dimming_alpha(), 0);
 
     const WindowProviders providers(window->automation_provider());
