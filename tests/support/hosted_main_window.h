@@ -26,18 +26,24 @@ struct HostedMainWindow : testing::Test {
     gui::SystemLook look;  // what the window reads as the system's
     bool end_asked = false;
 
-    void open(AppState state) {
+    // Opens the window on `state` (hidden, as with "--hidden", when asked); the engine's news
+    // reaches it through `mailbox`.
+    void open(AppState state, bool start_hidden = false,
+              std::shared_ptr<gui::Mailbox<Message>> mailbox =
+                  std::make_shared<gui::Mailbox<Message>>()) {
         auto [tx, rx] = make_channel<SharedSettings>();
         receiver = std::move(rx);
         state.settings_sender = tx;
-        program = std::make_unique<MainWindowProgram>(std::move(state),
-                                                      [this](const AppState& s, const Effects& e) {
-                                                          Effects safe = e;
-                                                          end_asked = end_asked || e.end_process;
-                                                          safe.end_process = false;
-                                                          perform_effects(s, safe);
-                                                      });
-        gui::WindowSettings settings = main_window_settings(false);
+        program = std::make_unique<MainWindowProgram>(
+            std::move(state),
+            [this](const AppState& s, const Effects& e) {
+                Effects safe = e;
+                end_asked = end_asked || e.end_process;
+                safe.end_process = false;
+                perform_effects(s, safe);
+            },
+            std::move(mailbox));
+        gui::WindowSettings settings = main_window_settings(start_hidden);
         settings.system_look = [this] { return look; };
         std::string error;
         window = gui::HostWindow::create(settings, *program, error);

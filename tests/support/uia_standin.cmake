@@ -20,10 +20,10 @@ set_target_properties(standin_uiautomationcore PROPERTIES
   ARCHIVE_OUTPUT_DIRECTORY ${TENEBRYX_UIA_STANDIN_DIR}/lib)
 
 add_test(NAME uia_prefix_setup
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/standin_prefix.sh setup
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/own_prefix.sh setup
                  ${TENEBRYX_UIA_PREFIX} ${TENEBRYX_UIA_STANDIN_DIR}/uiautomationcore.dll)
 add_test(NAME uia_prefix_cleanup
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/standin_prefix.sh cleanup
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/own_prefix.sh cleanup
                  ${TENEBRYX_UIA_PREFIX})
 set_tests_properties(uia_prefix_setup PROPERTIES FIXTURES_SETUP uia_prefix LABELS windows TIMEOUT 300)
 set_tests_properties(uia_prefix_cleanup PROPERTIES FIXTURES_CLEANUP uia_prefix LABELS windows)
