@@ -52,7 +52,7 @@ double peak_working_set_mb() {
 
 class GreyReader final : public PictureReader {
   public:
-    ColorMean read_mean(int, int) override { return {128.0f, 128.0f, 128.0f}; }
+    Reading read(int, int) override { return {{128.0f, 128.0f, 128.0f}}; }
 };
 
 }  // namespace
@@ -62,19 +62,26 @@ int main(int argc, char** argv) {
     constexpr int width = 1920, height = 1080;
     std::printf("working set at start: %.1f MB\n", working_set_mb());
 
-    // The sampler as the engine would build it, on a system that refuses the duplication.
-    auto sampler = make_duplication_reader(std::make_unique<GreyReader>());
+    // The sampler as the engine would build it. The duplication is asked for on the watch's
+    // own thread; the first reading only starts it.
+    auto sampler = make_duplication_reader(std::make_unique<GreyReader>(), NewsWhen::LevelChanges);
     const auto first_start = std::chrono::steady_clock::now();
-    (void)sampler->read_mean(width, height);
+    (void)sampler->read(width, height);
     const double first =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first_start)
             .count();
-    const auto* duplication = dynamic_cast<const DuplicationSampler*>(sampler.get());
+    const auto* duplication = dynamic_cast<const DuplicationReader*>(sampler.get());
+    for (int i = 0; i < 500 && duplication &&
+                    duplication->path() == DuplicationReader::Path::FallbackForNow;
+         ++i) {
+        Sleep(10);
+        (void)sampler->read(width, height);
+    }
     const bool refused =
-        duplication && duplication->path() == DuplicationSampler::Path::FallbackForGood;
+        duplication && duplication->path() == DuplicationReader::Path::FallbackForGood;
     std::printf("duplication: %s\n", refused ? "refused for good" : "offered");
-    std::printf("  first sample (duplication asked): %.2f ms\n", first);
-    const double later = median_ms(1000, [&] { (void)sampler->read_mean(width, height); }) * 1000.0;
+    std::printf("  first reading (starts the watch): %.2f ms\n", first);
+    const double later = median_ms(1000, [&] { (void)sampler->read(width, height); }) * 1000.0;
     std::printf("  each later sample, fall-back excluded: %.3f us\n", later);
     std::printf("  working set after the first sample: %.1f MB (peak %.1f MB)\n", working_set_mb(),
                 peak_working_set_mb());

@@ -3,8 +3,10 @@
 # Win32 program with one window, on a private virtual display. Two figures: the peak resident
 # set, and the private memory (what the process alone holds, as Task Manager's private working
 # set counts it). The resident set includes the X shared-memory surfaces that Wine gives each
-# shown window; our three overlays cover the whole screen, so under Wine they weigh about
-# 8 MiB each at 1920 x 1080 (on Windows the compositor holds them, not the process).
+# window once shown; our overlays cover the whole screen, so under Wine one weighs about 8 MiB
+# at 1920 x 1080 (on Windows the compositor holds them, not the process). They are created
+# hidden, and in the start-up mode none is shown. bench/automatic_modes.sh measures the
+# automatic overlay too.
 #   bench/memory.sh [SECONDS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,6 +1,7 @@
-// Under Wine: the time of one screen sample at the primary screen's size, and the process's
-// CPU use while the engine runs the automatic overlay, over a white screen (the overlay shown
-// at alpha 102) and over a black one (the overlay hidden).
+// Under Wine: the time of one whole copy of the primary screen and of one look through the
+// change detector, and the process's CPU use while the engine runs the automatic overlay at
+// its own pace, over a still white screen (the overlay shown at alpha 102) and a still black
+// one (the overlay hidden).
 //
 //   scene_sample_bench_win32.exe [samples] [seconds]     (defaults 50 and 10)
 #include <windows.h>
@@ -94,21 +95,26 @@ int wmain(int argc, wchar_t** argv) {
                 windows.dimming_excluded ? "yes" : "no");
 
     ColorSampler& sampler = *parts.sampler;
-    (void)sampler.sample_color(width, height);  // warm up
-    std::vector<double> wall;
-    const double cpu_before = process_cpu_ms();
-    for (int i = 0; i < samples; ++i) {
-        const double start = now_ms();
-        (void)sampler.sample_color(width, height);
-        wall.push_back(now_ms() - start);
-    }
-    const double cpu_per_sample = (process_cpu_ms() - cpu_before) / samples;
-    std::sort(wall.begin(), wall.end());
-    std::printf("sample_color %dx%d, back to back: min %.2f ms, median %.2f ms, mean %.2f ms, "
-                "max %.2f ms; process CPU %.2f ms per sample (%d samples)\n",
-                width, height, wall.front(), wall[wall.size() / 2],
-                std::accumulate(wall.begin(), wall.end(), 0.0) / static_cast<double>(wall.size()),
-                wall.back(), cpu_per_sample, samples);
+    auto time_samples = [&](const char* what, bool whole) {
+        (void)sampler.sample_color(width, height);  // warm up
+        std::vector<double> wall;
+        const double cpu_before = process_cpu_ms();
+        for (int i = 0; i < samples; ++i) {
+            if (whole) sampler.rest();  // forgets the references: the next reading copies all
+            const double start = now_ms();
+            (void)sampler.sample_color(width, height);
+            wall.push_back(now_ms() - start);
+        }
+        const double cpu_per_sample = (process_cpu_ms() - cpu_before) / samples;
+        std::sort(wall.begin(), wall.end());
+        std::printf("%s %dx%d, back to back: min %.2f ms, median %.2f ms, mean %.2f ms, "
+                    "max %.2f ms; process CPU %.2f ms each (%d samples)\n",
+                    what, width, height, wall.front(), wall[wall.size() / 2],
+                    std::accumulate(wall.begin(), wall.end(), 0.0) / static_cast<double>(wall.size()),
+                    wall.back(), cpu_per_sample, samples);
+    };
+    time_samples("whole copy", true);
+    time_samples("look through the strips", false);
 
     auto [sender, receiver] = make_channel<SharedSettings>();
     DimmerEngine engine(std::move(parts), std::move(receiver), Settings{});
@@ -121,7 +127,7 @@ int wmain(int argc, wchar_t** argv) {
         const double start = now_ms();
         while (now_ms() - start < settle_seconds * 1000.0) {
             engine.run_cycle();
-            pause->wait(Pace::Steady);
+            pause->wait(engine.rest_limit());
         }
     };
     auto run = [&](const char* picture) {
@@ -133,20 +139,20 @@ int wmain(int argc, wchar_t** argv) {
             const double cycle_start = now_ms();
             engine.run_cycle();
             working += now_ms() - cycle_start;
-            pause->wait(Pace::Steady);
+            pause->wait(engine.rest_limit());
             ++cycles;
         }
         const double elapsed = now_ms() - start;
         const double cpu = process_cpu_ms() - cpu_start;
         BYTE alpha = 0;
-        GetLayeredWindowAttributes(static_cast<HWND>(windows.automatic), nullptr, &alpha, nullptr);
+        GetLayeredWindowAttributes(static_cast<HWND>(windows.dimming), nullptr, &alpha, nullptr);
         std::printf("automatic overlay over %s for %.1f s (overlay %s, alpha %d): %ld cycles "
-                    "(%.1f per second; work %.2f ms, pause %.2f ms per cycle); process CPU %.0f ms "
-                    "= %.1f %% of one core\n",
+                    "(%.1f per second; work %.2f ms per cycle); process CPU %.0f ms "
+                    "= %.2f %% of one core\n",
                     picture, elapsed / 1000.0,
-                    IsWindowVisible(static_cast<HWND>(windows.automatic)) ? "shown" : "hidden",
-                    alpha, cycles, cycles * 1000.0 / elapsed, working / cycles,
-                    (elapsed - working) / cycles, cpu, 100.0 * cpu / elapsed);
+                    IsWindowVisible(static_cast<HWND>(windows.dimming)) ? "shown" : "hidden",
+                    alpha, cycles, cycles * 1000.0 / elapsed, working / cycles, cpu,
+                    100.0 * cpu / elapsed);
     };
     // Under Wine the first seconds after an overlay changes are slow (the display settles):
     // each picture is given a few unmeasured seconds first.

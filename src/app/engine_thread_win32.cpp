@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <functional>
+
 #include "app/autostart_registration.h"
 #include "app/engine_thread.h"
 #include "base/guard.h"
@@ -45,11 +47,20 @@ void build_and_run_engine(EngineStartup& startup) {
     if (startup.started) startup.started();
 
     // The system's notices arrive on this thread, in the engine's waits.
+    // Notices arrive as window messages, which a resting wait handles without ending: each
+    // wakes the engine for the cycle that acts on it.
+    CycleWait* const wait = pause.get();
+    auto waking = [wait](std::function<void()> notice) {
+        return [notice = std::move(notice), wait] {
+            notice();
+            wait->wake();
+        };
+    };
     SystemEvents events;
-    events.screens_changed = [&engine] { engine.screens_changed(); };
-    events.devices_changed = [&engine] { engine.devices_changed(); };
-    events.resumed = [&engine] { engine.resumed(); };
-    events.display_on = [&engine] { engine.monitors_woke(); };
+    events.screens_changed = waking([&engine] { engine.screens_changed(); });
+    events.devices_changed = waking([&engine] { engine.devices_changed(); });
+    events.resumed = waking([&engine] { engine.resumed(); });
+    events.display_on = waking([&engine] { engine.monitors_woke(); });
     events.session_ending = [&engine] { engine.session_ending(); };
     (void)listen_to_system(std::move(events));
 

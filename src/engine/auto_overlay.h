@@ -18,6 +18,9 @@ public:
     void tick(float dark_level, float bright_level);
     void drive_off_now();
     void drive_off_tick();
+    // The manual overlay takes the dimming window both share: this one counts as off and
+    // leaves the window to it, so the window is never hidden only to be shown again.
+    void hand_over() { applied_alpha_ = 0; }
 
     [[nodiscard]] std::uint8_t applied_alpha() const { return applied_alpha_; }
 

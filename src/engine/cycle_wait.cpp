@@ -4,9 +4,10 @@
 
 void run_engine_loop(DimmerEngine& engine, CycleWait& pause,
                      const std::function<bool()>& keep_going) {
+    engine.set_wake([&pause] { pause.wake(); });
     while (keep_going()) {
         pause.consume_wake();
         engine.run_cycle();
-        pause.wait(engine.follows_picture() ? Pace::Steady : Pace::Rest, engine.time_to_save());
+        pause.wait(engine.rest_limit());
     }
 }

@@ -9,30 +9,23 @@
 
 class DimmerEngine;
 
-enum class Pace {
-    Steady,  // about 10 ms: a mode that follows the picture needs every cycle
-    Rest,    // until woken: nothing can change by itself
-};
-
 class CycleWait {
-public:
+  public:
     virtual ~CycleWait() = default;
-    // Steady: waits about 10 ms. Rest: waits until `wake` is called, a window message arrives
-    // or `at_most` has passed (without it, no timer runs at all). Either way, window messages
-    // are handled as they come.
-    virtual void wait(Pace pace,
-                      std::optional<std::chrono::milliseconds> at_most = std::nullopt) = 0;
-    // Ends a resting wait, or the next one if none is in progress. Safe from any thread.
+    // Waits until `wake` is called, or until `limit` has passed when one is given. Window
+    // messages are handled as they come, without ending the wait.
+    virtual void wait(std::optional<std::chrono::milliseconds> limit) = 0;
+    // Ends a wait, or the next one if none is in progress. Safe from any thread.
     virtual void wake() = 0;
     // Forgets a wake-up that came before the cycle about to run: that cycle takes what it was
-    // for, so the next rest need not end at once.
+    // for, so the next wait need not end at once.
     virtual void consume_wake() = 0;
 };
 
 [[nodiscard]] std::unique_ptr<CycleWait> make_cycle_wait();
 
-// The engine's loop: one cycle, then a pause at the pace the settings in force need, no longer
-// than until settings that changed are due to be saved. Runs while `keep_going` says so (for
-// ever in the program).
-void run_engine_loop(DimmerEngine& engine, CycleWait& pause,
-                     const std::function<bool()>& keep_going = [] { return true; });
+// The engine's loop: one cycle, then a wait as long as the engine may rest. Runs while
+// `keep_going` says so (for ever in the program).
+void run_engine_loop(
+    DimmerEngine& engine, CycleWait& pause,
+    const std::function<bool()>& keep_going = [] { return true; });

@@ -5,10 +5,6 @@
 #include "base/handles_win32.h"
 #include "engine/cycle_wait.h"
 
-#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
-#endif
-
 namespace {
 
 void dispatch_pending_messages() {
@@ -19,41 +15,31 @@ void dispatch_pending_messages() {
     }
 }
 
+// A wait on an event that also wakes for window messages; the limit is the wait's own
+// timeout, so a resting engine keeps no timer.
 class WindowsCycleWait final : public CycleWait {
 public:
-    WindowsCycleWait()
-        : timer_(CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
-                                        TIMER_ALL_ACCESS)),
-          wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}  // auto-reset
+    WindowsCycleWait() : wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}  // auto-reset
 
-    void wait(Pace pace, std::optional<std::chrono::milliseconds> at_most) override {
-        if (pace == Pace::Rest && wake_) {
-            // One wake-up for a snapshot, a tray event, a window message or settings due to be
-            // saved; nothing else.
-            const DWORD timeout =
-                at_most ? static_cast<DWORD>(std::min<std::chrono::milliseconds::rep>(
-                              std::max<std::chrono::milliseconds::rep>(at_most->count(), 0),
-                              INFINITE - 1))
-                        : INFINITE;
-            const HANDLE wake = wake_.get();
-            MsgWaitForMultipleObjectsEx(1, &wake, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-            dispatch_pending_messages();
-            return;
-        }
-        LARGE_INTEGER due;
-        due.QuadPart = -100000;  // 10 ms, relative, in 100 ns units
-        if (!timer_ || !SetWaitableTimer(timer_.get(), &due, 0, nullptr, nullptr, FALSE)) {
-            dispatch_pending_messages();
-            Sleep(10);
-            dispatch_pending_messages();
-            return;
-        }
-        const HANDLE timer = timer_.get();
+    void wait(std::optional<std::chrono::milliseconds> limit) override {
+        const ULONGLONG start = GetTickCount64();
+        const HANDLE wake = wake_.get();
         for (;;) {
-            const DWORD result = MsgWaitForMultipleObjectsEx(1, &timer, INFINITE, QS_ALLINPUT,
-                                                             MWMO_INPUTAVAILABLE);
+            DWORD timeout = INFINITE;
+            if (limit) {
+                const auto elapsed = static_cast<long long>(GetTickCount64() - start);
+                const long long left =
+                    std::max(0LL, static_cast<long long>(limit->count()) - elapsed);
+                timeout = static_cast<DWORD>(std::min(left, static_cast<long long>(INFINITE - 1)));
+            }
+            const DWORD handles = wake ? 1 : 0;
+            const DWORD result = MsgWaitForMultipleObjectsEx(
+                handles, wake ? &wake : nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
             dispatch_pending_messages();
-            if (result != WAIT_OBJECT_0 + 1) return;  // the timer fired (or the wait failed)
+            // Only a message ends this round: anything else (woken, the limit, a failed wait)
+            // ends the wait.
+            if (result != WAIT_OBJECT_0 + handles) return;
+            if (limit && timeout == 0) return;
         }
     }
 
@@ -66,7 +52,6 @@ public:
     }
 
 private:
-    UniqueHandle timer_;
     UniqueHandle wake_;
 };
 

@@ -15,6 +15,7 @@ DimmerEngine::DimmerEngine(EngineParts parts, SettingsReceiver receiver, const S
 void DimmerEngine::start() {
     // Every component starts from "never applied", so one tick puts up all that is to be seen.
     tick();
+    watching_ = follows_picture();
 }
 
 void DimmerEngine::attach_ddc(std::unique_ptr<DdcControl> ddc) {
@@ -50,6 +51,11 @@ void DimmerEngine::run_cycle() {
         apply_now();
     }
     tick();
+    // Watching the picture costs something even between samples (a duplication of the screen,
+    // memory kept for the copies): none of it is kept while no mode needs the picture.
+    const bool watching = follows_picture();
+    if (watching_ && !watching && parts_.sampler) parts_.sampler->rest();
+    watching_ = watching;
     save_if_due();
 }
 
@@ -82,8 +88,7 @@ void DimmerEngine::monitors_woke() {
 }
 
 bool DimmerEngine::follows_picture() const {
-    if (active_.dim_mode == DimMode::Overlay) return active_.auto_overlay;
-    return active_.auto_ddc || (parts_.ddc && parts_.ddc->settling());
+    return active_.dim_mode == DimMode::Overlay ? active_.auto_overlay : active_.auto_ddc;
 }
 
 std::optional<std::chrono::milliseconds> DimmerEngine::time_to_save() const {
@@ -92,6 +97,22 @@ std::optional<std::chrono::milliseconds> DimmerEngine::time_to_save() const {
     if (left <= left.zero()) return std::chrono::milliseconds{0};
     // Rounded up: waking a moment early would only find the save not yet due.
     return std::chrono::ceil<std::chrono::milliseconds>(left);
+}
+
+std::optional<std::chrono::milliseconds> DimmerEngine::rest_limit() const {
+    std::optional<std::chrono::milliseconds> limit;
+    if (follows_picture() && parts_.sampler) limit = parts_.sampler->look_again_within();
+    // The monitors' brightness on its way to the picture's level moves with the time between
+    // cycles: it needs them at a steady pace until it gets there, however still the picture.
+    if (parts_.ddc && parts_.ddc->settling() && (!limit || *limit > ddc_settling_pace)) {
+        limit = ddc_settling_pace;
+    }
+    if (const auto save = time_to_save(); save && (!limit || *save < *limit)) limit = save;
+    return limit;
+}
+
+void DimmerEngine::set_wake(std::function<void()> wake) {
+    if (parts_.sampler) parts_.sampler->set_wake(std::move(wake));
 }
 
 void DimmerEngine::session_ending() {
@@ -174,9 +195,11 @@ void DimmerEngine::flush() {
 void DimmerEngine::apply_now() {
     const SharedSettings& a = active_;
     parts_.warmth_filter->apply_now(a.blue_light_enabled, a.warmth_intensity);
+    // One window serves both overlays: the one not selected lets go of it without touching it,
+    // and the selected one (or, with DDC/CI, the manual one turning off) sets what it shows.
     if (a.dim_mode == DimMode::DdcCi) {
+        parts_.auto_overlay->hand_over();
         parts_.manual_overlay->drive_off_now();
-        parts_.auto_overlay->drive_off_now();
         if (!parts_.ddc) return;
         if (a.auto_ddc) {
             parts_.ddc->auto_apply_now(a.ddc_dark_level, a.ddc_bright_level);
@@ -185,12 +208,12 @@ void DimmerEngine::apply_now() {
         }
     } else if (a.auto_overlay) {
         if (parts_.ddc) parts_.ddc->stand_down();
+        parts_.manual_overlay->hand_over();
         parts_.auto_overlay->apply_now(a.overlay_dark_level, a.overlay_bright_level);
-        parts_.manual_overlay->drive_off_now();
     } else {
         if (parts_.ddc) parts_.ddc->stand_down();
+        parts_.auto_overlay->hand_over();
         parts_.manual_overlay->apply_now(a.overlay_opacity);
-        parts_.auto_overlay->drive_off_now();
     }
 }
 
@@ -206,10 +229,10 @@ void DimmerEngine::tick() {
         parts_.manual_overlay->drive_off_tick();
         parts_.auto_overlay->drive_off_tick();
     } else if (a.auto_overlay) {
-        parts_.auto_overlay->tick(a.overlay_dark_level, a.overlay_bright_level);
         parts_.manual_overlay->drive_off_tick();
+        parts_.auto_overlay->tick(a.overlay_dark_level, a.overlay_bright_level);
     } else {
-        parts_.manual_overlay->tick(a.overlay_opacity);
         parts_.auto_overlay->drive_off_tick();
+        parts_.manual_overlay->tick(a.overlay_opacity);
     }
 }

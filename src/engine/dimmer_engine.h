@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include "engine/engine_parts.h"
@@ -9,9 +10,11 @@
 // How long settings must stay unchanged before they are written: a slider drag is saved once,
 // when the user lets it rest, never once per step.
 inline constexpr std::chrono::milliseconds settle_before_saving{1000};
+// How often the engine cycles while the monitors' brightness moves toward the picture's level.
+inline constexpr std::chrono::milliseconds ddc_settling_pace{100};
 
 // One engine cycle: tray events, every queued snapshot in order, then one tick pass. The
-// wait between cycles belongs to the caller.
+// wait between cycles belongs to the caller; how long it may last is the engine's to say.
 //
 // The engine is the one writer of the settings file: it saves the settings in force once they
 // have settled, and at once when the process is about to end (the GUI's quit, the tray's
@@ -49,12 +52,18 @@ public:
     void session_ending();
 
     [[nodiscard]] const SharedSettings& active() const { return active_; }
-    // True while a mode that follows the picture is selected, or the monitors' brightness is
-    // still on its way to the picture's level; either needs every cycle.
+    // True while a mode that follows the picture is selected.
     [[nodiscard]] bool follows_picture() const;
     // How long the engine may rest before settings that changed must be saved; none when
     // nothing waits to be saved.
     [[nodiscard]] std::optional<std::chrono::milliseconds> time_to_save() const;
+    // How long the engine may rest before its next cycle: nothing means until it is woken (a
+    // snapshot, a tray event, or the sampler's word that the picture changed); while a mode
+    // follows the picture, as long as the sampler can go without looking at the screen; never
+    // past the moment settings that changed are due to be saved.
+    [[nodiscard]] std::optional<std::chrono::milliseconds> rest_limit() const;
+    // How the sampler, watching the picture on its own, wakes a resting engine.
+    void set_wake(std::function<void()> wake);
     SettingsReceiver& receiver() { return receiver_; }
 
 private:
@@ -82,4 +91,5 @@ private:
     bool screens_changed_ = false;
     bool reapply_ = false;
     bool quitting_ = false;
+    bool watching_ = false;  // the last cycle ended in a mode that follows the picture
 };

@@ -1,20 +1,30 @@
 #pragma once
-// Sampling the picture from the system's duplication of the primary screen.
+// Watching the picture through the system's duplication of the primary screen.
 //
-// The system hands out a frame of the screen only when something on it changed, and the frame
-// is averaged on the graphics device, which reads back a few kilobytes instead of copying the
-// whole screen through the processor. When no new frame has arrived, the picture has not
-// changed and the last average still holds: a static screen costs one cheap query per sample.
-// Where the system refuses the duplication, the reader hands every sample to a fall-back
-// reader (the screen copy through GDI), unchanged. It gives the unrounded mean, so a caller
-// that sees past our own overlays (the compensated sampler) works on either path alike.
+// The system hands out a frame of the screen only when something on it changed, and a frame is
+// averaged on the graphics device, which reads back a few kilobytes instead of copying the
+// whole screen through the processor. A thread of its own, the watch, waits for the frames:
+// - a wait that ends without a frame means nothing changed: no work, and the engine sleeps on;
+// - a frame that only moved the mouse pointer is given back without an average;
+// - after an average the watch rests a while before it asks for the next frame; the frames
+//   pile up meanwhile and the next one given is the newest, so a video costs at most about
+//   twenty averages a second;
+// - it tells the engine only when the average changed what the engine makes of it, and that
+//   wakes the engine.
+// Where the system refuses the duplication, while it is lost, and until the watch has given a
+// first picture, the engine reads the screen through a fall-back reader (the copies through
+// GDI) as if there were no duplication.
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "engine/frame_reduction.h"
 #include "engine/scene.h"
+#include "model/channel.h"
 
 // What came of asking for the duplication of the primary screen.
 enum class OpenOutcome {
@@ -27,67 +37,173 @@ enum class OpenOutcome {
     RefusedForNow,
 };
 
-// What came of asking for a new frame without waiting.
+// What came of waiting for a new frame.
 enum class FrameStatus {
     Picture,      // a frame with a changed picture is held; reduce it, then release it
     PointerOnly,  // a frame is held, but only the mouse pointer changed; release it
-    NoNewFrame,   // nothing changed since the last frame
+    NoNewFrame,   // nothing changed while waiting
     AccessLost,   // the duplication ended (mode change, full-screen switch, other desktop)
     Failed,       // anything else, the device lost among it
 };
 
-// The platform's duplication of the primary screen.
+// The platform's duplication of the primary screen. Used by the watch's thread alone.
 class FrameSource {
   public:
     virtual ~FrameSource() = default;
-    // Creates the duplication, dropping one made before.
+    // Creates the duplication, dropping one made before. Its first frame is the whole picture.
     virtual OpenOutcome open() = 0;
-    // Takes the next frame if one has arrived; never waits.
-    virtual FrameStatus acquire() = 0;
+    // Waits up to `limit` for the next frame.
+    virtual FrameStatus acquire(std::chrono::milliseconds limit) = 0;
     // The mean colour of the capture area (0, 0, width, height) of the frame held; nothing
     // when the device fails.
     virtual std::optional<FrameMean> reduce(int capture_width, int capture_height) = 0;
     // Gives the frame held back to the system.
     virtual void release() = 0;
+    // Drops the duplication (and any frame held); the device is kept for the next `open`.
+    virtual void close() = 0;
 };
 
-class DuplicationSampler final : public PictureReader {
+// What the engine tells the watch.
+struct WatchOrder {
+    enum class Kind { Watch, Rest, Stop };
+    Kind kind = Kind::Watch;
+    // Watch: the area to average, and a number that tags the news the order brings.
+    int capture_width = 0;
+    int capture_height = 0;
+    int generation = 0;
+};
+
+// What the watch tells the engine.
+struct PictureNews {
+    enum class Kind {
+        Picture,         // the mean of the area changed
+        Lost,            // the mean told last no longer holds (duplication lost, failed)
+        RefusedForGood,  // the watch has ended: there is no duplication here
+    };
+    Kind kind = Kind::Picture;
+    ColorMean colour;
+    int capture_width = 0;
+    int capture_height = 0;
+    int generation = 0;
+};
+
+// When a new mean is worth telling the engine.
+enum class NewsWhen {
+    // The scene level of the rounded colour changed: it is all the engine makes of the picture
+    // while our dimming windows are kept out of the frames.
+    LevelChanges,
+    // The rounded colour changed: our dimming windows show in the frames, and the engine sees
+    // past them, so a change beneath a dark or bright level may still matter.
+    ColourChanges,
+};
+
+// The orders as the watch's thread takes them.
+class WatchOrders {
   public:
-    // After a passing refusal or a failure, the fall-back path serves this many samples before
-    // the duplication is asked for again (about 2 s at the engine's pace), so a refusal that
-    // lasts never costs an attempt every cycle. A refusal for good is never asked again.
-    static constexpr int samples_between_attempts = 200;
+    static constexpr std::chrono::milliseconds forever = std::chrono::milliseconds::max();
+    virtual ~WatchOrders() = default;
+    // The next order if one has come; never waits.
+    virtual std::optional<WatchOrder> take() = 0;
+    // Waits up to `limit` (`forever` for no limit) for the next order.
+    virtual std::optional<WatchOrder> wait(std::chrono::milliseconds limit) = 0;
+};
 
-    DuplicationSampler(std::unique_ptr<FrameSource> source, std::unique_ptr<PictureReader> fallback);
+// The watch: the control of the duplication, one round at a time, on a thread of its own.
+class DuplicationWatch {
+  public:
+    // A frame is waited for this long at most: a still screen wakes the watch about once a
+    // second, to no effect.
+    static constexpr std::chrono::milliseconds frame_wait{1000};
+    // The rest after an average.
+    static constexpr std::chrono::milliseconds after_picture{50};
+    // After a passing refusal, a failure, or a duplication lost again before it gave a picture
+    // (a full-screen program that keeps taking the screen), the duplication is asked for again
+    // only after this long.
+    static constexpr std::chrono::milliseconds retry_after{2000};
 
-    ColorMean read_mean(int capture_width, int capture_height) override;
+    DuplicationWatch(std::unique_ptr<FrameSource> source, std::unique_ptr<WatchOrders> orders,
+                     ChannelSender<PictureNews> news, NewsWhen when);
+
+    // One round: takes the orders that came, then waits for and handles one frame (or rests).
+    // False once the watch has ended: stopped, or refused for good.
+    bool step();
+
+  private:
+    bool obey(const WatchOrder& order);           // false on Stop
+    bool pause(std::chrono::milliseconds limit);  // an order ends it early; false on Stop
+    void close();
+    void tell(const ColorMean& colour);
+    void lost();
+
+    std::unique_ptr<FrameSource> source_;
+    std::unique_ptr<WatchOrders> orders_;
+    ChannelSender<PictureNews> news_;
+    NewsWhen when_;
+    bool watching_ = false;
+    bool open_ = false;
+    bool pictured_since_open_ = false;
+    int width_ = 0;
+    int height_ = 0;
+    int generation_ = 0;
+    std::optional<ColorMean> last_told_;
+};
+
+// The engine's reader of the picture: the watch's news while it has them, else the fall-back.
+class DuplicationReader final : public PictureReader {
+  public:
+    using SourceMaker = std::function<std::unique_ptr<FrameSource>()>;
+
+    // The watch's thread starts at the first reading, with a source from `make_source`.
+    DuplicationReader(SourceMaker make_source, NewsWhen when,
+                      std::unique_ptr<PictureReader> fallback);
+    // Stops the watch and waits for its thread (at most one frame wait).
+    ~DuplicationReader() override;
+    DuplicationReader(const DuplicationReader&) = delete;
+    DuplicationReader& operator=(const DuplicationReader&) = delete;
+
+    Reading read(int capture_width, int capture_height) override;
+    // Nothing while the watch's picture serves (its news wakes the engine), else the
+    // fall-back's pace.
+    [[nodiscard]] std::optional<std::chrono::milliseconds> look_again_within() const override;
+    void set_wake(std::function<void()> wake) override;
+    void rest() override;
 
     enum class Path { Duplication, FallbackForNow, FallbackForGood };
-    // Which path the next sample starts on.
+    // Which reader serves the area last asked for, as far as the news taken so far tell.
     [[nodiscard]] Path path() const;
 
   private:
-    ColorMean from_fallback(int capture_width, int capture_height);
-    ColorMean unchanged(int capture_width, int capture_height);
-    void lose(int samples_before_attempt);
+    void take_news();
+    [[nodiscard]] bool picture_serves() const;
 
-    std::unique_ptr<FrameSource> source_;
+    SourceMaker make_source_;
+    NewsWhen when_;
     std::unique_ptr<PictureReader> fallback_;
-    bool open_ = false;
-    bool pictured_since_open_ = false;
-    int samples_before_attempt_ = 0;
+    ChannelSender<WatchOrder> orders_;
+    ChannelReceiver<WatchOrder> watch_orders_;  // handed to the watch when it starts
+    ChannelSender<PictureNews> watch_news_;
+    ChannelReceiver<PictureNews> news_;
+    std::thread thread_;
+    bool started_ = false;
+    bool refused_for_good_ = false;
+    bool resting_ = true;
+    int generation_ = 0;
+    int width_ = 0;
+    int height_ = 0;
 
-    struct Last {
+    struct Picture {
         ColorMean colour;
         int capture_width = 0;
         int capture_height = 0;
     };
-    std::optional<Last> last_;
+    std::optional<Picture> picture_;
+    bool told_since_read_ = false;  // news came since the last reading from the picture
+    bool last_from_picture_ = false;
 };
 
-// The duplication reader of the platform build, over the primary screen.
+// The reader of the platform build, over the primary screen.
 [[nodiscard]] std::unique_ptr<PictureReader> make_duplication_reader(
-    std::unique_ptr<PictureReader> fallback);
+    std::unique_ptr<PictureReader> fallback, NewsWhen when);
 
 // How a refusal of the duplication (an HRESULT) is taken.
 [[nodiscard]] OpenOutcome refusal_outcome(std::uint32_t hresult);

@@ -151,11 +151,12 @@ class DxgiFrameSource final : public FrameSource {
         return OpenOutcome::Opened;
     }
 
-    FrameStatus acquire() override {
+    FrameStatus acquire(std::chrono::milliseconds limit) override {
         if (!duplication_) return FrameStatus::Failed;
         DXGI_OUTDUPL_FRAME_INFO info{};
         ComPtr<IDXGIResource> resource;
-        const HRESULT got = duplication_->AcquireNextFrame(0, &info, &resource);
+        const HRESULT got =
+            duplication_->AcquireNextFrame(static_cast<UINT>(limit.count()), &info, &resource);
         if (got == DXGI_ERROR_WAIT_TIMEOUT) return FrameStatus::NoNewFrame;
         if (got == DXGI_ERROR_ACCESS_LOST) return FrameStatus::AccessLost;
         if (FAILED(got)) return FrameStatus::Failed;
@@ -181,6 +182,11 @@ class DxgiFrameSource final : public FrameSource {
 
     void release() override { drop_frame(); }
 
+    void close() override {
+        drop_frame();
+        duplication_.Reset();
+    }
+
   private:
     void drop_frame() {
         frame_.Reset();
@@ -200,7 +206,8 @@ class DxgiFrameSource final : public FrameSource {
 
 }  // namespace
 
-std::unique_ptr<PictureReader> make_duplication_reader(std::unique_ptr<PictureReader> fallback) {
-    return std::make_unique<DuplicationSampler>(std::make_unique<DxgiFrameSource>(),
-                                                std::move(fallback));
+std::unique_ptr<PictureReader> make_duplication_reader(std::unique_ptr<PictureReader> fallback,
+                                                      NewsWhen when) {
+    return std::make_unique<DuplicationReader>(
+        [] { return std::make_unique<DxgiFrameSource>(); }, when, std::move(fallback));
 }

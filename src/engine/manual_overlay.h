@@ -15,6 +15,9 @@ public:
     // Turning off while another method is selected.
     void drive_off_now();
     void drive_off_tick();
+    // The automatic overlay takes the dimming window both share: this one counts as off and
+    // leaves the window to it, so the window is never hidden only to be shown again.
+    void hand_over() { applied_opacity_ = 0.0f; }
 
     [[nodiscard]] float applied_opacity() const { return applied_opacity_; }
 

@@ -2,6 +2,7 @@
 // What the dimming logic needs of an overlay window, and the opacity-to-alpha mapping.
 
 #include <cstdint>
+#include <memory>
 
 enum class OverlayKind { Dimming, Warmth };
 
@@ -14,6 +15,10 @@ public:
     // Hides the surface; its alpha is left as it was.
     virtual void hide() = 0;
 };
+
+// Another handle on a surface that several controllers take turns on (the one dimming window
+// serves the manual and the automatic overlay).
+[[nodiscard]] std::unique_ptr<OverlaySurface> share_surface(std::shared_ptr<OverlaySurface> surface);
 
 // A dimming overlay never covers more than 90 %.
 inline constexpr float MAX_OVERLAY_OPACITY = 0.9f;

@@ -13,7 +13,7 @@ struct CapturedOverlays::State {
         Rgb colour;
         bool dims = false;
         bool in_capture = false;
-        bool shown = true;
+        bool shown = false;
         std::uint8_t alpha = 0;
         std::uint64_t raised = 0;  // order in the topmost band: higher is above
     };
@@ -115,7 +115,9 @@ CapturedOverlays::Recovered CapturedOverlays::without_dimming(ColorMean captured
 }
 
 Rgb CompensatedSampler::sample_color(int capture_width, int capture_height) {
-    const auto now = overlays_.without_dimming(reader_->read_mean(capture_width, capture_height));
+    const Reading reading = reader_->read(capture_width, capture_height);
+    if (reading.unchanged && have_last_) return to_rgb(last_.colour);
+    const auto now = overlays_.without_dimming(reading.colour);
     if (now.compensated && have_last_) {
         const float band = now.uncertainty + last_.uncertainty;
         auto near = [band](float a, float b) { return std::fabs(a - b) <= band; };

@@ -24,8 +24,8 @@ public:
     CapturedOverlays();
 
     // Wraps a window so that every show and hide on it is recorded here. `in_capture` says
-    // whether the window appears in screen captures. The window is taken to be shown fully
-    // transparent, above the windows tracked before it, as it is when created.
+    // whether the window appears in screen captures. The window is taken to be hidden, as it
+    // is when created.
     [[nodiscard]] std::unique_ptr<OverlaySurface> track(std::unique_ptr<OverlaySurface> window,
                                                         OverlayKind kind, bool in_capture);
 
@@ -57,13 +57,20 @@ private:
 // the error depends on the alpha shown. Left alone, a uniform picture can then make the overlay
 // step to and fro between two neighbouring alphas every cycle. So while a dimming window is
 // seen past, a colour within that rounding of the last one returned is taken to be the same
-// picture and the last colour is returned again.
+// picture and the last colour is returned again. A reading that only repeats the one before
+// (the reader saw nothing change) gives the last colour again too: it was taken under the
+// overlays as they were then, which may no longer be the overlays of now.
 class CompensatedSampler final : public ColorSampler {
 public:
     CompensatedSampler(std::unique_ptr<PictureReader> reader, CapturedOverlays overlays)
         : reader_(std::move(reader)), overlays_(std::move(overlays)) {}
 
     Rgb sample_color(int capture_width, int capture_height) override;
+    [[nodiscard]] std::optional<std::chrono::milliseconds> look_again_within() const override {
+        return reader_->look_again_within();
+    }
+    void set_wake(std::function<void()> wake) override { reader_->set_wake(std::move(wake)); }
+    void rest() override { reader_->rest(); }
 
 private:
     std::unique_ptr<PictureReader> reader_;

@@ -9,8 +9,8 @@
 
 class OverlayWindow final : public OverlaySurface {
 public:
-    // Registers the kind's class (a failed registration is expected for the second dimming
-    // window: the class exists already) and creates one window, shown and fully transparent.
+    // Registers the kind's class (a failed registration is expected when a window of the kind
+    // exists already) and creates one window, hidden, with alpha 0.
     static std::unique_ptr<OverlayWindow> create(OverlayKind kind);
 
     void show_with_alpha(std::uint8_t alpha) override;

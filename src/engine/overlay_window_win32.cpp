@@ -62,10 +62,10 @@ std::unique_ptr<OverlayWindow> OverlayWindow::create(OverlayKind kind) {
     if (window && kind == OverlayKind::Dimming) {
         excluded = SetWindowDisplayAffinity(window, WDA_EXCLUDEFROMCAPTURE) != FALSE;
     }
-    if (window) {
-        SetLayeredWindowAttributes(window, 0, 0, LWA_ALPHA);
-        ShowWindow(window, SW_SHOWNOACTIVATE);
-    }
+    // Left hidden: a shown window holds a surface as large as the screen (under Wine an X
+    // surface, kept even after the window is hidden again), which a window that is never
+    // needed should not cost.
+    if (window) SetLayeredWindowAttributes(window, 0, 0, LWA_ALPHA);
     return std::make_unique<OverlayWindow>(window, kind, excluded);
 }
 

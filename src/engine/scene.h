@@ -1,8 +1,11 @@
 #pragma once
 // Measuring the primary monitor's picture for the automatic modes.
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 struct Rgb {
     std::uint8_t red = 0;
@@ -21,24 +24,48 @@ struct ColorMean {
 // Rounds each channel to the nearest whole step, limited to 0..255 (a NaN gives 0).
 [[nodiscard]] Rgb to_rgb(ColorMean mean);
 
-// Returns the average colour of the rectangle (0, 0, width, height) of the screen.
-class ColorSampler {
+// How a sampler paces the engine while an automatic mode rests between samples.
+class PictureWatch {
 public:
-    virtual ~ColorSampler() = default;
+    virtual ~PictureWatch() = default;
+    // How long the engine may rest before the picture must be looked at again; nothing when
+    // the watch itself wakes the engine once the picture has changed.
+    [[nodiscard]] virtual std::optional<std::chrono::milliseconds> look_again_within() const {
+        return std::nullopt;
+    }
+    // How the watch wakes a resting engine. Called before the first sample.
+    virtual void set_wake(std::function<void()> /*wake*/) {}
+    // No mode needs the picture for now: let go of what watching it keeps (a duplication of
+    // the screen, memory for copies) until the next sample.
+    virtual void rest() {}
+};
+
+// Returns the average colour of the rectangle (0, 0, width, height) of the screen.
+class ColorSampler : public PictureWatch {
+public:
     virtual Rgb sample_color(int capture_width, int capture_height) = 0;
 };
 
-// The platform's reading of the screen: the unrounded average colour of the rectangle
-// (0, 0, width, height) exactly as a capture shows it. A capture that fails reads as white,
-// so the scene counts as bright.
-class PictureReader {
+// One reading of the screen: the unrounded average colour of the rectangle (0, 0, width,
+// height) exactly as a capture shows it.
+struct Reading {
+    ColorMean colour;
+    // The reader has seen nothing change on the screen (our own overlays included) since its
+    // reading before, and repeats that reading.
+    bool unchanged = false;
+};
+
+// The platform's reading of the screen. A capture that fails reads as white, so the scene
+// counts as bright.
+class PictureReader : public PictureWatch {
 public:
-    virtual ~PictureReader() = default;
-    virtual ColorMean read_mean(int capture_width, int capture_height) = 0;
+    virtual Reading read(int capture_width, int capture_height) = 0;
 };
 
 // The screen reader of the platform build. With include_layered_windows the capture also
 // holds layered windows (our own overlays among them) that are not excluded from capture.
+// It copies a few thin strips of the screen on each reading and the whole area only when they
+// show a change; see screen_watch.h.
 [[nodiscard]] std::unique_ptr<PictureReader> make_screen_reader(bool include_layered_windows);
 
 // 0 for a dark scene (luma at or below 35 %), 1 for a bright one (at or above 65 %).

@@ -1,78 +1,112 @@
 #include <windows.h>
 
-#include <algorithm>
+#include <vector>
 
-#include "base/handles_win32.h"
-#include "engine/pixel_average.h"
 #include "engine/scene.h"
+#include "engine/screen_watch.h"
 
 namespace {
 
-// The picture is read in horizontal bands of about this many bytes, each band averaged while
-// it is still in the cache. Under Wine one read of a whole 1920 x 1080 screen, or reads of
-// more than about 600 KiB, take ten times as long as the same screen read in bands of this
-// size; the small buffer is cheaper on any system.
-constexpr int band_bytes = 1 << 18;
+// Copies of the screen through GDI. The display's device context, a memory context and the
+// bitmaps the copies land in are kept from one copy to the next: the detector copies a few
+// strips ten times a second, and making them anew each time would cost more than the copies.
+class GdiScreenCopier final : public ScreenCopier {
+  public:
+    explicit GdiScreenCopier(DWORD raster_op) : raster_op_(raster_op) {}
+    ~GdiScreenCopier() override { release(); }
+    GdiScreenCopier(const GdiScreenCopier&) = delete;
+    GdiScreenCopier& operator=(const GdiScreenCopier&) = delete;
 
-// A top-down 32-bit device-independent bitmap selected into a memory DC for its lifetime.
-class BandBitmap {
-public:
-    BandBitmap(HDC screen, HDC memory, int width, int height) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;  // top-down rows
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        bitmap_.reset(CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits_, nullptr, 0));
-        if (bitmap_) selection_ = Selection(memory, bitmap_.get());
-    }
-    [[nodiscard]] bool ok() const { return bitmap_ && bits_ && selection_; }
-    [[nodiscard]] const std::uint8_t* pixels() const {
-        return static_cast<const std::uint8_t*>(bits_);
+    const std::uint8_t* copy(int left, int top, int width, int height) override {
+        if (width <= 0 || height <= 0) return nullptr;
+        if (!screen_) screen_ = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+        if (screen_ && !memory_) memory_ = CreateCompatibleDC(screen_);
+        if (!screen_ || !memory_) return nullptr;
+        const Bitmap* bitmap = bitmap_for(width, height);
+        if (!bitmap) return nullptr;
+        if (!BitBlt(memory_, 0, 0, width, height, screen_, left, top, raster_op_)) return nullptr;
+        GdiFlush();  // the bits are read directly: let GDI finish writing them
+        return static_cast<const std::uint8_t*>(bitmap->bits);
     }
 
-private:
-    UniqueBitmap bitmap_;
-    Selection selection_;  // declared after the bitmap: the bitmap leaves the DC first
-    void* bits_ = nullptr;
-};
+    void release() override {
+        if (memory_ && original_) SelectObject(memory_, original_);
+        original_ = nullptr;
+        selected_ = nullptr;
+        for (const Bitmap& b : bitmaps_) DeleteObject(b.handle);
+        bitmaps_.clear();
+        if (memory_) DeleteDC(memory_);
+        memory_ = nullptr;
+        if (screen_) DeleteDC(screen_);
+        screen_ = nullptr;
+    }
 
-class GdiScreenReader final : public PictureReader {
-public:
-    explicit GdiScreenReader(bool include_layered_windows)
-        : raster_op_(include_layered_windows ? SRCCOPY | CAPTUREBLT : SRCCOPY) {}
+  private:
+    // A top-down 32-bit device-independent bitmap. One is kept for each width copied (the
+    // whole width in bands and strips of rows, the narrow strips of columns), as tall as the
+    // tallest copy of that width, so the rows of a copy are always `width` pixels apart.
+    struct Bitmap {
+        int width = 0;
+        int height = 0;
+        HBITMAP handle = nullptr;
+        void* bits = nullptr;
+    };
 
-    ColorMean read_mean(int width, int height) override {
-        constexpr ColorMean failed{255.0f, 255.0f, 255.0f};
-        if (width <= 0 || height <= 0) return failed;
-        const WindowDc screen(nullptr);
-        if (!screen) return failed;
-        const UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
-        if (!memory.get()) return failed;
-        const int band_rows = std::clamp(band_bytes / (width * 4), 1, height);
-        const BandBitmap band(screen.get(), memory.get(), width, band_rows);
-        if (!band.ok()) return failed;
-
-        ChannelSums sums;
-        for (int top = 0; top < height; top += band_rows) {
-            const int rows = std::min(band_rows, height - top);
-            if (!BitBlt(memory.get(), 0, 0, width, rows, screen.get(), 0, top, raster_op_)) {
-                return failed;
-            }
-            GdiFlush();  // the bits are read directly: let GDI finish writing them
-            sums.add_bgrx(band.pixels(), static_cast<std::size_t>(width) * rows);
+    const Bitmap* bitmap_for(int width, int height) {
+        Bitmap* found = nullptr;
+        for (Bitmap& b : bitmaps_) {
+            if (b.width == width) found = &b;
         }
-        return sums.mean();
+        if (found && found->height < height) {
+            if (selected_ == found->handle) {
+                SelectObject(memory_, original_);
+                selected_ = nullptr;
+            }
+            DeleteObject(found->handle);
+            *found = Bitmap{};
+        }
+        if (!found || !found->handle) {
+            BITMAPINFO info{};
+            info.bmiHeader.biSize = sizeof(info.bmiHeader);
+            info.bmiHeader.biWidth = width;
+            info.bmiHeader.biHeight = -height;  // top-down rows
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = 32;
+            info.bmiHeader.biCompression = BI_RGB;
+            Bitmap made{width, height, nullptr, nullptr};
+            made.handle = CreateDIBSection(screen_, &info, DIB_RGB_COLORS, &made.bits, nullptr, 0);
+            if (!made.handle || !made.bits) {
+                if (made.handle) DeleteObject(made.handle);
+                if (found) bitmaps_.erase(bitmaps_.begin() + (found - bitmaps_.data()));
+                return nullptr;
+            }
+            if (found) {
+                *found = made;
+            } else {
+                bitmaps_.push_back(made);
+                found = &bitmaps_.back();
+            }
+        }
+        if (selected_ != found->handle) {
+            const HGDIOBJ previous = SelectObject(memory_, found->handle);
+            if (!previous || previous == HGDI_ERROR) return nullptr;
+            if (!original_) original_ = previous;
+            selected_ = found->handle;
+        }
+        return found;
     }
 
-private:
     DWORD raster_op_;
+    HDC screen_ = nullptr;
+    HDC memory_ = nullptr;
+    HGDIOBJ original_ = nullptr;  // the memory context's own bitmap, put back on release
+    HBITMAP selected_ = nullptr;
+    std::vector<Bitmap> bitmaps_;
 };
 
 }  // namespace
 
 std::unique_ptr<PictureReader> make_screen_reader(bool include_layered_windows) {
-    return std::make_unique<GdiScreenReader>(include_layered_windows);
+    return std::make_unique<WatchedScreenReader>(std::make_unique<GdiScreenCopier>(
+        include_layered_windows ? SRCCOPY | CAPTUREBLT : SRCCOPY));
 }

@@ -1,23 +1,24 @@
 #pragma once
-// Building the engine's screen parts on the platform: the two dimming overlays, the scene
-// sampler and the blue-light filter, in the engine's start-up order.
+// Building the engine's screen parts on the platform: the dimming overlay, the scene sampler
+// and the blue-light filter, in the engine's start-up order.
 
 #include "engine/engine_parts.h"
 
 // The window handles (HWND) of the parts built, for those who look at the real windows.
 struct ScreenWindows {
-    void* manual = nullptr;
-    void* automatic = nullptr;
+    void* dimming = nullptr;  // serves the manual and the automatic overlay
     void* warmth = nullptr;
-    // Whether the system keeps both dimming windows out of screen captures.
+    // Whether the system keeps the dimming window out of screen captures.
     bool dimming_excluded = false;
 };
 
-// Creates the manual then the automatic dimming window, reads the primary screen's size as
-// the capture area, creates the warmth window, and fills the sampler, capture_area,
-// manual_overlay, auto_overlay and warmth_filter of `parts`. The sampler sees past the dimming
-// windows where the system could not exclude them from capture; an automatic DDC/CI control
-// built later can share it (and the capture area) through parts.sampler.
+// Creates the dimming window (one for both overlays, which take turns on it), reads the
+// primary screen's size as the capture area, creates the warmth window, and fills the sampler,
+// capture_area, manual_overlay, auto_overlay and warmth_filter of `parts`. The windows start
+// hidden: a window costs its full-screen surface only from the first time it is shown. The
+// sampler sees past the dimming window where the system could not exclude it from capture; an
+// automatic DDC/CI control built later can share it (and the capture area) through
+// parts.sampler.
 ScreenWindows build_screen_parts(EngineParts& parts);
 
 // The primary monitor's size, as the automatic modes sample it.

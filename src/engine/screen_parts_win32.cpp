@@ -16,24 +16,28 @@ ScreenWindows build_screen_parts(EngineParts& parts) {
         return overlays.track(std::move(window), kind, in_capture);
     };
 
-    parts.manual_overlay =
-        std::make_unique<ManualOverlay>(track(OverlayWindow::create(OverlayKind::Dimming), handles.manual));
-    auto auto_window = track(OverlayWindow::create(OverlayKind::Dimming), handles.automatic);
+    const std::shared_ptr<OverlaySurface> dimming =
+        track(OverlayWindow::create(OverlayKind::Dimming), handles.dimming);
+    parts.manual_overlay = std::make_unique<ManualOverlay>(share_surface(dimming));
 
     parts.capture_area = std::make_unique<CaptureArea>(primary_monitor_area());
 
     parts.warmth_filter =
         std::make_unique<WarmthFilter>(track(OverlayWindow::create(OverlayKind::Warmth), handles.warmth));
 
-    // Where a dimming window shows in captures, the capture must certainly hold the layered
-    // windows, so that what it shows is what the sampler sees past.
+    // Where the dimming window shows in captures, the capture must certainly hold the layered
+    // windows, so that what it shows is what the sampler sees past; and a change of the picture
+    // beneath a dark or bright level may then matter.
     handles.dimming_excluded = !overlays.dimming_in_capture();
     // The picture comes from the system's duplication of the screen where it offers one, else
-    // from a copy of the screen; either way the compensation sees past our dimming windows.
+    // from copies of the screen; either way the compensation sees past our dimming window.
     parts.sampler = std::make_unique<CompensatedSampler>(
-        make_duplication_reader(make_screen_reader(!handles.dimming_excluded)), overlays);
+        make_duplication_reader(make_screen_reader(!handles.dimming_excluded),
+                                handles.dimming_excluded ? NewsWhen::LevelChanges
+                                                         : NewsWhen::ColourChanges),
+        overlays);
     parts.auto_overlay = std::make_unique<AutoOverlay>(
-        std::move(auto_window), SceneSampler{parts.sampler.get(), parts.capture_area.get()});
+        share_surface(dimming), SceneSampler{parts.sampler.get(), parts.capture_area.get()});
     return handles;
 }
 
@@ -42,7 +46,7 @@ CaptureArea primary_monitor_area() {
 }
 
 void follow_screens(const ScreenWindows& windows, CaptureArea& area) {
-    for (void* window : {windows.manual, windows.automatic, windows.warmth}) {
+    for (void* window : {windows.dimming, windows.warmth}) {
         cover_virtual_screen(window);
     }
     area = primary_monitor_area();

@@ -81,4 +81,15 @@ Element with_tooltip(Element target, Element tip) {
     return target;
 }
 
+Element named(Element control, std::string name) {
+    control.name = std::move(name);
+    return control;
+}
+
+Element as_choice(Element button, Choice choice, bool selected) {
+    button.choice = choice;
+    button.selected = selected;
+    return button;
+}
+
 }  // namespace gui

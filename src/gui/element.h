@@ -40,6 +40,11 @@ enum class ElementKind : unsigned char {
 };
 
 enum class ButtonStyle : unsigned char { Primary, Secondary };
+
+// A button that is one option of a group whose selected option it shows (its siblings of the
+// same kind are the rest of the group): a tab of a tab bar, or one of a set of exclusive
+// options. Told to assistive technology; it draws like any button.
+enum class Choice : unsigned char { None, Tab, Option };
 enum class BoxStyle : unsigned char { Plain, Rounded };
 
 // A control the user acted on: the place of its handler in the table of the view it came from
@@ -89,6 +94,11 @@ struct Element {
     // Button, checkbox, slider: the place of its handler in its view's table; -1 for a control
     // that does nothing.
     int handler = -1;
+    // What assistive technology calls the control when its label (or, for a checkbox or
+    // slider, the text beside it) would not say it well.
+    std::string name;
+    Choice choice = Choice::None;
+    bool selected = false;  // a choice: the option the group has now
     std::vector<Element> children;
     // Shown above the element while the pointer rests on it.
     std::shared_ptr<const Element> tooltip;
@@ -116,5 +126,11 @@ Element slider(float value);
 
 // Gives `target` a tooltip.
 Element with_tooltip(Element target, Element tip);
+
+// Gives a control the name assistive technology reads for it.
+Element named(Element control, std::string name);
+
+// Makes a button one option of a group (see `Choice`), selected or not.
+Element as_choice(Element button, Choice choice, bool selected);
 
 }  // namespace gui

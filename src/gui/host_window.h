@@ -14,6 +14,7 @@
 #include "gui/layout.h"
 #include "gui/mailbox.h"
 #include "gui/paint.h"
+#include "gui/system_look.h"
 #include "gui/theme.h"
 
 namespace gui {
@@ -29,6 +30,9 @@ struct WindowSettings {
     // Gives the window (an HWND) its icons; called after creation and after each DPI change,
     // so the icons match the window's DPI.
     std::function<void(void* window)> set_icons;
+    // Where the window learns high contrast and the text size; unset: from the system. Asked
+    // at creation and whenever the system announces a change of settings or colours.
+    std::function<SystemLook()> system_look;
 };
 
 // What the window runs, as the window sees it: a tree to show, and what becomes of a control
@@ -101,7 +105,7 @@ class HostWindow {
     HostWindow& operator=(const HostWindow&) = delete;
 
     [[nodiscard]] void* handle() const;  // the HWND
-    [[nodiscard]] float scale() const;   // DPI / 96
+    [[nodiscard]] float scale() const;   // DPI / 96, times the text scale
     // Builds the view again, lays it out, paints it off screen and shows it in one blit.
     void refresh();
     // The frame last drawn, and the tree and rectangles it was drawn from.
@@ -110,6 +114,10 @@ class HostWindow {
     [[nodiscard]] const LayoutNode& layout() const;
     // Pointer, focus and scroll as the last event left them.
     [[nodiscard]] const Interaction& interaction() const;
+    // The window's UI Automation root provider (an IRawElementProviderSimple*, a new
+    // reference), as the system's clients get it through WM_GETOBJECT; for a client in this
+    // process that needs the providers themselves. Null when UI Automation is not there.
+    [[nodiscard]] void* automation_provider();
 
     struct Impl;
 

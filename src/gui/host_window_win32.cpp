@@ -1,16 +1,19 @@
 #include <dwmapi.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/guard.h"
 #include "base/handles_win32.h"
 #include "base/system_library.h"
 #include "base/utf.h"
+#include "gui/accessibility_win32.h"
 #include "gui/gdi_canvas.h"
 #include "gui/host_window.h"
 #include "gui/input.h"
 #include "gui/layout.h"
+#include "gui/system_look.h"
 
 namespace gui {
 
@@ -58,11 +61,9 @@ DWORD window_style(const WindowSettings& s) {
     return style;
 }
 
-// The outer size of a window whose client area is `size` logical pixels at `dpi`.
-SIZE outer_size(Size size, DWORD style, UINT dpi) {
-    const float scale = static_cast<float>(dpi) / static_cast<float>(base_dpi);
-    RECT r{0, 0, static_cast<LONG>(std::lround(size.width * scale)),
-           static_cast<LONG>(std::lround(size.height * scale))};
+// The outer size of a window whose client area is `client` physical pixels at `dpi`.
+SIZE outer_size(SIZE client, DWORD style, UINT dpi) {
+    RECT r{0, 0, client.cx, client.cy};
     if (auto f = system_function<AdjustWindowRectExForDpiFn>(L"user32.dll",
                                                              "AdjustWindowRectExForDpi")) {
         f(&r, style, FALSE, 0, dpi);
@@ -72,24 +73,59 @@ SIZE outer_size(Size size, DWORD style, UINT dpi) {
     return {r.right - r.left, r.bottom - r.top};
 }
 
-// Sets the outer size so that the client area is exactly `size` logical pixels at `dpi`,
-// correcting for any difference between the computed frame and the one the system drew.
-void fit_client(HWND window, Size size, DWORD style, UINT dpi, const RECT* position) {
-    const float scale = static_cast<float>(dpi) / static_cast<float>(base_dpi);
-    const LONG want_w = static_cast<LONG>(std::lround(size.width * scale));
-    const LONG want_h = static_cast<LONG>(std::lround(size.height * scale));
-    SIZE outer = outer_size(size, style, dpi);
+// The work area of the monitor a window (or a rectangle it is about to take) is on.
+RECT work_area(HWND window, const RECT* position) {
+    HMONITOR monitor = nullptr;
+    if (position) {
+        monitor = MonitorFromRect(position, MONITOR_DEFAULTTONEAREST);
+    } else if (window) {
+        monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+    } else {
+        monitor = MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);  // where a new window opens
+    }
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (!monitor || !GetMonitorInfoW(monitor, &info)) return {};
+    return info.rcWork;
+}
+
+// The largest client area that work area holds once the frame is around it.
+Size client_room(const RECT& work, DWORD style, UINT dpi) {
+    const SIZE frame = outer_size({0, 0}, style, dpi);
+    return {static_cast<float>(work.right - work.left - frame.cx),
+            static_cast<float>(work.bottom - work.top - frame.cy)};
+}
+
+// Sets the outer size so that the client area is exactly `client` physical pixels, correcting
+// for any difference between the computed frame and the one the system drew.
+void fit_client(HWND window, SIZE client, DWORD style, UINT dpi, const RECT* position) {
+    const SIZE outer = outer_size(client, style, dpi);
     const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (position ? 0 : SWP_NOMOVE);
     const int x = position ? position->left : 0;
     const int y = position ? position->top : 0;
     SetWindowPos(window, nullptr, x, y, outer.cx, outer.cy, flags);
-    RECT client{};
-    GetClientRect(window, &client);
-    const LONG dw = want_w - (client.right - client.left);
-    const LONG dh = want_h - (client.bottom - client.top);
+    RECT now{};
+    GetClientRect(window, &now);
+    const LONG dw = client.cx - (now.right - now.left);
+    const LONG dh = client.cy - (now.bottom - now.top);
     if (dw != 0 || dh != 0) {
         SetWindowPos(window, nullptr, 0, 0, outer.cx + dw, outer.cy + dh,
                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    }
+}
+
+// Moves a window that grew past the edge of the work area back inside it, as far as it fits.
+void keep_in(HWND window, const RECT& work) {
+    RECT r{};
+    if (IsRectEmpty(&work) || !GetWindowRect(window, &r)) return;
+    LONG x = r.left;
+    LONG y = r.top;
+    if (r.right > work.right) x -= r.right - work.right;
+    if (r.bottom > work.bottom) y -= r.bottom - work.bottom;
+    x = std::max(x, work.left);
+    y = std::max(y, work.top);
+    if (x != r.left || y != r.top) {
+        SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
     }
 }
 
@@ -130,6 +166,21 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
 
 }  // namespace
 
+// What the accessibility server reads and does, answered by the window (defined after Impl).
+struct AccessibleHost final : AccessibleWindow {
+    HostWindow::Impl& w;
+    explicit AccessibleHost(HostWindow::Impl& impl) : w(impl) {}
+    [[nodiscard]] void* handle() const override;
+    [[nodiscard]] const Element& root() const override;
+    [[nodiscard]] const LayoutNode& layout() const override;
+    [[nodiscard]] float scale() const override;
+    [[nodiscard]] float scroll_offset() const override;
+    [[nodiscard]] Size view_size() const override;
+    [[nodiscard]] int focused_control() const override;
+    void focus(int control) override;
+    void act(int control, float value) override;
+};
+
 struct HostWindow::Impl {
     WindowSettings settings;
     ProgramCore& program;
@@ -144,34 +195,75 @@ struct HostWindow::Impl {
     DrawList frame;
     bool tracking_leave = false;
 
+    SystemLook look;
+    Size view;  // the part of the content the client area shows, in logical pixels
+    // Assistive technology's view of the window.
+    AccessibleHost accessible{*this};
+    std::unique_ptr<AccessibilityServer> accessibility;
+
     Impl(const WindowSettings& s, ProgramCore& p) : settings(s), program(p) {}
 
+    // Logical to physical pixels: the monitor's DPI and the user's text size together.
     [[nodiscard]] float scale() const {
-        return static_cast<float>(dpi) / static_cast<float>(base_dpi);
+        return static_cast<float>(dpi) / static_cast<float>(base_dpi) * look.text_scale;
+    }
+
+    [[nodiscard]] SystemLook read_look() const {
+        return settings.system_look ? settings.system_look() : read_system_look();
+    }
+
+    // The client area for the window's size at the current scale, as much of it as the work
+    // area holds.
+    [[nodiscard]] SIZE wanted_client(const RECT& work) const {
+        const Size px = client_size(settings.size, scale(), client_room(work, style, dpi));
+        return {static_cast<LONG>(px.width), static_cast<LONG>(px.height)};
     }
 
     bool make_canvas() {
         RECT client{};
         GetClientRect(window, &client);
-        auto next = std::make_unique<GdiCanvas>(client.right - client.left,
-                                                client.bottom - client.top, scale());
+        const int w = client.right - client.left;
+        const int h = client.bottom - client.top;
+        auto next = std::make_unique<GdiCanvas>(w, h, scale());
         if (!next->valid()) return false;
         canvas = std::move(next);
+        view = view_size({static_cast<float>(w), static_cast<float>(h)}, scale());
         return true;
+    }
+
+    [[nodiscard]] Theme theme() const {
+        return look.high_contrast ? forced_colors(program.theme(), look.colors) : program.theme();
     }
 
     void refresh() {
         if (!canvas) return;
         controls.clear();
         root = program.build();
-        const Theme& theme = program.theme();
-        layout = gui::layout(root, settings.size, *canvas, theme.default_text_size);
+        const Theme theme = this->theme();
+        layout = gui::layout(root, view, *canvas, theme.default_text_size);
         controls = collect_controls(root, layout);
         settle(interaction, controls.size());
-        fit_scroll(interaction, {settings.size.height, content_height(layout)});
-        frame = paint(root, layout, interaction, theme, settings.size, *canvas);
+        fit_scroll(interaction, {view.height, content_height(layout)});
+        frame = paint(root, layout, interaction, theme, view, *canvas);
         canvas->draw(frame);
         InvalidateRect(window, nullptr, FALSE);
+        if (accessibility) accessibility->refreshed();
+    }
+
+    // A control acted on by assistive technology: the same path a click or key takes, an
+    // activation of the control's handler that the program turns into its message.
+    void act(int control, float value) {
+        if (control < 0 || control >= static_cast<int>(controls.size())) return;
+        const Activation activation{controls[static_cast<std::size_t>(control)].element->handler,
+                                    value};
+        program.activate(activation);
+        refresh();
+    }
+
+    void focus(int control) {
+        if (GetFocus() != window) SetFocus(window);
+        focus_control(interaction, control, controls);
+        refresh();
     }
 
     void on_event(const Event& event) {
@@ -186,7 +278,7 @@ struct HostWindow::Impl {
             static_cast<float>(GET_WHEEL_DELTA_WPARAM(wparam)) / static_cast<float>(WHEEL_DELTA);
         UINT lines = 3;
         SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-        if (lines == WHEEL_PAGESCROLL) return notches * settings.size.height / scroll_line;
+        if (lines == WHEEL_PAGESCROLL) return notches * view.height / scroll_line;
         return notches * static_cast<float>(lines);
     }
 
@@ -213,12 +305,31 @@ struct HostWindow::Impl {
     // same logical size at the system's suggested place, and draw at the new scale.
     void on_dpi_changed(UINT new_dpi, const RECT& suggested) {
         dpi = new_dpi > 0 ? new_dpi : base_dpi;
-        fit_client(window, settings.size, style, dpi, &suggested);
+        fit_client(window, wanted_client(work_area(window, &suggested)), style, dpi, &suggested);
         if (settings.set_icons) settings.set_icons(window);
         if (make_canvas()) refresh();
     }
 
+    // High contrast went on or off, its colours or the text size changed: draw in the new
+    // colours, and at a new text size grow or shrink as a change of DPI would.
+    void on_look_changed() {
+        const SystemLook next = read_look();
+        if (next == look) return;
+        const bool rescale = next.text_scale != look.text_scale;
+        look = next;
+        if (rescale) {
+            const RECT work = work_area(window, nullptr);
+            fit_client(window, wanted_client(work), style, dpi, nullptr);
+            keep_in(window, work);
+            if (!make_canvas()) return;
+        }
+        refresh();
+    }
+
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam) {
+        if (accessibility) {
+            if (const auto result = accessibility->handle(message, wparam, lparam)) return *result;
+        }
         switch (message) {
             case WM_PAINT: {
                 PAINTSTRUCT ps;
@@ -280,12 +391,44 @@ struct HostWindow::Impl {
             case WM_DPICHANGED:
                 on_dpi_changed(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
                 return 0;
+            case WM_SETTINGCHANGE:
+            case WM_SYSCOLORCHANGE:
+                on_look_changed();
+                break;
             default:
                 break;
         }
         return DefWindowProcW(window, message, wparam, lparam);
     }
 };
+
+void* AccessibleHost::handle() const {
+    return w.window;
+}
+const Element& AccessibleHost::root() const {
+    return w.root;
+}
+const LayoutNode& AccessibleHost::layout() const {
+    return w.layout;
+}
+float AccessibleHost::scale() const {
+    return w.scale();
+}
+float AccessibleHost::scroll_offset() const {
+    return w.interaction.scroll;
+}
+Size AccessibleHost::view_size() const {
+    return w.view;
+}
+int AccessibleHost::focused_control() const {
+    return w.interaction.focused;
+}
+void AccessibleHost::focus(int control) {
+    w.focus(control);
+}
+void AccessibleHost::act(int control, float value) {
+    w.act(control, value);
+}
 
 namespace {
 
@@ -318,6 +461,7 @@ void request_dark_frame(HWND window) {
 HostWindow::HostWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 HostWindow::~HostWindow() {
+    if (impl_) impl_->accessibility.reset();  // every provider handed out stops answering
     if (impl_ && impl_->window) {
         impl_->program.connect({});
         SetWindowLongPtrW(impl_->window, GWLP_USERDATA, 0);
@@ -345,7 +489,9 @@ std::unique_ptr<HostWindow> HostWindow::create(const WindowSettings& settings, P
     auto impl = std::make_unique<Impl>(settings, program);
     impl->style = window_style(settings);
     impl->dpi = system_dpi();
-    const SIZE outer = outer_size(settings.size, impl->style, impl->dpi);
+    impl->look = impl->read_look();
+    const SIZE outer =
+        outer_size(impl->wanted_client(work_area(nullptr, nullptr)), impl->style, impl->dpi);
     const std::wstring title = to_wide(settings.title);
     const HWND window =
         CreateWindowExW(0, class_name.c_str(), title.c_str(), impl->style, CW_USEDEFAULT,
@@ -356,10 +502,13 @@ std::unique_ptr<HostWindow> HostWindow::create(const WindowSettings& settings, P
     }
     std::unique_ptr<HostWindow> host(new HostWindow(std::move(impl)));
     Impl& w = *host->impl_;
+    w.accessibility = std::make_unique<AccessibilityServer>(w.accessible);
 
     // The monitor the system placed the window on may have another DPI than the system's.
     w.dpi = window_dpi(window);
-    fit_client(window, settings.size, w.style, w.dpi, nullptr);
+    const RECT work = work_area(window, nullptr);
+    fit_client(window, w.wanted_client(work), w.style, w.dpi, nullptr);
+    keep_in(window, work);
     if (settings.dark_frame) request_dark_frame(window);
     if (settings.set_icons) settings.set_icons(window);
     if (!w.make_canvas()) {
@@ -396,6 +545,9 @@ const LayoutNode& HostWindow::layout() const {
 }
 const Interaction& HostWindow::interaction() const {
     return impl_->interaction;
+}
+void* HostWindow::automation_provider() {
+    return impl_->accessibility ? impl_->accessibility->root_provider() : nullptr;
 }
 
 DpiAwareness declare_dpi_awareness() {

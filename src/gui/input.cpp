@@ -166,6 +166,13 @@ int hovered_control(const Interaction& in, const std::vector<Control>& controls)
     return under;
 }
 
+void focus_control(Interaction& in, int control, const std::vector<Control>& controls) {
+    if (control < 0 || control >= static_cast<int>(controls.size())) return;
+    in.focused = control;
+    in.focus_visible = true;
+    reveal(in, controls[static_cast<std::size_t>(control)].node->bounds);
+}
+
 void settle(Interaction& in, std::size_t control_count) {
     const int count = static_cast<int>(control_count);
     if (in.pressed >= count) in.pressed = -1;

@@ -114,6 +114,10 @@ struct Reaction {
 [[nodiscard]] Reaction handle_event(Interaction& interaction, const Event& event,
                                     const std::vector<Control>& controls);
 
+// Gives a control the keyboard focus as Tab would: the ring shows, and the control scrolls
+// into view. An index out of range changes nothing.
+void focus_control(Interaction& interaction, int control, const std::vector<Control>& controls);
+
 // After a rebuild: forgets what refers to controls that no longer exist.
 void settle(Interaction& interaction, std::size_t control_count);
 

@@ -15,6 +15,11 @@ struct Painter {
     DrawList& out;
     int next_control = 0;
 
+    // An edge, when the theme gives the role one.
+    void outline(const Rect& r, Color color) {
+        if (color.a != 0) out.push_back(StrokeRect{r, color, 1.0f, theme.corner_radius});
+    }
+
     void text_lines(const LayoutNode& node, Color color, TextAlign align, const Rect& area) {
         const float lh = line_height(node.text_size);
         for (std::size_t i = 0; i < node.lines.size(); ++i) {
@@ -33,6 +38,7 @@ struct Painter {
         const bool hover = index == hovered && interaction.pressed != index;
         out.push_back(
             FillRect{node.bounds, hover ? colors.hover : colors.base, theme.corner_radius});
+        outline(node.bounds, hover ? colors.hover_border : colors.border);
         const Padding& p = e.box.padding;
         const Rect inner{node.bounds.x + p.left, node.bounds.y + p.top,
                          std::max(0.0f, node.bounds.width - p.horizontal()),
@@ -65,7 +71,7 @@ struct Painter {
         const float cy = b.y + b.height / 2.0f;
         const float hx = slider_handle_x(b, e.value);
         out.push_back(
-            FillRect{{b.x, cy - rail_h / 2.0f, b.width, rail_h}, theme.control, rail_h / 2.0f});
+            FillRect{{b.x, cy - rail_h / 2.0f, b.width, rail_h}, theme.rail, rail_h / 2.0f});
         out.push_back(
             FillRect{{b.x, cy - rail_h / 2.0f, hx - b.x, rail_h}, theme.accent, rail_h / 2.0f});
         const bool active = index == hovered || interaction.dragging == index;
@@ -78,12 +84,15 @@ struct Painter {
             case ElementKind::Container:
                 if (e.box.style == BoxStyle::Rounded) {
                     out.push_back(FillRect{node.bounds, theme.weak, theme.corner_radius});
+                    outline(node.bounds, theme.box_border);
                     text_color = theme.on_weak;
                 }
                 break;
             case ElementKind::Text:
-                text_lines(node, e.text_options.color.value_or(text_color), TextAlign::Left,
-                           node.bounds);
+                text_lines(
+                    node,
+                    theme.forced_colors ? text_color : e.text_options.color.value_or(text_color),
+                    TextAlign::Left, node.bounds);
                 break;
             case ElementKind::Button:
                 button(e, node, next_control++);

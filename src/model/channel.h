@@ -1,7 +1,10 @@
 #pragma once
 // An unbounded multi-producer queue between threads. Sending never blocks and never fails
-// while a receiver exists; receiving is a non-blocking try. The lock lives only in here.
+// while a receiver exists; receiving is a non-blocking try, or a wait of bounded length. The
+// lock lives only in here.
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -13,6 +16,7 @@ namespace channel_detail {
 template <typename T>
 struct Shared {
     std::mutex mutex;
+    std::condition_variable arrived;
     std::deque<T> items;
     bool receiver_alive = true;
     std::function<void()> on_send;  // called after each send, outside the lock
@@ -39,6 +43,7 @@ public:
             shared_->items.push_back(std::move(value));
             notify = shared_->on_send;
         }
+        shared_->arrived.notify_one();
         if (notify) notify();
         return true;
     }
@@ -68,6 +73,18 @@ public:
         if (!shared_) return std::nullopt;
         std::lock_guard lock(shared_->mutex);
         if (shared_->items.empty()) return std::nullopt;
+        T value = std::move(shared_->items.front());
+        shared_->items.pop_front();
+        return value;
+    }
+
+    // Takes the oldest value, waiting up to `limit` for one to arrive; nothing when none came.
+    std::optional<T> receive_for(std::chrono::milliseconds limit) {
+        if (!shared_) return std::nullopt;
+        std::unique_lock lock(shared_->mutex);
+        if (!shared_->arrived.wait_for(lock, limit, [&] { return !shared_->items.empty(); })) {
+            return std::nullopt;
+        }
         T value = std::move(shared_->items.front());
         shared_->items.pop_front();
         return value;

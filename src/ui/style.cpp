@@ -42,6 +42,7 @@ gui::Theme make_theme(const Palette& p) {
     t.secondary = {secondary, stronger(secondary), text_on(secondary)};
     t.control = secondary;
     t.control_border = toward_text(p.background, 0.40f);
+    t.rail = secondary;
     t.accent = p.primary;
     t.accent_hover = stronger(p.primary);
     t.on_accent = text_on(p.primary);

@@ -23,9 +23,11 @@ Element button(On& on, std::string label, bool primary, Message on_press, bool f
         std::move(on_press), fill_width ? std::optional<Length>(Length::fill()) : std::nullopt);
 }
 
+// A slider is read by its name: its value label without the value, which changes.
 template <typename Variant>
-Element level_slider(On& on, float value) {
-    return on.slider(value, [](float v) { return Message{Variant{v}}; });
+Element level_slider(On& on, float value, std::string name) {
+    return gui::named(on.slider(value, [](float v) { return Message{Variant{v}}; }),
+                      std::move(name));
 }
 
 template <typename Variant>
@@ -48,8 +50,11 @@ Element rounded_box(Element content) {
 // "Manual" and "Auto" of one method: the selected one is primary.
 template <typename Variant>
 Element manual_auto_row(On& on, bool automatic) {
-    return gui::row({}, {button(on, "Manual", !automatic, Variant{false}, true), gui::gap(10),
-                         button(on, "Auto", automatic, Variant{true}, true)});
+    auto option = [&on, automatic](const char* label, bool value) {
+        return gui::as_choice(button(on, label, automatic == value, Variant{value}, true),
+                              gui::Choice::Option, automatic == value);
+    };
+    return gui::row({}, {option("Manual", false), gui::gap(10), option("Auto", true)});
 }
 
 Element rescan_hint(On& on) {
@@ -76,10 +81,13 @@ Element header(On& on, const AppState& s) {
 
 Element tab_bar(On& on, const AppState& s) {
     const bool overlay = s.settings.dim_mode == DimMode::Overlay;
-    return gui::row(
-        {.padding = 10, .spacing = 5},
-        {button(on, "Overlay", overlay, msg::DimModeSelected{DimMode::Overlay}, true), gui::gap(10),
-         button(on, "DDC/CI", !overlay, msg::DimModeSelected{DimMode::DdcCi}, true)});
+    auto tab = [&on](const char* label, bool selected, DimMode mode) {
+        return gui::as_choice(button(on, label, selected, msg::DimModeSelected{mode}, true),
+                              gui::Choice::Tab, selected);
+    };
+    return gui::row({.padding = 10, .spacing = 5},
+                    {tab("Overlay", overlay, DimMode::Overlay), gui::gap(10),
+                     tab("DDC/CI", !overlay, DimMode::DdcCi)});
 }
 
 Element overlay_page(On& on, const AppState& s) {
@@ -88,13 +96,16 @@ Element overlay_page(On& on, const AppState& s) {
         panel = {sized_text("Auto Overlay Opacity", style::default_text_size),
                  gui::gap(10),
                  gui::text(value_label("On Dark Scene: {}%", s.settings.overlay_dark_level)),
-                 level_slider<msg::OverlayDarkLevelChanged>(on, s.settings.overlay_dark_level),
+                 level_slider<msg::OverlayDarkLevelChanged>(on, s.settings.overlay_dark_level,
+                                                            "On Dark Scene"),
                  gui::text(value_label("On Bright Scene: {}%", s.settings.overlay_bright_level)),
-                 level_slider<msg::OverlayBrightLevelChanged>(on, s.settings.overlay_bright_level)};
+                 level_slider<msg::OverlayBrightLevelChanged>(on, s.settings.overlay_bright_level,
+                                                              "On Bright Scene")};
     } else {
-        panel = {sized_text("Manual Overlay", style::default_text_size), gui::gap(10),
-                 gui::text(value_label("Opacity: {}%", s.settings.overlay_opacity)),
-                 level_slider<msg::OverlayOpacityChanged>(on, s.settings.overlay_opacity)};
+        panel = {
+            sized_text("Manual Overlay", style::default_text_size), gui::gap(10),
+            gui::text(value_label("Opacity: {}%", s.settings.overlay_opacity)),
+            level_slider<msg::OverlayOpacityChanged>(on, s.settings.overlay_opacity, "Opacity")};
     }
     return gui::column(
         {.padding = 20},
@@ -169,19 +180,22 @@ Element monitor_list(On& on, const AppState& s) {
 Element ddc_page(On& on, const AppState& s) {
     std::vector<Element> panel;
     if (s.settings.auto_ddc) {
-        panel = {sized_text("Auto DDC Control", style::default_text_size),
-                 gui::gap(10),
-                 gui::text(value_label("On Dark Scene: {}%", s.settings.ddc_dark_level)),
-                 level_slider<msg::DdcDarkLevelChanged>(on, s.settings.ddc_dark_level),
-                 gui::text(value_label("On Bright Scene: {}%", s.settings.ddc_bright_level)),
-                 level_slider<msg::DdcBrightLevelChanged>(on, s.settings.ddc_bright_level)};
+        panel = {
+            sized_text("Auto DDC Control", style::default_text_size),
+            gui::gap(10),
+            gui::text(value_label("On Dark Scene: {}%", s.settings.ddc_dark_level)),
+            level_slider<msg::DdcDarkLevelChanged>(on, s.settings.ddc_dark_level, "On Dark Scene"),
+            gui::text(value_label("On Bright Scene: {}%", s.settings.ddc_bright_level)),
+            level_slider<msg::DdcBrightLevelChanged>(on, s.settings.ddc_bright_level,
+                                                     "On Bright Scene")};
     } else {
-        panel = {sized_text("Manual DDC Control", style::default_text_size),
-                 gui::gap(10),
-                 gui::text(value_label("Brightness: {}%", s.settings.ddc_brightness)),
-                 level_slider<msg::DdcBrightnessChanged>(on, s.settings.ddc_brightness),
-                 gui::text(value_label("Contrast: {}%", s.settings.ddc_contrast)),
-                 level_slider<msg::DdcContrastChanged>(on, s.settings.ddc_contrast)};
+        panel = {
+            sized_text("Manual DDC Control", style::default_text_size),
+            gui::gap(10),
+            gui::text(value_label("Brightness: {}%", s.settings.ddc_brightness)),
+            level_slider<msg::DdcBrightnessChanged>(on, s.settings.ddc_brightness, "Brightness"),
+            gui::text(value_label("Contrast: {}%", s.settings.ddc_contrast)),
+            level_slider<msg::DdcContrastChanged>(on, s.settings.ddc_contrast, "Contrast")};
     }
     std::vector<Element> content{
         manual_auto_row<msg::AutoDdcChanged>(on, s.settings.auto_ddc), gui::gap(15),
@@ -219,7 +233,8 @@ Element blue_light_section(On& on, const AppState& s) {
                                   style::orange)}),
              gui::gap(5),
              gui::text(value_label("Warmth Intensity: {}%", s.settings.warmth_intensity)),
-             level_slider<msg::WarmthIntensityChanged>(on, s.settings.warmth_intensity)})));
+             level_slider<msg::WarmthIntensityChanged>(on, s.settings.warmth_intensity,
+                                                       "Warmth Intensity")})));
 }
 
 Element footer(On& on) {

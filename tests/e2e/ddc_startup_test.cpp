@@ -10,6 +10,7 @@
 
 #include "support/program_under_test.h"
 #include "support/standin_fixture.h"
+#include "support/windows_probe.h"
 
 using Strings = std::vector<std::string>;
 
@@ -71,14 +72,10 @@ Strings vcp_events(const StandinMonitorsFile& file) {
 }
 
 // The engine has built everything and run its first cycle once the warmth window exists and the
-// manual overlay, created shown, has been hidden by the first tick.
+// thread of the dimming window answers messages.
 bool engine_is_cycling() {
     if (!FindWindowW(L"WarmthOverlay", nullptr)) return false;
-    HWND w = nullptr;
-    while ((w = FindWindowExW(nullptr, w, L"PureGdiOverlay", nullptr)) != nullptr) {
-        if (!IsWindowVisible(w)) return true;
-    }
-    return false;
+    return answers_messages(FindWindowW(L"PureGdiOverlay", nullptr));
 }
 
 }  // namespace
@@ -118,8 +115,15 @@ TEST(DdcStartup, ASlowMonitorDoesNotHoldTheWindowBack) {
     ProgramUnderTest program(
         "dim_mode=ddc_ci\nddc_warning_acknowledged=true\nddc_brightness=20\nddc_contrast=30\n");
     ASSERT_TRUE(program.started());
-    const HWND window = program.wait_for_visible_main_window();
-    ASSERT_NE(window, nullptr);
+    // The window itself, not the engine, which may be busy with the monitor.
+    HWND window = nullptr;
+    ASSERT_TRUE(pump_until(
+        [&] {
+            window = program.main_window();
+            return window != nullptr && IsWindowVisible(window) != FALSE;
+        },
+        20000))
+        << program.describe();
     // Reading the two levels takes two transfers; the window did not wait for them.
     auto reads = [&] {
         const auto events = file.events("Alpha");

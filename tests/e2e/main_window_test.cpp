@@ -29,7 +29,7 @@ TEST(MainWindowEndToEnd, DraggingOpacityToThirtyDimsTheScreen) {
     // drawing is read, not the dimmed screen.
     EXPECT_TRUE(drag_slider(window, opacity, "Opacity: {}%", 0, 30)) << program.describe();
     EXPECT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000)) << program.describe();
-    EXPECT_EQ(program.windows(L"PureGdiOverlay", nullptr).size(), 2u);
+    EXPECT_EQ(program.windows(L"PureGdiOverlay", nullptr).size(), 1u);
 }
 
 TEST(MainWindowEndToEnd, CloseRequestEndsTheProgramWithStatusZero) {
@@ -61,6 +61,6 @@ TEST(MainWindowEndToEnd, HiddenStartCreatesTheWindowWithoutShowingIt) {
     ASSERT_TRUE(pump_until([&] { return (window = program.main_window()) != nullptr; }, 20000));
     // The engine's overlays exist once start-up is through; the window is still not shown.
     EXPECT_TRUE(
-        pump_until([&] { return program.windows(L"PureGdiOverlay", nullptr).size() == 2; }, 10000));
+        pump_until([&] { return program.windows(L"PureGdiOverlay", nullptr).size() == 1; }, 10000));
     EXPECT_FALSE(IsWindowVisible(window));
 }

@@ -28,12 +28,10 @@ struct RunningProgram {
     [[nodiscard]] bool running() const { return WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT; }
 };
 
-// Both dimming windows start shown; the engine's first cycle hides the manual one.
+// The engine thread builds its windows, runs its first cycle, then waits in its message loop.
 bool engine_has_cycled(DWORD pid) {
     const auto windows = find_windows(L"PureGdiOverlay", pid);
-    int visible = 0;
-    for (HWND w : windows) visible += IsWindowVisible(w) ? 1 : 0;
-    return windows.size() == 2 && visible == 1;
+    return windows.size() == 1 && answers_messages(windows.front());
 }
 
 }  // namespace
@@ -46,16 +44,17 @@ TEST(Startup, CreatesItsOverlaysIdlesAndWritesNoSettingsFile) {
     RunningProgram program(exe);
     const DWORD pid = program.process.dwProcessId;
     ASSERT_TRUE(wait_until([&] {
-        return find_windows(L"PureGdiOverlay", pid).size() == 2 &&
+        return find_windows(L"PureGdiOverlay", pid).size() == 1 &&
                find_windows(L"WarmthOverlay", pid).size() == 1;
     }));
-    // The first engine cycle hides the manual overlay; the automatic one and the warmth tint
-    // stay shown and fully transparent.
+    // One dimming window serves both overlays. In the start-up mode (manual, opacity 0, no
+    // tint) nothing is shown, so no window takes a surface as large as the screen.
     EXPECT_TRUE(wait_until([&] { return engine_has_cycled(pid); }));
-    for (HWND w : find_windows(L"PureGdiOverlay", pid)) EXPECT_EQ(layered_alpha(w), 0);
-    for (HWND w : find_windows(L"WarmthOverlay", pid)) {
-        EXPECT_TRUE(IsWindowVisible(w));
-        EXPECT_EQ(layered_alpha(w), 0);
+    for (const wchar_t* kind : {L"PureGdiOverlay", L"WarmthOverlay"}) {
+        for (HWND w : find_windows(kind, pid)) {
+            EXPECT_FALSE(IsWindowVisible(w));
+            EXPECT_EQ(layered_alpha(w), 0);
+        }
     }
     EXPECT_TRUE(program.running());
     std::string bytes;

@@ -29,10 +29,11 @@ tenebryx_standin_dll(standin_nvapi nvapi64 ${CMAKE_CURRENT_SOURCE_DIR}/support/n
 # The prefix is created once (about ten seconds) and kept; the stand-ins are copied into it
 # before every run, so a rebuilt stand-in is always the one tested.
 add_test(NAME ddc_prefix_setup
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/ddc_prefix.sh setup
-                 ${TENEBRYX_DDC_PREFIX} ${TENEBRYX_STANDIN_DIR})
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/own_prefix.sh setup
+                 ${TENEBRYX_DDC_PREFIX} ${TENEBRYX_STANDIN_DIR}/dxva2.dll
+                 ${TENEBRYX_STANDIN_DIR}/nvapi64.dll)
 add_test(NAME ddc_prefix_cleanup
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/ddc_prefix.sh cleanup
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/own_prefix.sh cleanup
                  ${TENEBRYX_DDC_PREFIX})
 set_tests_properties(ddc_prefix_setup PROPERTIES FIXTURES_SETUP ddc_prefix LABELS windows TIMEOUT 300)
 set_tests_properties(ddc_prefix_cleanup PROPERTIES FIXTURES_CLEANUP ddc_prefix LABELS windows)

@@ -3,7 +3,9 @@
 // log, so a test can check both what happened and in what order.
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,7 +30,7 @@ public:
         visible = false;
         log_.add(name_ + ".hide");
     }
-    bool visible = true;  // created shown, fully transparent
+    bool visible = false;  // created hidden
     std::uint8_t alpha = 0;
 
 private:
@@ -43,7 +45,16 @@ public:
         log_.add("sample(" + std::to_string(width) + "x" + std::to_string(height) + ")");
         return colour;
     }
+    [[nodiscard]] std::optional<std::chrono::milliseconds> look_again_within() const override {
+        return look_again;
+    }
+    void set_wake(std::function<void()> w) override { wake = std::move(w); }
+    void rest() override { log_.add("sampler.rest"); }
+
     Rgb colour{};
+    // Nothing: the sampler wakes the engine itself (through `wake`) when the picture changed.
+    std::optional<std::chrono::milliseconds> look_again;
+    std::function<void()> wake;
 
 private:
     CallLog& log_;
@@ -91,10 +102,10 @@ private:
 };
 
 // An engine over fakes, with handles on each fake for inspection, and a clock the test moves.
+// As in the program, one dimming window serves the manual and the automatic overlay.
 struct FakeEngine {
     CallLog log;
-    FakeSurface* manual = nullptr;
-    FakeSurface* automatic = nullptr;
+    FakeSurface* dimming = nullptr;
     FakeSurface* warmth = nullptr;
     FakeSampler* sampler = nullptr;
     CaptureArea* capture_area = nullptr;
@@ -112,20 +123,19 @@ struct FakeEngine {
         auto [tx, rx] = make_channel<SharedSettings>();
         sender = tx;
         EngineParts parts;
-        auto manual_surface = std::make_unique<FakeSurface>(log, "manual");
-        auto auto_surface = std::make_unique<FakeSurface>(log, "auto");
+        auto dimming_surface = std::make_shared<FakeSurface>(log, "dimming");
         auto warmth_surface = std::make_unique<FakeSurface>(log, "warmth");
-        manual = manual_surface.get();
-        automatic = auto_surface.get();
+        dimming = dimming_surface.get();
         warmth = warmth_surface.get();
         auto fake_sampler = std::make_unique<FakeSampler>(log);
         sampler = fake_sampler.get();
         parts.sampler = std::move(fake_sampler);
         parts.capture_area = std::make_unique<CaptureArea>(CaptureArea{1920, 1080});
         capture_area = parts.capture_area.get();
-        parts.manual_overlay = std::make_unique<ManualOverlay>(std::move(manual_surface));
+        parts.manual_overlay = std::make_unique<ManualOverlay>(share_surface(dimming_surface));
         parts.auto_overlay = std::make_unique<AutoOverlay>(
-            std::move(auto_surface), SceneSampler{parts.sampler.get(), parts.capture_area.get()});
+            share_surface(dimming_surface),
+            SceneSampler{parts.sampler.get(), parts.capture_area.get()});
         parts.warmth_filter = std::make_unique<WarmthFilter>(std::move(warmth_surface));
         auto fake_ddc = std::make_unique<FakeDdcControl>(log);
         ddc = fake_ddc.get();

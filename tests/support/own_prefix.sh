@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# A Wine prefix of a test's own (its wineserver keeps state, such as the display mode, that
-# must not reach the other tests).
-#   own_prefix.sh setup PREFIX
+# A Wine prefix of a test's own: its wineserver keeps state, such as the display mode, that must
+# not reach the other tests, and stand-in DLLs of ours given here go into its system32 (copied
+# again at every setup, so a rebuilt stand-in is always the one tested).
+#   own_prefix.sh setup PREFIX [DLL...]
 #   own_prefix.sh cleanup PREFIX
 set -euo pipefail
 action=$1
@@ -12,6 +13,7 @@ export WINEARCH=win64
 
 case $action in
   setup)
+    shift 2
     if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
       mkdir -p "$WINEPREFIX"
       wineboot -i >/dev/null 2>&1 || true
@@ -22,6 +24,11 @@ case $action in
     if ! grep -qs '"Managed"="N"' "$WINEPREFIX/user.reg"; then
       wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
       wineserver -w
+    fi
+    if (($# > 0)); then
+      system32="$WINEPREFIX/drive_c/windows/system32"
+      [[ -d "$system32" ]] || { echo "no system32 in $WINEPREFIX" >&2; exit 1; }
+      cp -f "$@" "$system32/"
     fi
     ;;
   cleanup)

@@ -46,7 +46,7 @@ class ProgramUnderTest {
     // Waits for the main window to exist and be shown; null when it does not in time.
     [[nodiscard]] HWND wait_for_visible_main_window() const;
     // The engine has built its windows and run its first cycle: the warmth window exists and
-    // the manual dimming window, created shown, has been hidden.
+    // the thread of the dimming window answers messages.
     [[nodiscard]] bool engine_is_cycling() const;
     // The alpha of a shown dimming window equals `alpha`.
     [[nodiscard]] bool dims_with(BYTE alpha) const;

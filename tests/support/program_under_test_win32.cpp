@@ -11,6 +11,7 @@
 #include "gui/simulator.h"
 #include "support/program_under_test.h"
 #include "support/screen_capture.h"
+#include "support/windows_probe.h"
 #include "ui/style.h"
 #include "ui/view.h"
 
@@ -161,10 +162,8 @@ HWND ProgramUnderTest::wait_for_visible_main_window() const {
 
 bool ProgramUnderTest::engine_is_cycling() const {
     if (windows(L"WarmthOverlay", nullptr).empty()) return false;
-    for (HWND w : windows(L"PureGdiOverlay", nullptr)) {
-        if (!IsWindowVisible(w)) return true;
-    }
-    return false;
+    const auto dimming = windows(L"PureGdiOverlay", nullptr);
+    return !dimming.empty() && answers_messages(dimming.front());
 }
 
 std::string ProgramUnderTest::describe() const {

@@ -15,6 +15,11 @@ std::vector<HWND> find_windows(const wchar_t* class_name, DWORD process_id = 0);
 // The layered alpha of a window, or -1 when it has none.
 int layered_alpha(HWND window);
 
+// Whether the thread that owns the window handles messages sent to it: one that waits in its
+// message loop answers within the time given. The engine thread first does so once it has built
+// everything and run its first cycle.
+bool answers_messages(HWND window, unsigned timeout_ms = 200);
+
 // A window's class name, and the colour of its class's background brush.
 std::wstring class_of(HWND window);
 COLORREF class_brush_colour(HWND window);

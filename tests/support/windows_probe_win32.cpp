@@ -34,6 +34,11 @@ int layered_alpha(HWND window) {
     return alpha;
 }
 
+bool answers_messages(HWND window, unsigned timeout_ms) {
+    DWORD_PTR result = 0;
+    return window && SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, timeout_ms, &result) != 0;
+}
+
 std::wstring class_of(HWND window) {
     wchar_t name[64] = {};
     GetClassNameW(window, name, 64);

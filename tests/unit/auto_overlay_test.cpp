@@ -77,12 +77,12 @@ TEST(AutoOverlay, EachPassTakesOneFreshSampleAndTickCallsTheWindowOnlyOnChange) 
 }
 
 TEST(AutoOverlay, FirstTickOfADarkSceneLeavesTheTransparentWindowAlone) {
-    // Created shown with alpha 0 and applied alpha 0: nothing to change.
+    // Created hidden and applied alpha 0: nothing to change.
     AutoRig rig;
     rig.sampler.colour = black;
     rig.overlay->tick(0, 40);
     EXPECT_EQ(rig.take(), Calls{"sample(2560x1440)"});
-    EXPECT_TRUE(rig.window->visible);
+    EXPECT_FALSE(rig.window->visible);
 }
 
 TEST(AutoOverlay, EqualLevelsMakeNoWindowCallAfterTheFirst) {

@@ -35,3 +35,14 @@ TEST(Channel, SendAfterReceiverIsGoneFailsQuietlyAndEmptyReceiveDoesNotBlock) {
     ChannelSender<int> unconnected;
     EXPECT_FALSE(unconnected.send(3));
 }
+
+TEST(Channel, AWaitingReceiveTakesWhatAnotherThreadSends) {
+    auto [tx, rx] = make_channel<int>();
+    EXPECT_FALSE(rx.receive_for(std::chrono::milliseconds(0)).has_value());
+    tx.send(1);
+    EXPECT_EQ(rx.receive_for(std::chrono::milliseconds(0)), 1);
+    // The limit is only a bound: the value ends the wait as soon as it comes.
+    std::thread sender([tx = tx] { tx.send(2); });
+    EXPECT_EQ(rx.receive_for(std::chrono::minutes(10)), 2);
+    sender.join();
+}

@@ -22,7 +22,7 @@ FakeEngine settled() {
 
 TEST(EngineCycle, FirstTickHidesTheManualOverlayBeforeAnySnapshot) {
     FakeEngine f;
-    EXPECT_EQ(f.cycle(), (Calls{"manual.hide"}));
+    EXPECT_EQ(f.cycle(), (Calls{"dimming.hide"}));
     EXPECT_EQ(f.cycle(), Calls{});
 }
 
@@ -33,7 +33,7 @@ TEST(EngineCycle, StartUpSnapshotWritesNothingAndAppliesNothingAtOnce) {
     SharedSettings s;
     static_cast<Settings&>(s) = initial;
     f.send(s);
-    EXPECT_EQ(f.cycle(), (Calls{"manual.show(76)"}));
+    EXPECT_EQ(f.cycle(), (Calls{"dimming.show(76)"}));
     f.now += std::chrono::hours(1);
     EXPECT_EQ(f.cycle(), Calls{});
     EXPECT_EQ(f.engine->time_to_save(), std::nullopt);
@@ -59,7 +59,7 @@ TEST(EngineCycle, BurstIsProcessedInOrderThenOneTickWithTheLast) {
     s.minimize_to_tray = false;
     s.overlay_opacity = 30;
     f.send(s);
-    EXPECT_EQ(f.cycle(), (Calls{"manual.show(76)"}));
+    EXPECT_EQ(f.cycle(), (Calls{"dimming.show(76)"}));
     EXPECT_EQ(f.engine->active().overlay_opacity, 30.0f);
 }
 
@@ -118,13 +118,13 @@ TEST(EngineCycle, ApplyNowOnExactlyTheFourTriggers) {
         c.change(s);
         f.send(s);
         const Calls calls = f.cycle();
-        // The apply-now pass begins with the blue-light filter and always hides the overlay
-        // that is not selected; a tick never hides an overlay that is already off.
+        // The apply-now pass begins with the blue-light filter and always turns off the
+        // overlay that is not selected; a tick never turns off an overlay that is already off.
         const auto has = [&](const char* call) {
             return std::find(calls.begin(), calls.end(), call) != calls.end();
         };
-        const bool applied = !calls.empty() && calls.front().starts_with("warmth.") &&
-                             (has("auto.hide") || has("manual.hide"));
+        const bool applied =
+            !calls.empty() && calls.front().starts_with("warmth.") && has("dimming.hide");
         EXPECT_EQ(applied, c.applies);
     }
 }
@@ -137,8 +137,9 @@ TEST(EngineCycle, ApplyNowPassOrderForEachMethod) {
         s.force_apply = true;
         s.overlay_opacity = 30;
         f.send(s);
-        EXPECT_EQ(f.cycle(),
-                  (Calls{"warmth.hide", "ddc.stand_down", "manual.show(76)", "auto.hide"}));
+        // The overlay not selected lets go of the one window without touching it; the one
+        // selected shows: the window is never hidden only to be shown again.
+        EXPECT_EQ(f.cycle(), (Calls{"warmth.hide", "ddc.stand_down", "dimming.show(76)"}));
     }
     {
         SCOPED_TRACE("automatic overlay");
@@ -148,7 +149,7 @@ TEST(EngineCycle, ApplyNowPassOrderForEachMethod) {
         s.auto_overlay = true;
         f.send(s);
         EXPECT_EQ(f.cycle(), (Calls{"warmth.hide", "ddc.stand_down", "sample(1920x1080)",
-                                    "auto.show(102)", "manual.hide", "sample(1920x1080)"}));
+                                    "dimming.show(102)", "sample(1920x1080)"}));
     }
     {
         SCOPED_TRACE("manual DDC/CI");
@@ -158,8 +159,9 @@ TEST(EngineCycle, ApplyNowPassOrderForEachMethod) {
         s.ddc_brightness = 70;
         s.ddc_contrast = 55;
         f.send(s);
-        EXPECT_EQ(f.cycle(), (Calls{"warmth.hide", "manual.hide", "auto.hide",
-                                    "ddc.manual_apply_now(70,55)", "ddc.manual_tick(70,55)"}));
+        // With DDC/CI, the window is hidden once.
+        EXPECT_EQ(f.cycle(), (Calls{"warmth.hide", "dimming.hide", "ddc.manual_apply_now(70,55)",
+                                    "ddc.manual_tick(70,55)"}));
     }
     {
         SCOPED_TRACE("automatic DDC/CI");
@@ -168,8 +170,8 @@ TEST(EngineCycle, ApplyNowPassOrderForEachMethod) {
         s.dim_mode = DimMode::DdcCi;
         s.auto_ddc = true;
         f.send(s);
-        EXPECT_EQ(f.cycle(), (Calls{"warmth.hide", "manual.hide", "auto.hide",
-                                    "ddc.auto_apply_now(80,20)", "ddc.auto_tick(80,20)"}));
+        EXPECT_EQ(f.cycle(), (Calls{"warmth.hide", "dimming.hide", "ddc.auto_apply_now(80,20)",
+                                    "ddc.auto_tick(80,20)"}));
     }
 }
 
@@ -201,26 +203,113 @@ TEST(EngineCycle, AutomaticOverlaySamplesEveryCycleAndCallsTheWindowOnlyOnChange
     f.cycle();
     EXPECT_EQ(f.cycle(), Calls{"sample(1920x1080)"});
     f.sampler->colour = {0, 0, 0};
-    EXPECT_EQ(f.cycle(), (Calls{"sample(1920x1080)", "auto.hide"}));
+    EXPECT_EQ(f.cycle(), (Calls{"sample(1920x1080)", "dimming.hide"}));
     EXPECT_TRUE(f.engine->follows_picture());
 }
 
-TEST(EngineCycle, SwitchingSubModeLeavesOnlyTheSelectedOverlayVisible) {
+TEST(EngineCycle, TheOneDimmingWindowShowsWhatTheSelectedOverlayWantsAfterEverySwitch) {
+    // Each step selects a method and sub-mode; the window must then show the selected
+    // overlay's alpha (0: hidden), however the step before left it.
+    struct Step {
+        const char* name;
+        DimMode mode;
+        bool auto_overlay;
+        float opacity;
+        Rgb picture;
+        int alpha;
+    };
+    const Rgb white{255, 255, 255};
+    const Rgb black{0, 0, 0};
+    const Step steps[] = {
+        {"manual 30", DimMode::Overlay, false, 30, white, 76},
+        {"automatic over white", DimMode::Overlay, true, 30, white, 102},
+        {"back to manual", DimMode::Overlay, false, 30, white, 76},
+        {"automatic over black", DimMode::Overlay, true, 30, black, 0},
+        {"manual again", DimMode::Overlay, false, 30, black, 76},
+        {"DDC/CI", DimMode::DdcCi, false, 30, white, 0},
+        {"automatic from DDC/CI", DimMode::Overlay, true, 30, white, 102},
+        {"manual 0", DimMode::Overlay, false, 0, white, 0},
+        {"automatic again", DimMode::Overlay, true, 0, white, 102},
+        {"DDC/CI from automatic", DimMode::DdcCi, true, 0, white, 0},
+    };
     FakeEngine f = settled();
-    f.sampler->colour = {255, 255, 255};
     SharedSettings s;
-    s.overlay_opacity = 30;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        s.dim_mode = step.mode;
+        s.auto_overlay = step.auto_overlay;
+        s.overlay_opacity = step.opacity;
+        f.sampler->colour = step.picture;
+        f.send(s);
+        f.cycle();
+        f.cycle();  // the ticks after the switch leave it so
+        EXPECT_EQ(f.dimming->visible, step.alpha != 0);
+        if (step.alpha != 0) {
+            EXPECT_EQ(f.dimming->alpha, step.alpha);
+        }
+        const Calls settled_cycle = step.mode == DimMode::DdcCi ? Calls{"ddc.manual_tick(50,50)"}
+                                    : step.auto_overlay         ? Calls{"sample(1920x1080)"}
+                                                                : Calls{};
+        EXPECT_EQ(f.cycle(), settled_cycle) << "a settled cycle touches no window";
+    }
+}
+
+TEST(EngineCycle, RestsOnlyAsLongAsTheSelectedModeAllows) {
+    struct Case {
+        const char* name;
+        DimMode mode;
+        bool automatic;
+        bool limited;  // by the sampler's pace
+    };
+    const Case cases[] = {
+        {"manual overlay", DimMode::Overlay, false, false},
+        {"automatic overlay", DimMode::Overlay, true, true},
+        {"manual DDC/CI", DimMode::DdcCi, false, false},
+        {"automatic DDC/CI", DimMode::DdcCi, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEngine f = settled();
+        f.sampler->look_again = std::chrono::milliseconds(100);
+        SharedSettings s;
+        s.dim_mode = c.mode;
+        s.auto_overlay = c.automatic;
+        s.auto_ddc = c.automatic;
+        s.ddc_warning_acknowledged = true;  // a change to be saved in every case
+        f.send(s);
+        f.cycle();
+        // Until the change is saved, a second from now, the rest ends in time for the save.
+        EXPECT_EQ(f.engine->rest_limit(),
+                  std::chrono::milliseconds(c.limited ? 100 : settle_before_saving.count()));
+        f.now += settle_before_saving;
+        f.cycle();
+        EXPECT_EQ(f.engine->rest_limit(),
+                  c.limited ? std::optional(std::chrono::milliseconds(100)) : std::nullopt);
+        // A sampler that watches the picture itself sets no limit in any mode.
+        f.sampler->look_again.reset();
+        EXPECT_EQ(f.engine->rest_limit(), std::nullopt);
+    }
+}
+
+TEST(EngineCycle, LeavingTheAutomaticModesLetsTheSamplerRestOnce) {
+    FakeEngine f = settled();
+    SharedSettings s;
     s.auto_overlay = true;
     f.send(s);
     f.cycle();
-    EXPECT_TRUE(f.automatic->visible);
-    EXPECT_FALSE(f.manual->visible);
-    s.auto_overlay = false;
+    s.dim_mode = DimMode::DdcCi;
+    s.auto_ddc = true;  // from one automatic mode to the other: still watching
     f.send(s);
-    f.cycle();
-    EXPECT_FALSE(f.automatic->visible);
-    EXPECT_TRUE(f.manual->visible);
-    EXPECT_EQ(f.manual->alpha, 76);
+    EXPECT_EQ(std::count(f.log.calls.begin(), f.log.calls.end(), "sampler.rest"), 0);
+    const Calls to_other = f.cycle();
+    EXPECT_EQ(std::count(to_other.begin(), to_other.end(), "sampler.rest"), 0);
+    s.auto_ddc = false;
+    f.send(s);
+    const Calls to_manual = f.cycle();
+    ASSERT_FALSE(to_manual.empty());
+    EXPECT_EQ(to_manual.back(), "sampler.rest");  // after the cycle's last sample
+    EXPECT_EQ(std::count(to_manual.begin(), to_manual.end(), "sampler.rest"), 1);
+    EXPECT_EQ(f.cycle(), Calls{"ddc.manual_tick(50,50)"});
 }
 
 TEST(EngineCycle, SliderOfTheOtherMethodChangesNothing) {
@@ -259,13 +348,13 @@ TEST(EngineCycle, TheMonitorsToLeaveOutFollowTheSettingsOnlyWhenTheyChange) {
     SharedSettings s;
     s.ddc_excluded_monitors = {"path:y"};
     f.send(s);
-    EXPECT_EQ(f.cycle(), (Calls{"manual.hide"}));
+    EXPECT_EQ(f.cycle(), (Calls{"dimming.hide"}));
     s.ddc_excluded_monitors = {"edid:AAA-0001-00000001", "path:x"};
     f.send(s);
     s.overlay_opacity = 30;  // the same list again with another change
     f.send(s);
     EXPECT_EQ(f.cycle(),
-              (Calls{"ddc.set_excluded(edid:AAA-0001-00000001,path:x)", "manual.show(76)"}));
+              (Calls{"ddc.set_excluded(edid:AAA-0001-00000001,path:x)", "dimming.show(76)"}));
     s.ddc_excluded_monitors.clear();
     f.send(s);
     EXPECT_EQ(f.cycle(), (Calls{"ddc.set_excluded()"}));
@@ -273,13 +362,18 @@ TEST(EngineCycle, TheMonitorsToLeaveOutFollowTheSettingsOnlyWhenTheyChange) {
 
 TEST(EngineCycle, KeepsCyclingWhileTheMonitorsBrightnessIsOnItsWay) {
     FakeEngine f = settled();
-    f.ddc->settling_now = true;
-    EXPECT_FALSE(f.engine->follows_picture());  // the overlay is in use: the monitors rest
+    f.sampler->look_again.reset();  // a sampler that watches the picture itself
     SharedSettings s;
     s.dim_mode = DimMode::DdcCi;
+    s.auto_ddc = true;
     f.send(s);
     f.cycle();
-    EXPECT_TRUE(f.engine->follows_picture());
+    f.now += settle_before_saving;
+    f.cycle();  // the change is saved: nothing else bounds the rest
+    EXPECT_EQ(f.engine->rest_limit(), std::nullopt);
+    // On its way, the brightness needs cycles however still the picture.
+    f.ddc->settling_now = true;
+    EXPECT_EQ(f.engine->rest_limit(), ddc_settling_pace);
     f.ddc->settling_now = false;
-    EXPECT_FALSE(f.engine->follows_picture());
+    EXPECT_EQ(f.engine->rest_limit(), std::nullopt);
 }

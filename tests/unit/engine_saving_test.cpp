@@ -178,7 +178,7 @@ TEST(EngineStart, AppliesTheRememberedSettingsAtOnceAndTheMonitorWhenItIsThere) 
         SCOPED_TRACE("overlay at 30 %");
         FakeEngine f(Settings{.overlay_opacity = 30});
         f.engine->start();
-        EXPECT_EQ(f.log.calls, (Calls{"manual.show(76)"}));
+        EXPECT_EQ(f.log.calls, (Calls{"dimming.show(76)"}));
         // The start-up snapshot carries the same settings: nothing to do again.
         SharedSettings s;
         s.overlay_opacity = 30;
@@ -194,7 +194,7 @@ TEST(EngineStart, AppliesTheRememberedSettingsAtOnceAndTheMonitorWhenItIsThere) 
         f.sampler->colour = {255, 255, 255};
         f.engine->start();
         EXPECT_EQ(f.log.calls,
-                  (Calls{"warmth.show(3)", "sample(1920x1080)", "auto.show(102)", "manual.hide"}));
+                  (Calls{"warmth.show(3)", "dimming.hide", "sample(1920x1080)", "dimming.show(102)"}));
     }
     {
         SCOPED_TRACE("DDC/CI by hand");
@@ -203,7 +203,7 @@ TEST(EngineStart, AppliesTheRememberedSettingsAtOnceAndTheMonitorWhenItIsThere) 
         auto ddc = std::make_unique<FakeDdcControl>(f.log);
         f.engine->attach_ddc(nullptr);  // found no monitor control yet: nothing for it
         f.engine->start();
-        EXPECT_EQ(f.log.calls, (Calls{"manual.hide"}));
+        EXPECT_EQ(f.log.calls, (Calls{"dimming.hide"}));
         f.log.clear();
         f.engine->attach_ddc(std::move(ddc));
         EXPECT_EQ(f.log.calls, (Calls{"ddc.set_excluded()", "ddc.manual_apply_now(35,60)"}));
@@ -270,13 +270,13 @@ TEST(EngineSystemEvents, NewScreensAreFollowedThenTheDimmingAppliedAgain) {
     f.send(with_opacity(30));
     f.cycle();
     f.engine->screens_changed();
-    EXPECT_EQ(f.cycle(), (Calls{"follow_screens", "warmth.hide", "ddc.stand_down", "manual.show(76)",
-                                "auto.hide"}));
+    EXPECT_EQ(f.cycle(),
+              (Calls{"follow_screens", "warmth.hide", "ddc.stand_down", "dimming.show(76)"}));
     EXPECT_EQ(f.cycle(), Calls{});
 
     // After sleep or an unlock the same level is shown again, and so put back on top.
     f.engine->resumed();
-    EXPECT_EQ(f.cycle(), (Calls{"warmth.hide", "ddc.stand_down", "manual.show(76)", "auto.hide"}));
+    EXPECT_EQ(f.cycle(), (Calls{"warmth.hide", "ddc.stand_down", "dimming.show(76)"}));
     EXPECT_EQ(f.cycle(), Calls{});
 }
 

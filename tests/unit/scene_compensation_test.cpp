@@ -25,9 +25,10 @@ struct Screen {
     std::list<Window> windows;           // stable addresses
     std::vector<Window*> z_order;        // bottom to top
     int reads = 0;
+    bool unchanged = false;  // what the reader says of each reading
 
     Window& create(Rgb colour, bool in_capture) {
-        windows.push_back({colour, true, 0, in_capture});
+        windows.push_back({colour, false, 0, in_capture});  // created hidden
         z_order.push_back(&windows.back());
         return windows.back();
     }
@@ -68,22 +69,24 @@ private:
 class ScreenReader final : public PictureReader {
 public:
     explicit ScreenReader(Screen& screen) : screen_(screen) {}
-    ColorMean read_mean(int, int) override {
+    Reading read(int, int) override {
         ++screen_.reads;
-        const Rgb c = screen_.captured();
-        return {float(c.red), float(c.green), float(c.blue)};
+        // A reader that saw no change repeats its reading before, whatever the screen shows.
+        if (!screen_.unchanged) last_ = screen_.captured();
+        return {{float(last_.red), float(last_.green), float(last_.blue)}, screen_.unchanged};
     }
 
 private:
     Screen& screen_;
+    Rgb last_{};
 };
 
-// The engine's three windows on a simulated screen, tracked for the sampler.
+// The engine's windows on a simulated screen, tracked for the sampler: the one dimming window
+// that the manual and the automatic overlay share, and the warmth window.
 struct Rig {
     Screen screen;
     CapturedOverlays overlays;
-    Screen::Window* manual_window = nullptr;
-    Screen::Window* auto_window = nullptr;
+    Screen::Window* dimming_window = nullptr;
     Screen::Window* warmth_window = nullptr;
     std::unique_ptr<ManualOverlay> manual;
     std::unique_ptr<AutoOverlay> automatic;
@@ -96,11 +99,12 @@ struct Rig {
             window = &screen.create(overlay_colour(kind), in_capture);
             return overlays.track(std::make_unique<ScreenSurface>(screen, *window), kind, in_capture);
         };
-        manual = std::make_unique<ManualOverlay>(make(OverlayKind::Dimming, dimming_in_capture, manual_window));
-        auto auto_surface = make(OverlayKind::Dimming, dimming_in_capture, auto_window);
+        const std::shared_ptr<OverlaySurface> dimming =
+            make(OverlayKind::Dimming, dimming_in_capture, dimming_window);
+        manual = std::make_unique<ManualOverlay>(share_surface(dimming));
         warmth = std::make_unique<WarmthFilter>(make(OverlayKind::Warmth, true, warmth_window));
         sampler = std::make_unique<CompensatedSampler>(std::make_unique<ScreenReader>(screen), overlays);
-        automatic = std::make_unique<AutoOverlay>(std::move(auto_surface),
+        automatic = std::make_unique<AutoOverlay>(share_surface(dimming),
                                                   SceneSampler{sampler.get(), &area});
     }
 };
@@ -114,7 +118,7 @@ TEST(Compensation, WhiteUnderAlpha102IsSampledAs153AndRecoveredAsWhite) {
     EXPECT_EQ(rig.sampler->sample_color(1920, 1080), (Rgb{255, 255, 255}));
 }
 
-TEST(Compensation, RecoversUniformPicturesUnderEveryAlphaOfEitherDimmingWindow) {
+TEST(Compensation, RecoversUniformPicturesUnderEveryAlphaOfEitherOverlay) {
     // Per-layer rounding of the display is amplified by 255 / (255 - alpha); within that the
     // picture beneath comes back.
     for (int grey : {0, 30, 89, 128, 166, 200, 255}) {
@@ -140,15 +144,18 @@ TEST(Compensation, RecoversUniformPicturesUnderEveryAlphaOfEitherDimmingWindow) 
     }
 }
 
-TEST(Compensation, BothDimmingWindowsShownAreBothSeenPast) {
-    // Switching from the manual to the automatic overlay samples once while the manual one is
-    // still shown: the first target must not be lowered by it.
+TEST(Compensation, AReadingThatSawNoChangeRepeatsTheColourSeenPastTheOverlayOfItsTime) {
+    // The reader saw no change since the overlay moved: the reading it repeats was taken under
+    // the old alpha, and seen past the new one it would read far too bright.
     Rig rig;
-    rig.manual->apply_now(50);  // alpha 127
-    rig.automatic->apply_now(40, 40);
-    ASSERT_TRUE(rig.auto_window->shown);
-    EXPECT_EQ(rig.auto_window->alpha, 102);
-    EXPECT_EQ(rig.sampler->sample_color(1920, 1080), (Rgb{255, 255, 255}));
+    rig.screen.picture = {100, 100, 100};
+    rig.manual->apply_now(40);  // alpha 102: captured 60
+    ASSERT_EQ(rig.sampler->sample_color(1920, 1080), (Rgb{100, 100, 100}));
+    rig.screen.unchanged = true;
+    rig.manual->apply_now(80);  // alpha 204
+    EXPECT_EQ(rig.sampler->sample_color(1920, 1080), (Rgb{100, 100, 100}));
+    rig.screen.unchanged = false;  // the next reading is of the screen as it is now
+    EXPECT_NEAR(rig.sampler->sample_color(1920, 1080).red, 100, 3);
 }
 
 TEST(Compensation, NothingChangesWhereDimmingIsExcludedHiddenOrTransparent) {
@@ -162,7 +169,7 @@ TEST(Compensation, NothingChangesWhereDimmingIsExcludedHiddenOrTransparent) {
         Rig rig;
         EXPECT_TRUE(rig.overlays.dimming_in_capture());
         rig.screen.picture = {90, 91, 92};
-        EXPECT_EQ(rig.sampler->sample_color(1, 1), (Rgb{90, 91, 92}));  // created transparent
+        EXPECT_EQ(rig.sampler->sample_color(1, 1), (Rgb{90, 91, 92}));  // created hidden
         rig.manual->apply_now(40);
         rig.manual->drive_off_now();
         EXPECT_EQ(rig.sampler->sample_color(1, 1), (Rgb{90, 91, 92}));  // hidden
@@ -230,9 +237,9 @@ TEST(Compensation, FirstSeenThroughAnotherOverlayItSettlesAtOnceAndStays) {
         Rig rig;
         rig.screen.picture = {g, g, g};
         rig.manual->apply_now(60);
-        rig.automatic->apply_now(0, 40);
+        rig.automatic->tick(0, 40);  // not yet selected: seen through the manual overlay
         rig.manual->drive_off_now();
-        rig.automatic->tick(0, 40);
+        rig.automatic->apply_now(0, 40);
         const int settled = rig.automatic->applied_alpha();
         EXPECT_NEAR(settled, bare_alpha(g), 3);
         for (int cycle = 0; cycle < 100; ++cycle) {
@@ -262,9 +269,9 @@ TEST(Compensation, DarkeningThePictureHidesTheOverlayAtOnce) {
     Rig rig;
     rig.automatic->apply_now(0, 40);
     rig.automatic->tick(0, 40);
-    ASSERT_EQ(rig.auto_window->alpha, 102);
+    ASSERT_EQ(rig.dimming_window->alpha, 102);
     rig.screen.picture = {0, 0, 0};
     rig.automatic->tick(0, 40);
-    EXPECT_FALSE(rig.auto_window->shown);
+    EXPECT_FALSE(rig.dimming_window->shown);
     EXPECT_EQ(rig.automatic->applied_alpha(), 0);
 }

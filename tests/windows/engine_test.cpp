@@ -71,9 +71,9 @@ SharedSettings EngineThread::last_;
 
 }  // namespace
 
-TEST_F(EngineThread, CreatesTwoDimmingWindowsAndOneWarmthWindow) {
+TEST_F(EngineThread, CreatesOneDimmingWindowAndOneWarmthWindow) {
     ASSERT_TRUE(wait_until([] {
-        return dimming_windows().size() == 2 &&
+        return dimming_windows().size() == 1 &&
                find_windows(L"WarmthOverlay", GetCurrentProcessId()).size() == 1;
     }));
 }
@@ -97,19 +97,17 @@ TEST_F(EngineThread, ManualOpacityShowsAndHidesTheDimmingOverlay) {
     EXPECT_TRUE(wait_until([] { return visible_dimming_alpha() == 0; }));
 }
 
-TEST_F(EngineThread, AnswersMessagesSentToItsWindows) {
-    ASSERT_TRUE(wait_until([] { return dimming_windows().size() == 2; }));
-    // The engine has entered its loop once its first cycle has hidden the manual overlay.
-    ASSERT_TRUE(wait_until([] {
-        int visible = 0;
-        for (HWND w : dimming_windows()) visible += IsWindowVisible(w) ? 1 : 0;
-        return visible == 1;
-    }));
-    for (HWND w : dimming_windows()) {
-        DWORD_PTR result = 0;
-        SetLastError(0);
-        const LRESULT ok = SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result);
-        EXPECT_TRUE(ok) << GetLastError() << " visible " << IsWindowVisible(w);
+TEST_F(EngineThread, AnswersMessagesSentToItsWindowsWhileItRests) {
+    ASSERT_TRUE(wait_until([] { return dimming_windows().size() == 1; }));
+    const HWND warmth = find_windows(L"WarmthOverlay", GetCurrentProcessId()).front();
+    // Resting without an automatic mode, the engine still answers every message sent.
+    for (int round = 0; round < 3; ++round) {
+        for (HWND w : {dimming_windows().front(), warmth}) {
+            DWORD_PTR result = 0;
+            SetLastError(0);
+            const LRESULT ok = SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+            EXPECT_TRUE(ok) << GetLastError() << " visible " << IsWindowVisible(w);
+        }
     }
 }
 

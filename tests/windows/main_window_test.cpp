@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "gui/simulator.h"
+#include "support/hosted_main_window.h"
 #include "support/program_under_test.h"
 #include "support/screen_capture.h"
 #include "ui/main_window.h"
@@ -17,54 +18,8 @@
 
 namespace {
 
-std::uint32_t rgb_of(gui::Color c) {
-    return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-}
-
-// A main window of its own for each test, with everything `update` asks for carried out
-// except the end of the process, which is recorded instead.
-struct MainWindowFixture : testing::Test {
-    SettingsReceiver receiver;
-    std::unique_ptr<MainWindowProgram> program;
-    std::unique_ptr<gui::HostWindow> window;
-    bool end_asked = false;
-
-    void open(AppState state, bool start_hidden = false,
-              std::shared_ptr<gui::Mailbox<Message>> mailbox =
-                  std::make_shared<gui::Mailbox<Message>>()) {
-        auto [tx, rx] = make_channel<SharedSettings>();
-        receiver = std::move(rx);
-        state.settings_sender = tx;
-        program = std::make_unique<MainWindowProgram>(
-            std::move(state),
-            [this](const AppState& s, const Effects& e) {
-                Effects safe = e;
-                end_asked = end_asked || e.end_process;
-                safe.end_process = false;
-                perform_effects(s, safe);
-            },
-            std::move(mailbox));
-        std::string error;
-        window = gui::HostWindow::create(main_window_settings(start_hidden), *program, error);
-        ASSERT_NE(window, nullptr) << error;
-        pump_until([] { return false; }, 0);
-    }
-
-    HWND hwnd() const { return static_cast<HWND>(window->handle()); }
-
-    std::vector<SharedSettings> snapshots() {
-        std::vector<SharedSettings> out;
-        while (auto s = receiver.try_receive()) out.push_back(*s);
-        return out;
-    }
-
-    gui::Rect bounds_of(std::string_view label) const {
-        const auto controls = gui::collect_controls(window->root(), window->layout());
-        const int i = gui::find_control(window->root(), window->layout(), controls, label);
-        EXPECT_GE(i, 0) << label;
-        return i >= 0 ? controls[static_cast<std::size_t>(i)].node->bounds : gui::Rect{};
-    }
-
+// A main window of its own for each test, driven with window messages.
+struct MainWindowFixture : HostedMainWindow {
     static LPARAM at(gui::Point p) {
         return MAKELPARAM(static_cast<int>(p.x), static_cast<int>(p.y));
     }
@@ -84,25 +39,7 @@ struct MainWindowFixture : testing::Test {
     }
 
     void key(WPARAM vk) { SendMessageW(hwnd(), WM_KEYDOWN, vk, 0); }
-
-    // Waits until the screen shows `colour` at a client point.
-    bool shows(int x, int y, std::uint32_t colour) {
-        return pump_until(
-            [&] {
-                const ScreenCapture c = capture_client(hwnd());
-                return c.width > x && c.height > y && c.at(x, y) == colour;
-            },
-            5000);
-    }
 };
-
-AppState on_page(Page page) {
-    AppState s;
-    s.ddc_available = page == Page::Ddc;
-    s.settings.dim_mode = page == Page::Overlay ? DimMode::Overlay : DimMode::DdcCi;
-    s.settings.ddc_warning_acknowledged = page != Page::DdcWarning;
-    return s;
-}
 
 }  // namespace
 

@@ -38,8 +38,8 @@ TEST(OverlayWindow, BothKindsCarryTheirClassStylesAndTheVirtualScreen) {
         EXPECT_EQ(r.top, GetSystemMetrics(SM_YVIRTUALSCREEN));
         EXPECT_EQ(r.right - r.left, GetSystemMetrics(SM_CXVIRTUALSCREEN));
         EXPECT_EQ(r.bottom - r.top, GetSystemMetrics(SM_CYVIRTUALSCREEN));
-        // Starts shown and fully transparent, and never takes the focus.
-        EXPECT_TRUE(IsWindowVisible(h));
+        // Starts hidden (no surface until shown) with alpha 0, and never takes the focus.
+        EXPECT_FALSE(IsWindowVisible(h));
         EXPECT_EQ(alpha_of(h), 0);
         EXPECT_NE(GetForegroundWindow(), h);
     }
@@ -56,7 +56,7 @@ TEST(OverlayWindow, GoesWithItsObject) {
     EXPECT_FALSE(IsWindow(h));
 }
 
-TEST(OverlayWindow, SecondDimmingWindowIsCreatedAlthoughItsClassIsTaken) {
+TEST(OverlayWindow, ASecondWindowOfAKindIsCreatedAlthoughItsClassIsTaken) {
     auto first = OverlayWindow::create(OverlayKind::Dimming);
     auto second = OverlayWindow::create(OverlayKind::Dimming);
     ASSERT_NE(hwnd(*first), nullptr);

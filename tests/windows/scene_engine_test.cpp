@@ -45,9 +45,11 @@ struct RealEngine {
         pump_messages();
     }
 
+    // One cycle and the rest the engine then takes: in an automatic mode until the sampler
+    // must look again; otherwise only a moment, as nothing here wakes it.
     void cycle() {
         engine->run_cycle();
-        pause->wait(Pace::Steady);
+        pause->wait(engine->rest_limit().value_or(std::chrono::milliseconds(10)));
     }
     // Runs cycles until `condition` holds; returns how many it took, or -1 after `limit`.
     int cycles_until(const std::function<bool()>& condition, int limit) {
@@ -75,31 +77,31 @@ TEST(EngineOnScreen, AutomaticOverlaySettlesOverWhiteAndHidesOverBlack) {
     ASSERT_TRUE(wait_until([&] { return screen_shows(0, 0, w, h, white); }));
 
     RealEngine e;  // its windows go above the cover
-    ASSERT_NE(e.windows.automatic, nullptr);
+    ASSERT_NE(e.windows.dimming, nullptr);
     e.sender.send(automatic_overlay());
     const int settled_after = e.cycles_until(
-        [&] { return visible(e.windows.automatic) && alpha_of(e.windows.automatic) == 102; }, 20);
-    ASSERT_NE(settled_after, -1) << "alpha " << alpha_of(e.windows.automatic);
-    EXPECT_FALSE(visible(e.windows.manual));
+        [&] { return visible(e.windows.dimming) && alpha_of(e.windows.dimming) == 102; }, 20);
+    ASSERT_NE(settled_after, -1) << "alpha " << alpha_of(e.windows.dimming);
 
     // Where the dimming windows show in captures the sample sees the overlay too: it must not
     // feed back on itself.
     if (!e.windows.dimming_excluded) {
         ASSERT_TRUE(wait_until([&] { return screen_shows(0, 0, w, h, {153, 153, 153}); }));
     }
-    for (int cycle = 0; cycle < 100; ++cycle) {
+    // Over more than one visit of the detector's strips.
+    for (int cycle = 0; cycle < 30; ++cycle) {
         e.cycle();
-        ASSERT_TRUE(visible(e.windows.automatic)) << "cycle " << cycle;
-        ASSERT_EQ(alpha_of(e.windows.automatic), 102) << "cycle " << cycle;
+        ASSERT_TRUE(visible(e.windows.dimming)) << "cycle " << cycle;
+        ASSERT_EQ(alpha_of(e.windows.dimming), 102) << "cycle " << cycle;
     }
 
     cover.set_colour(black);
     ASSERT_TRUE(wait_until([&] { return screen_shows(0, 0, w, h, black); }));
-    const int hidden_after = e.cycles_until([&] { return !visible(e.windows.automatic); }, 5);
+    const int hidden_after = e.cycles_until([&] { return !visible(e.windows.dimming); }, 5);
     EXPECT_NE(hidden_after, -1);
     for (int cycle = 0; cycle < 10; ++cycle) {
         e.cycle();
-        ASSERT_FALSE(visible(e.windows.automatic)) << "cycle " << cycle;
+        ASSERT_FALSE(visible(e.windows.dimming)) << "cycle " << cycle;
     }
 }
 

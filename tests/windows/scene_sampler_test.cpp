@@ -4,6 +4,7 @@
 
 #include "engine/overlay_capture.h"
 #include "engine/overlay_window.h"
+#include "engine/screen_watch.h"
 #include "support/screen_cover.h"
 
 namespace {
@@ -99,7 +100,7 @@ TEST(SceneSampler, ADimmingWindowShownInCapturesIsSeenPast) {
     // What the display shows: white under alpha 102 is 153 where the window is captured.
     const Rgb shown = in_capture ? Rgb{153, 153, 153} : white;
     ASSERT_TRUE(wait_until([&] { return screen_shows(0, 0, w, h, shown); }));
-    EXPECT_EQ(to_rgb(reader->read_mean(w, h)), shown);
+    EXPECT_EQ(to_rgb(reader->read(w, h).colour), shown);
 
     CompensatedSampler sampler(std::move(reader), overlays);
     EXPECT_EQ(sampler.sample_color(w, h), white);
@@ -107,4 +108,39 @@ TEST(SceneSampler, ADimmingWindowShownInCapturesIsSeenPast) {
 
     dimming->hide();
     DestroyWindow(handle);
+}
+
+TEST(SceneSampler, ChangesOnTheScreenAreSeenThroughTheStripsAtTheNextLook) {
+    const int w = primary_width();
+    const int h = primary_height();
+    const Rgb grey{128, 128, 128};
+    ScreenCover cover(0, 0, w, h, grey);
+    ASSERT_TRUE(wait_until([&] { return screen_shows(0, 0, w, h, grey); }));
+    auto reader = make_screen_reader(false);
+    const auto* watched = dynamic_cast<const WatchedScreenReader*>(reader.get());
+    ASSERT_NE(watched, nullptr);
+    Reading r = reader->read(w, h);
+    EXPECT_FALSE(r.unchanged);
+    EXPECT_EQ(to_rgb(r.colour), grey);
+    for (int look = 0; look < 30; ++look) ASSERT_TRUE(reader->read(w, h).unchanged) << look;
+    EXPECT_EQ(watched->whole_copies(), 1);
+
+    // A window of 300 x 300, then a thin band across the whole width, each seen at once; the
+    // mean is the whole picture's.
+    const double pixels = static_cast<double>(w) * h;
+    ScreenCover window(w / 3, h / 3, 300, 300, {255, 255, 255});
+    ASSERT_TRUE(wait_until([&] { return screen_shows(w / 3, h / 3, 300, 300, {255, 255, 255}); }));
+    r = reader->read(w, h);
+    EXPECT_FALSE(r.unchanged);
+    double expected = 128.0 + 300.0 * 300.0 * 127.0 / pixels;
+    EXPECT_NEAR(r.colour.red, expected, 0.01);
+    EXPECT_TRUE(reader->read(w, h).unchanged);
+
+    ScreenCover band(0, h * 2 / 3, w, 20, {0, 0, 0});
+    ASSERT_TRUE(wait_until([&] { return screen_shows(0, h * 2 / 3, w, 20, {0, 0, 0}); }));
+    r = reader->read(w, h);
+    EXPECT_FALSE(r.unchanged);
+    expected -= 20.0 * w * 128.0 / pixels;
+    EXPECT_NEAR(r.colour.red, expected, 0.01);
+    EXPECT_EQ(watched->whole_copies(), 3);
 }

@@ -1,0 +1,357 @@
+// Drives a running tenebryx.exe from outside for bench/automatic_modes.sh, under Wine, as a user
+// would: clicks on its window, pictures on the screen, and what the overlay then does.
+//
+//   automatic_modes_bench.exe select MODE...   MODE: auto-overlay, auto-ddc, warmth
+//   automatic_modes_bench.exe picture still|moving
+//       shows a picture over the whole screen (beneath the overlays) until killed; "moving"
+//       changes it at every frame (60 a second); prints "ready" once it is shown
+//   automatic_modes_bench.exe react TRIALS
+//       shows a grey picture (prints "ready"), waits for the automatic overlay to be selected,
+//       then measures how long after a change on the screen (the whole screen, a 300 x 300
+//       window, a band of 40 rows across) the overlay's alpha changes
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/program_under_test.h"
+#include "support/screen_capture.h"
+#include "support/screen_cover.h"
+#include "support/windows_probe.h"
+#include "ui/style.h"
+
+namespace {
+
+double now_ms() {
+    LARGE_INTEGER frequency;
+    LARGE_INTEGER counter;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+HWND program_window() { return FindWindowW(nullptr, L"Tenebryx"); }
+
+DWORD program_id() {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(program_window(), &pid);
+    return pid;
+}
+
+// The dimming window that shows: visible with an alpha above 0; null when none does.
+HWND shown_dimming_window() {
+    for (HWND w : find_windows(L"PureGdiOverlay", program_id())) {
+        if (IsWindowVisible(w) && layered_alpha(w) > 0) return w;
+    }
+    return nullptr;
+}
+
+int shown_alpha() {
+    const HWND w = shown_dimming_window();
+    return w ? layered_alpha(w) : 0;
+}
+
+// Whether the window shows a control filled with the selected buttons' colour: all four
+// corners, a few pixels in.
+bool shows_selected(HWND window, const gui::Rect& control) {
+    const gui::Color c = style::dark_theme().primary.base;
+    const std::uint32_t want = (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+    return pump_until(
+        [&] {
+            const ScreenCapture shot = capture_client(window);
+            const int left = static_cast<int>(control.x) + 4;
+            const int top = static_cast<int>(control.y) + 4;
+            const int right = static_cast<int>(control.right()) - 5;
+            const int bottom = static_cast<int>(control.bottom()) - 5;
+            if (shot.width <= right || shot.height <= bottom) return false;
+            return shot.at(left, top) == want && shot.at(right, top) == want &&
+                   shot.at(left, bottom) == want && shot.at(right, bottom) == want;
+        },
+        2000);
+}
+
+// Clicks until the window shows `check`; a click can be lost under Wine.
+bool click_until(HWND window, const gui::Rect& target, const std::function<bool()>& check) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        click_at(window, target.center());
+        mouse(0, on_screen(window, {-40, -40}));  // a control under the pointer looks hovered
+        if (check()) return true;
+    }
+    return false;
+}
+
+bool warmth_shown() {
+    for (HWND w : find_windows(L"WarmthOverlay", program_id())) {
+        if (IsWindowVisible(w) && layered_alpha(w) > 0) return true;
+    }
+    return false;
+}
+
+int select(const std::vector<std::wstring>& modes) {
+    HWND window = nullptr;
+    const bool up = pump_until(
+        [&] {
+            window = program_window();
+            if (!window || !IsWindowVisible(window)) return false;
+            const auto dimming = find_windows(L"PureGdiOverlay", program_id());
+            return !dimming.empty() && answers_messages(dimming.front());
+        },
+        60000);
+    if (!up) {
+        std::fprintf(stderr, "no running tenebryx.exe found\n");
+        return 1;
+    }
+    // Clear of Wine's stand-in tray window in the top-left corner.
+    SetWindowPos(window, HWND_TOP, 480, 160, 0, 0, SWP_NOSIZE);
+    (void)pump_until([&] {
+        RECT r{};
+        return GetWindowRect(window, &r) && r.left == 480 && r.top == 160;
+    }, 5000);
+    SetForegroundWindow(window);
+    const DrawnWindow overlay_page(AppState{});
+    const DrawnWindow warning_page(state_showing(true, false, true));
+    const DrawnWindow ddc_page(state_showing(true, true, true));
+    for (const std::wstring& mode : modes) {
+        bool done = false;
+        if (mode == L"auto-overlay") {
+            // Its own dimming would change the colours read back: the overlay showing (the
+            // screen behind is not black) is the sign.
+            done = click_until(window, overlay_page.bounds("Auto"),
+                               [] { return pump_until([] { return shown_alpha() > 0; }, 2000); });
+        } else if (mode == L"auto-ddc") {
+            const gui::Rect tab = overlay_page.bounds("DDC/CI");
+            const gui::Rect manual = ddc_page.bounds("Manual");
+            const gui::Rect automatic = ddc_page.bounds("Auto");
+            done = click_until(window, tab, [&] { return shows_selected(window, tab); }) &&
+                   click_until(window, warning_page.bounds("I Understand"),
+                               [&] { return shows_selected(window, manual); }) &&
+                   click_until(window, automatic, [&] { return shows_selected(window, automatic); });
+        } else if (mode == L"warmth") {
+            // At 0 % the tint shows nothing: set the intensity first, then switch it on.
+            drag_slider(window, overlay_page.bounds("Warmth Intensity: {}%"), 0, 50);
+            done = click_until(window, overlay_page.bounds("Enable Blue Light Filter"),
+                               [] { return pump_until(warmth_shown, 2000); });
+        } else {
+            std::fprintf(stderr, "unknown mode %ls\n", mode.c_str());
+            return 2;
+        }
+        if (!done) {
+            std::fprintf(stderr, "could not select %ls\n", mode.c_str());
+            return 1;
+        }
+    }
+    // Out of the picture but for a corner, as a window left aside; without a window manager
+    // Wine may keep it above the overlays on the X display, where they would not dim it.
+    SetWindowPos(window, nullptr, GetSystemMetrics(SM_CXSCREEN) - 16,
+                 GetSystemMetrics(SM_CYSCREEN) - 16, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    pump_until([] { return false; }, 300);
+    return 0;
+}
+
+// The picture: one window over the whole screen, shown before the program starts and only
+// repainted from then on. Without a window manager Wine stacks each newly shown window above all
+// others on the X display, topmost or not, until they are raised again: a window shown after
+// the overlays would sit above them there, and the program would measure a picture that its
+// dimming does not cover.
+struct Canvas {
+    enum class Kind { Bands, Grey } kind = Kind::Bands;
+    int shift = 0;             // the bands slide by one step at each frame when moving
+    RECT change{0, 0, 0, 0};   // painted white over the grey; empty: none
+};
+
+LRESULT CALLBACK canvas_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+    auto* canvas = reinterpret_cast<Canvas*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_PAINT && canvas) {
+        PAINTSTRUCT paint;
+        const HDC dc = BeginPaint(window, &paint);
+        RECT client;
+        GetClientRect(window, &client);
+        if (canvas->kind == Canvas::Kind::Bands) {
+            // Grey bands from dark to bright, their mean in the middle of the automatic range.
+            constexpr int bands = 16;
+            for (int i = 0; i < bands; ++i) {
+                const int grey = 60 + ((i * 9 + canvas->shift) % 144);
+                const HBRUSH brush = CreateSolidBrush(RGB(grey, grey, grey));
+                RECT band{client.left, client.top + i * client.bottom / bands, client.right,
+                          client.top + (i + 1) * client.bottom / bands};
+                FillRect(dc, &band, brush);
+                DeleteObject(brush);
+            }
+        } else {
+            FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));  // 128
+            if (!IsRectEmpty(&canvas->change)) {
+                FillRect(dc, &canvas->change, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            }
+        }
+        EndPaint(window, &paint);
+        return 0;
+    }
+    if (message == WM_TIMER && canvas) {
+        ++canvas->shift;
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+        GdiFlush();
+        return 0;
+    }
+    return DefWindowProcW(window, message, w, l);
+}
+
+HWND show_canvas(Canvas& canvas) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = canvas_procedure;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"BenchPicture";
+    RegisterClassW(&wc);
+    const HWND window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, wc.lpszClassName,
+                                        nullptr, WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                        GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
+                                        wc.hInstance, nullptr);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&canvas));
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    UpdateWindow(window);
+    GdiFlush();
+    return window;
+}
+
+int picture(bool moving) {
+    Canvas canvas;
+    const HWND window = show_canvas(canvas);
+    if (moving) SetTimer(window, 1, 16, nullptr);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    return 0;
+}
+
+void pump_for(double ms) {
+    const double start = now_ms();
+    while (now_ms() - start < ms) {
+        pump_messages();
+        Sleep(2);
+    }
+}
+
+struct Summary {
+    std::vector<double> times;
+    int missed = 0;
+};
+
+void report(const char* name, Summary s) {
+    std::sort(s.times.begin(), s.times.end());
+    if (s.times.empty()) {
+        std::printf("reaction %-18s no reaction in %d trials\n", name, s.missed);
+        return;
+    }
+    auto at = [&](double q) { return s.times[static_cast<std::size_t>(q * (s.times.size() - 1))]; };
+    std::printf("reaction %-18s median %6.1f ms, 90th percentile %6.1f ms, max %6.1f ms (%zu trials",
+                name, at(0.5), at(0.9), s.times.back(), s.times.size());
+    if (s.missed) std::printf(", %d without a reaction within 5 s", s.missed);
+    std::printf(")\n");
+    std::fflush(stdout);
+}
+
+int react(int trials) {
+    const int w = GetSystemMetrics(SM_CXSCREEN);
+    const int h = GetSystemMetrics(SM_CYSCREEN);
+    Canvas canvas;
+    canvas.kind = Canvas::Kind::Grey;
+    const HWND window = show_canvas(canvas);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    // The program starts now, and its automatic overlay is selected.
+    if (!pump_until([] { return shown_alpha() > 0; }, 180000)) return 1;
+    // Settled: the same alpha for a whole second.
+    int settled = -1;
+    double since = now_ms();
+    while (now_ms() - since < 1000) {
+        pump_for(5);
+        const int a = shown_alpha();
+        if (a != settled) {
+            settled = a;
+            since = now_ms();
+        }
+    }
+    std::printf("overlay settled at alpha %d over grey 128, shown as %d\n", settled,
+                screen_pixel(w / 2, h / 2).red);
+    if (settled <= 0) return 1;
+    // The picture stands still: the alpha must too.
+    {
+        int changes = 0;
+        int last = settled;
+        const double start = now_ms();
+        while (now_ms() - start < 10000) {
+            pump_for(5);
+            const int a = shown_alpha();
+            if (a != last) {
+                ++changes;
+                std::printf("  alpha %d -> %d after %.0f ms\n", last, a, now_ms() - start);
+                last = a;
+            }
+        }
+        std::printf("alpha changes over 10 s of a still picture: %d\n", changes);
+        settled = last;
+    }
+
+    struct Case {
+        const char* name;
+        int width, height;
+    };
+    const Case cases[] = {{"whole screen", w, h}, {"300 x 300 window", 300, 300}, {"band of 40 rows", w, 40}};
+    std::mt19937 random(20240607);
+    for (const Case& c : cases) {
+        Summary summary;
+        for (int trial = 0; trial < trials; ++trial) {
+            const int left = std::uniform_int_distribution<int>(0, w - c.width)(random);
+            const int top = std::uniform_int_distribution<int>(0, h - c.height)(random);
+            const int x = left + c.width / 2;
+            const int y = top + c.height / 2;
+            const Rgb before = screen_pixel(x, y);
+            auto repaint = [&](RECT change) {
+                canvas.change = change;
+                InvalidateRect(window, nullptr, FALSE);
+                UpdateWindow(window);
+                GdiFlush();
+            };
+            // From the moment the change shows on the screen to the moment the alpha moves.
+            repaint({left, top, left + c.width, top + c.height});
+            if (!wait_until([&] { return screen_pixel(x, y) != before; }, 5000)) return 1;
+            const double shown_at = now_ms();
+            double reacted_at = 0;
+            while (now_ms() - shown_at < 5000) {
+                if (shown_alpha() != settled) {
+                    reacted_at = now_ms();
+                    break;
+                }
+                Sleep(1);
+            }
+            if (reacted_at > 0) {
+                summary.times.push_back(reacted_at - shown_at);
+            } else {
+                ++summary.missed;
+            }
+            // Back to the plain grey and its alpha, then a pause of any length, so that the
+            // next change comes at any moment of the program's rhythm.
+            repaint({0, 0, 0, 0});
+            (void)wait_until([&] { return shown_alpha() == settled; }, 5000);
+            pump_for(std::uniform_int_distribution<int>(200, 450)(random));
+        }
+        report(c.name, summary);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const std::wstring command = argc > 1 ? argv[1] : L"";
+    if (command == L"select") return select(std::vector<std::wstring>(argv + 2, argv + argc));
+    if (command == L"picture" && argc > 2) return picture(std::wstring(argv[2]) == L"moving");
+    if (command == L"react") return react(argc > 2 ? _wtoi(argv[2]) : 10);
+    std::fprintf(stderr, "usage: automatic_modes_bench select MODE... | picture still|moving | react TRIALS\n");
+    return 2;
+}

@@ -1,0 +1,287 @@
+// The screen reader that watches the screen through thin strips and copies it whole only when
+// they show a change, against an in-memory screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "engine/screen_watch.h"
+
+namespace {
+
+constexpr int W = 1920;
+constexpr int H = 1080;
+
+// A screen of 32-bit pixels that the reader copies rectangles of.
+class FakeScreen final : public ScreenCopier {
+  public:
+    FakeScreen(int width, int height, std::uint8_t grey) : width_(width), height_(height) {
+        fill(0, 0, width, height, grey);
+    }
+
+    void fill(int left, int top, int width, int height, std::uint8_t grey) {
+        const std::uint32_t pixel = grey * 0x010101u;
+        for (int y = std::max(0, top); y < std::min(height_, top + height); ++y) {
+            for (int x = std::max(0, left); x < std::min(width_, left + width); ++x) {
+                pixels_[static_cast<std::size_t>(y) * width_ + x] = pixel;
+            }
+        }
+    }
+    void set(int x, int y, std::uint8_t grey) { fill(x, y, 1, 1, grey); }
+    [[nodiscard]] double mean() const {
+        double sum = 0;
+        for (std::uint32_t p : pixels_) sum += p & 0xFF;
+        return sum / static_cast<double>(pixels_.size());
+    }
+
+    const std::uint8_t* copy(int left, int top, int width, int height) override {
+        ++copies;
+        pixels_copied += static_cast<long>(width) * height;
+        if (failing) return nullptr;
+        EXPECT_GE(left, 0);
+        EXPECT_GE(top, 0);
+        EXPECT_LE(left + width, width_);
+        EXPECT_LE(top + height, height_);
+        EXPECT_LE(
+            static_cast<long>(width) * height * 4,
+            std::max<long>(WatchedScreenReader::band_bytes, static_cast<long>(width) * 4 * 22))
+            << "a copy larger than a band";
+        buffer_.resize(static_cast<std::size_t>(width) * height);
+        for (int r = 0; r < height; ++r) {
+            std::memcpy(&buffer_[static_cast<std::size_t>(r) * width],
+                        &pixels_[static_cast<std::size_t>(top + r) * width_ + left],
+                        static_cast<std::size_t>(width) * 4);
+        }
+        return reinterpret_cast<const std::uint8_t*>(buffer_.data());
+    }
+    void release() override { ++releases; }
+
+    bool failing = false;
+    long copies = 0;
+    long pixels_copied = 0;
+    int releases = 0;
+
+  private:
+    int width_;
+    int height_;
+    std::vector<std::uint32_t> pixels_ =
+        std::vector<std::uint32_t>(static_cast<std::size_t>(width_) * height_);
+    std::vector<std::uint32_t> buffer_;
+};
+
+struct Watched {
+    FakeScreen* screen = nullptr;
+    std::unique_ptr<WatchedScreenReader> reader;
+
+    explicit Watched(std::uint8_t grey = 128, int width = W, int height = H) {
+        auto s = std::make_unique<FakeScreen>(width, height, grey);
+        screen = s.get();
+        reader = std::make_unique<WatchedScreenReader>(std::move(s));
+    }
+    Reading read(int width = W, int height = H) { return reader->read(width, height); }
+    // Looks until the whole screen is copied; how many looks that took, or 0 if not within
+    // `limit` looks.
+    int looks_until_copied(int limit) {
+        const long before = reader->whole_copies();
+        for (int look = 1; look <= limit; ++look) {
+            read();
+            if (reader->whole_copies() > before) return look;
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+
+TEST(StripPlan, FourThinRowStripsVisitEveryRowAndThreeColumnsStand) {
+    const StripPlan hd = plan_strips(1920, 1080, 25);
+    EXPECT_EQ(hd.row_strips, 4);
+    EXPECT_EQ(hd.strip_rows, 11);
+    EXPECT_EQ(hd.row_spacing, 270);
+    EXPECT_EQ(hd.positions, 25);
+    EXPECT_EQ(hd.column_width, 8);
+    EXPECT_EQ(hd.column_lefts, (std::vector<int>{316, 956, 1596}));  // mid-thirds
+
+    const StripPlan uhd = plan_strips(3840, 2160, 25);
+    EXPECT_EQ(uhd.strip_rows, 22);
+    EXPECT_EQ(uhd.positions, 25);
+
+    // Every size gets strips of both kinds, and over one visit every row is looked at.
+    for (auto [width, height] : {std::pair{1920, 1080},
+                                 {3840, 2160},
+                                 {1366, 768},
+                                 {2560, 1440},
+                                 {1080, 1920},
+                                 {800, 600},
+                                 {7, 3},
+                                 {1, 1},
+                                 {33, 17}}) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height);
+        const StripPlan p = plan_strips(width, height, 25);
+        ASSERT_GE(p.row_strips, 1);
+        ASSERT_FALSE(p.column_lefts.empty());
+        EXPECT_LE(p.positions, 25);
+        for (int left : p.column_lefts) {
+            EXPECT_GE(left, 0);
+            EXPECT_LE(left + p.column_width, width);
+        }
+        std::vector<bool> seen(static_cast<std::size_t>(height), false);
+        for (int look = 0; look < p.positions; ++look) {
+            for (int strip = 0; strip < p.row_strips; ++strip) {
+                const int top = p.strip_top(strip, look);
+                for (int y = top; y < std::min(height, top + p.strip_rows); ++y) seen[y] = true;
+            }
+        }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), false), 0);
+    }
+}
+
+TEST(WatchedScreenReader, AStillScreenIsCopiedWholeOnceThenOnlyThroughTheStrips) {
+    Watched w;
+    w.screen->fill(0, 0, W / 2, H, 20);
+    const Reading first = w.read();
+    EXPECT_FALSE(first.unchanged);
+    EXPECT_FLOAT_EQ(first.colour.red, 74.0f);  // half at 20, half at 128
+    EXPECT_EQ(w.reader->whole_copies(), 1);
+
+    const long before = w.screen->pixels_copied;
+    const long copies_before = w.screen->copies;
+    for (int look = 0; look < 100; ++look) {
+        const Reading r = w.read();
+        ASSERT_TRUE(r.unchanged);
+        ASSERT_FLOAT_EQ(r.colour.red, 74.0f);
+    }
+    EXPECT_EQ(w.reader->whole_copies(), 1);
+    EXPECT_EQ(w.reader->looks(), 100);
+    // Seven copies a look: at most four strips of 11 rows and three columns of 8 pixels, about
+    // 5 % of the screen.
+    EXPECT_EQ(w.screen->copies - copies_before, 100 * 7);
+    EXPECT_LE(w.screen->pixels_copied - before, 100L * (4 * 11 * W + 3 * 8 * H));
+    EXPECT_LT(static_cast<double>(w.screen->pixels_copied - before) / 100, 0.06 * W * H);
+}
+
+TEST(WatchedScreenReader, ChangesThatMatterAreCopiedAtTheNextLook) {
+    struct Change {
+        const char* name;
+        int left, top, width, height;
+    };
+    std::vector<Change> changes = {{"whole screen", 0, 0, W, H}};
+    for (int i = 0; i < 6; ++i) {
+        // Spread over the screen, between and across the strips.
+        const int x = (i * 701) % (W - 300);
+        const int y = (i * 389) % (H - 300);
+        changes.push_back({"300 x 300 window", x, y, 300, 300});
+        changes.push_back({"tenth of the screen", x / 2, y / 2, 608, 342});
+        changes.push_back({"tenth, wide and low", x / 2, y, 800, 260});
+        changes.push_back({"band of 20 rows across", 0, (i * 91) % (H - 20), W, 20});
+        changes.push_back({"band of 20 columns down", (i * 157) % (W - 20), 0, 20, H});
+    }
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const Change& c = changes[i];
+        const std::uint8_t colour = i % 2 ? 0 : 255;  // brighter or darker than the grey
+        SCOPED_TRACE(testing::Message()
+                     << c.name << " at " << c.left << "," << c.top << " to " << int(colour));
+        Watched w;
+        w.read();
+        for (int look = 0; look < (c.left + c.top) % 25; ++look) w.read();  // any phase
+        w.screen->fill(c.left, c.top, c.width, c.height, colour);
+        const Reading r = w.read();
+        EXPECT_FALSE(r.unchanged);
+        EXPECT_NEAR(r.colour.red, w.screen->mean(), 1e-3);
+    }
+}
+
+TEST(WatchedScreenReader, AnyChangeOfHalfAStepIsFoundWithinOneVisit) {
+    // Changes that no column crosses, put just behind where the row strips look next, where
+    // they come last: a square, and thin lines (as a pattern that falls between the strips).
+    const StripPlan plan = plan_strips(W, H, WatchedScreenReader::looks_per_visit);
+    constexpr int next_look = 7;
+    auto beside_columns = [&](int x) {
+        return std::none_of(plan.column_lefts.begin(), plan.column_lefts.end(),
+                            [&](int left) { return x >= left && x < left + plan.column_width; });
+    };
+    struct Change {
+        const char* name;
+        std::function<void(FakeScreen&)> apply;
+    };
+    const std::vector<Change> changes = {
+        {"a 100 x 100 square",
+         [&](FakeScreen& s) { s.fill(1000, plan.strip_top(1, next_look) - 101, 100, 100, 255); }},
+        {"thin lines between the columns",
+         [&](FakeScreen& s) {
+             for (int strip = 0; strip < plan.row_strips; ++strip) {
+                 for (int line = 1; line <= 10; ++line) {
+                     const int y = plan.strip_top(strip, next_look) - 3 * line;
+                     for (int x = 0; x < W; ++x) {
+                         if (beside_columns(x)) s.set(x, y, 255);
+                     }
+                 }
+             }
+         }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        Watched w;
+        w.read();
+        for (int look = 0; look < next_look; ++look) w.read();
+        const double before = w.screen->mean();
+        c.apply(*w.screen);
+        ASSERT_GT(std::abs(w.screen->mean() - before), 0.5) << "a change that matters";
+        EXPECT_TRUE(w.read().unchanged) << "the next look does not see it";
+        EXPECT_GE(w.looks_until_copied(WatchedScreenReader::looks_per_visit - 1), 1);
+        EXPECT_NEAR(w.read().colour.red, w.screen->mean(), 1e-3);
+    }
+}
+
+TEST(WatchedScreenReader, AChangeSpreadEvenlyIsCopiedOnlyBeyondHalfAStep) {
+    // Every fifth pixel brighter by one, then two of every five, then three: the picture's mean
+    // moves by 0.2, 0.4, then 0.6 of a step.
+    Watched w;
+    w.read();
+    for (int brighter = 1; brighter <= 3; ++brighter) {
+        SCOPED_TRACE(testing::Message() << brighter << " of every 5 pixels");
+        for (int y = 0; y < H; ++y) {
+            for (int x = brighter - 1; x < W; x += 5) w.screen->set(x, y, 129);
+        }
+        const Reading r = w.read();
+        EXPECT_EQ(r.unchanged, brighter < 3);
+        EXPECT_NEAR(r.colour.red, brighter < 3 ? 128.0 : 128.6, 1e-3);
+    }
+}
+
+TEST(WatchedScreenReader, AFailedCopyReadsAsWhiteAndTheNextReadingCopiesWhole) {
+    Watched w(40);
+    w.read();
+    w.screen->failing = true;
+    Reading r = w.read();
+    EXPECT_EQ(to_rgb(r.colour), (Rgb{255, 255, 255}));
+    EXPECT_FALSE(r.unchanged);
+    w.screen->failing = false;
+    const long before = w.reader->whole_copies();
+    r = w.read();
+    EXPECT_EQ(w.reader->whole_copies(), before + 1);
+    EXPECT_EQ(to_rgb(r.colour), (Rgb{40, 40, 40}));
+
+    EXPECT_EQ(to_rgb(w.read(0, 0).colour), (Rgb{255, 255, 255}));
+    EXPECT_EQ(to_rgb(w.read(-5, 10).colour), (Rgb{255, 255, 255}));
+}
+
+TEST(WatchedScreenReader, AnotherAreaOrARestStartsOverWithAWholeCopy) {
+    Watched w;
+    w.screen->fill(0, 0, 100, 100, 0);
+    w.read();
+    // Only the rectangle from the top-left corner counts.
+    const Reading corner = w.read(100, 100);
+    EXPECT_FALSE(corner.unchanged);
+    EXPECT_EQ(corner.colour.red, 0.0f);
+    EXPECT_EQ(w.reader->whole_copies(), 2);
+    EXPECT_TRUE(w.read(100, 100).unchanged);
+
+    w.reader->rest();
+    EXPECT_EQ(w.screen->releases, 1);
+    EXPECT_FALSE(w.read(100, 100).unchanged);
+    EXPECT_EQ(w.reader->whole_copies(), 3);
+    EXPECT_EQ(w.reader->look_again_within(), WatchedScreenReader::look_interval);
+}
