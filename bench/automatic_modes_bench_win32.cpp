@@ -115,9 +115,11 @@ int select(const std::vector<std::wstring>& modes) {
     const DrawnWindow overlay_page(AppState{});
     const DrawnWindow warning_page(state_showing(true, false, true));
     const DrawnWindow ddc_page(state_showing(true, true, true));
+    bool automatic_overlay = false;  // selected before: the page shows its two sliders
     for (const std::wstring& mode : modes) {
         bool done = false;
         if (mode == L"auto-overlay") {
+            automatic_overlay = true;
             // Its own dimming would change the colours read back: the overlay showing (the
             // screen behind is not black) is the sign.
             done = click_until(window, overlay_page.bounds("Auto"),
@@ -132,7 +134,13 @@ int select(const std::vector<std::wstring>& modes) {
                    click_until(window, automatic, [&] { return shows_selected(window, automatic); });
         } else if (mode == L"warmth") {
             // At 0 % the tint shows nothing: set the intensity first, then switch it on.
-            drag_slider(window, overlay_page.bounds("Warmth Intensity: {}%"), 0, 50);
+            const auto at_warmth = [automatic_overlay](float value) {
+                AppState s;
+                s.settings.auto_overlay = automatic_overlay;
+                s.settings.warmth_intensity = value;
+                return s;
+            };
+            (void)drag_slider(window, at_warmth, "Warmth Intensity: {}%", 0, 50);
             done = click_until(window, overlay_page.bounds("Enable Blue Light Filter"),
                                [] { return pump_until(warmth_shown, 2000); });
         } else {
