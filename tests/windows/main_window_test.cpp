@@ -39,6 +39,19 @@ struct MainWindowFixture : HostedMainWindow {
     }
 
     void key(WPARAM vk) { SendMessageW(hwnd(), WM_KEYDOWN, vk, 0); }
+
+    // The Overlay page, in front and clear of Wine's tray window, for real pointer input.
+    void open_for_real_pointer() {
+        open(on_page(Page::Overlay));
+        SetWindowPos(hwnd(), HWND_TOP, 480, 160, 0, 0, SWP_NOSIZE);
+        SetForegroundWindow(hwnd());
+    }
+
+    // Where on the screen the opacity slider's handle is at `value`.
+    POINT on_opacity_slider(float value) const {
+        const gui::Rect slider = bounds_of("Opacity: {}%");
+        return on_screen(hwnd(), {gui::slider_handle_x(slider, value), slider.center().y});
+    }
 };
 
 }  // namespace
@@ -168,13 +181,8 @@ TEST_F(MainWindowFixture, LosingThePointerMidDragEndsTheDrag) {
 // (Wine does so), leaving a move with a stale point: while the button is really held on a
 // slider, the window follows where the pointer is.
 TEST_F(MainWindowFixture, DragFollowsThePointerPastAStaleMove) {
-    open(on_page(Page::Overlay));
-    SetWindowPos(hwnd(), HWND_TOP, 480, 160, 0, 0, SWP_NOSIZE);  // clear of Wine's tray window
-    SetForegroundWindow(hwnd());
-    const gui::Rect slider = bounds_of("Opacity: {}%");
-    auto at = [&](float v) {
-        return on_screen(hwnd(), {gui::slider_handle_x(slider, v), slider.center().y});
-    };
+    open_for_real_pointer();
+    auto at = [this](float v) { return on_opacity_slider(v); };
     auto opacity = [this] { return program->state().settings.overlay_opacity; };
 
     mouse(0, at(0));
@@ -194,13 +202,8 @@ TEST_F(MainWindowFixture, DragFollowsThePointerPastAStaleMove) {
 // holds a slider, the window still goes where the pointer went. Here no move message is ever
 // handed to the window after the press; only its timers are.
 TEST_F(MainWindowFixture, DragFollowsThePointerWhenItsMoveIsLost) {
-    open(on_page(Page::Overlay));
-    SetWindowPos(hwnd(), HWND_TOP, 480, 160, 0, 0, SWP_NOSIZE);  // clear of Wine's tray window
-    SetForegroundWindow(hwnd());
-    const gui::Rect slider = bounds_of("Opacity: {}%");
-    auto at = [&](float v) {
-        return on_screen(hwnd(), {gui::slider_handle_x(slider, v), slider.center().y});
-    };
+    open_for_real_pointer();
+    auto at = [this](float v) { return on_opacity_slider(v); };
     auto opacity = [this] { return program->state().settings.overlay_opacity; };
 
     mouse(0, at(0));
