@@ -10,8 +10,6 @@
 struct EngineStartup {
     SettingsReceiver settings_receiver;
     std::string launch_command;
-    std::string show_item_id;
-    std::string exit_item_id;
     // Hears the engine's news after start-up, on the engine's thread.
     EngineReporter report;
     // The settings the GUI starts from, in force until the first snapshot arrives.

@@ -7,8 +7,6 @@
 #include "base/guard.h"
 #include "base/process.h"
 #include "desktop/autostart.h"
-#include "desktop/tray.h"
-#include "desktop/tray_events.h"
 #include "engine/cycle_wait.h"
 #include "engine/ddc_control.h"
 #include "engine/dimmer_engine.h"
@@ -30,17 +28,11 @@ void build_and_run_engine(EngineStartup& startup) {
     parts.registration = std::make_unique<AutoStartRegistration>(
         AutoStart(make_system_registry(), autostart_app_name, startup.launch_command));
     parts.save_settings = [](const Settings& settings) { return ConfigFile::save(settings); };
-    parts.poll_tray = [show_id = startup.show_item_id, exit_id = startup.exit_item_id] {
-        return poll_tray_events(show_id, exit_id);
-    };
     parts.end_process = [] { exit_process(); };
 
     const auto pause = make_cycle_wait();
-    // A snapshot or a tray event ends a resting wait at once; the main thread calls these on
-    // each send or push.
+    // A snapshot ends a resting wait at once; the main thread calls this on each send.
     startup.settings_receiver.set_on_send([wait = pause.get()] { wait->wake(); });
-    tray_menu_events().set_on_push([wait = pause.get()] { wait->wake(); });
-    tray_pointer_events().set_on_push([wait = pause.get()] { wait->wake(); });
 
     DimmerEngine engine(std::move(parts), std::move(startup.settings_receiver), startup.initial);
     engine.start();

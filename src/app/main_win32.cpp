@@ -16,7 +16,9 @@
 #include "base/utf.h"
 #include "desktop/app_icon.h"
 #include "desktop/autostart.h"
+#include "desktop/shortcuts.h"
 #include "desktop/tray.h"
+#include "app/from_anywhere.h"
 #include "engine/dimmer_engine.h"
 #include "ui/main_window.h"
 
@@ -75,12 +77,41 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     AppState state = make_initial_state(std::move(sender), std::nullopt, initial);
     send_settings(state, false, false);
 
+    // Dimming from anywhere: the tray icon's clicks, wheel and menu, and the shortcuts held
+    // for the whole system, all become the window's messages, so the window shows at once
+    // what they changed (on this thread, which serves the tray and the shortcuts' windows).
+    const TrayController& tray_icon = tray.controller;
+    auto tray_reader = std::make_shared<TrayReader>(tray_icon.item_ids());
+    auto answer_tray = [mailbox, tray_reader] {
+        poll_tray_events(tray_menu_events(), tray_pointer_events(), *tray_reader,
+                         [&mailbox](const TrayCommand& command) {
+                             if (auto message = message_for(command)) mailbox->post(*message);
+                         });
+    };
+    tray_menu_events().set_on_push(answer_tray);
+    tray_pointer_events().set_on_push(answer_tray);
+    const std::unique_ptr<GlobalShortcuts> shortcuts =
+        GlobalShortcuts::create([mailbox](ShortcutAction action) {
+            mailbox->post(message_for(action));
+        });
+
+    Surroundings surroundings;
+    surroundings.state_changed = [&tray_icon](const AppState& s) {
+        tray_icon.show_status(tray_status(s.settings));
+    };
+    surroundings.hold_shortcuts = [shortcuts = shortcuts.get(), mailbox](const AppState& s) {
+        if (!shortcuts) return;
+        if (s.recording) {
+            shortcuts->release_all();
+        } else {
+            mailbox->post(msg::ShortcutStatesChanged{shortcuts->hold(s.settings.shortcuts)});
+        }
+    };
+
     // 9. The engine thread, detached for the life of the process.
     EngineStartup startup;
     startup.settings_receiver = std::move(receiver);
     startup.launch_command = launch_command;
-    startup.show_item_id = tray.controller.show_item_id();
-    startup.exit_item_id = tray.controller.exit_item_id();
     startup.report = [mailbox](const EngineReport& report) { mailbox->post(from_engine(report)); };
     // The engine starts from the very settings the window starts from.
     startup.initial = state.settings;
@@ -103,6 +134,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     //     running engine thread.
     const int status =
         run_main_window(std::move(state), start_hidden, std::move(mailbox),
-                        [&app_icon](void* window) { app_icon.set_window_icons(window); });
+                        [&app_icon](void* window) { app_icon.set_window_icons(window); },
+                        std::move(surroundings));
     end_process(status);
 }

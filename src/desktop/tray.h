@@ -1,7 +1,11 @@
 #pragma once
-// The notification-area icon with its "Show App" / "Exit" menu, and the engine's side of it.
+// The notification-area icon with its menu: the dimming in force, quick levels, "Pause
+// dimming", "Show App" and "Exit".
 
+#include <optional>
 #include <string>
+
+#include "desktop/tray_events.h"
 
 class AppIcon;
 
@@ -10,10 +14,25 @@ inline constexpr const wchar_t* tray_window_class = L"TenebryxTrayWindow";
 inline constexpr unsigned tray_icon_id = 1;
 inline constexpr const char* tray_tooltip = "Tenebryx";
 
+// The labels of the menu's quick levels, in the order of TrayMenuIds::quick_levels.
+inline constexpr const char* tray_quick_level_labels[] = {"Off", "25 %", "50 %", "75 %"};
+inline constexpr const char* tray_pause_label = "Pause dimming";
+
+// What the icon shows of the dimming in force.
+struct TrayStatus {
+    std::string tooltip;                // "Tenebryx — Overlay 40 %"
+    std::string level;                  // the menu's first line: "Overlay 40 %"
+    std::optional<std::size_t> quick_level;  // the quick level in force, checked in the menu
+    bool paused = false;                // "Pause dimming" checked
+    bool operator==(const TrayStatus&) const = default;
+};
+
 // The tray icon, its menu and the hidden window that receives the shell's callbacks. Created
 // once on the main thread, whose message loop then serves the hidden window; it lives until
 // the process ends. Chosen items and pointer activity go to the process-wide queues of
-// tray_events.h.
+// tray_events.h. A left click is a click (the window's to answer), a right click opens the
+// menu; while the pointer rests on the icon, its wheel is reported too (a low-level mouse hook
+// held only until the pointer leaves).
 class TrayController {
 public:
     struct Created;
@@ -26,14 +45,18 @@ public:
     // time the taskbar is (re)created.
     [[nodiscard]] static Created create(const AppIcon& icon);
 
-    [[nodiscard]] const std::string& show_item_id() const { return show_item_id_; }
-    [[nodiscard]] const std::string& exit_item_id() const { return exit_item_id_; }
+    [[nodiscard]] const std::string& show_item_id() const { return ids_.show; }
+    [[nodiscard]] const std::string& exit_item_id() const { return ids_.exit; }
+    [[nodiscard]] const TrayMenuIds& item_ids() const { return ids_; }
     // The hidden window (an HWND).
     [[nodiscard]] void* window() const { return window_; }
 
+    // Shows the dimming in force in the tooltip and the menu; on the tray's thread. Nothing is
+    // changed when it is what the icon already shows.
+    void show_status(const TrayStatus& status) const;
+
 private:
-    std::string show_item_id_;
-    std::string exit_item_id_;
+    TrayMenuIds ids_;
     void* window_ = nullptr;
 };
 
@@ -52,8 +75,5 @@ void restore_main_window();
 // The same for a window (an HWND) of any process.
 void restore_window(void* window);
 
-// The engine's pass over the process-wide tray queues: "Show App" and a double click restore
-// the main window. Returns true when the user chose "Exit"; ending the process is the caller's
-// (it saves what is not saved first).
-[[nodiscard]] bool poll_tray_events(const std::string& show_item_id,
-                                    const std::string& exit_item_id);
+// Shows this process's main window when hidden or minimised, else hides it.
+void toggle_main_window();

@@ -1,19 +1,20 @@
 #pragma once
-// What the tray icon reports, the two process-wide queues that carry it from the main thread
-// to the engine thread, and the engine's handling of it.
+// What the tray icon reports, the two process-wide queues that carry it from the tray's window
+// procedure to whoever answers it, and how its events read as the user's commands.
 
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 // An item chosen in the tray menu.
 struct TrayMenuEvent {
     std::string item_id;
 };
 
-enum class TrayPointerKind { Click, DoubleClick, Enter, Move, Leave };
+enum class TrayPointerKind { Click, DoubleClick, Enter, Move, Leave, Wheel };
 enum class TrayButton { Left, Right, Middle };
 enum class TrayButtonState { Up, Down };
 
@@ -29,9 +30,11 @@ struct TrayRect {
     int bottom = 0;
 };
 
-// Pointer activity on the icon. Button is meaningful for Click and DoubleClick, state for Click.
+// Pointer activity on the icon. Button is meaningful for Click and DoubleClick, state for Click,
+// wheel for Wheel (in the system's units: 120 a notch, positive away from the user).
 struct TrayPointerEvent {
     TrayPointerKind kind = TrayPointerKind::Move;
+    int wheel = 0;
     TrayButton button = TrayButton::Left;
     TrayButtonState state = TrayButtonState::Up;
     TrayPoint position;
@@ -81,16 +84,51 @@ private:
 // (the range a menu command can carry).
 [[nodiscard]] std::string next_menu_item_id();
 
-// What the engine does in answer to the tray.
-struct TrayActions {
-    std::function<void()> restore_main_window;
-    std::function<void()> exit_process;  // does not return in the program
+// The ids of the tray menu's items that do something.
+struct TrayMenuIds {
+    std::string show;
+    std::string exit;
+    std::string pause;
+    std::vector<std::string> quick_levels;  // in the order of the levels offered
 };
 
-// Takes every pending menu event, then every pending pointer event, without waiting: "Show
-// App" and a left double click restore the main window, "Exit" ends the process and nothing
-// after it is taken; everything else is dropped.
+// What the user asked of the tray icon.
+enum class TrayCommandKind {
+    ToggleWindow,  // a single left click: show the main window, or hide it when shown
+    ShowWindow,    // a left double click, or "Show App"
+    Exit,
+    TogglePause,
+    QuickLevel,  // value: the place of the level among those offered
+    Wheel,       // value: whole notches, positive away from the user (brighter)
+};
+struct TrayCommand {
+    TrayCommandKind kind = TrayCommandKind::ShowWindow;
+    int value = 0;
+    bool operator==(const TrayCommand&) const = default;
+};
+
+// Reads the tray's raw events as the user meant them. A double click arrives as a click, a
+// double click and the button's release: the click shows or hides the window, the double
+// click shows it, and the release that ends the double click is not a second click (so a
+// double click always leaves the window shown). The wheel's small movements (a touchpad's)
+// add up to whole notches.
+class TrayReader {
+public:
+    explicit TrayReader(TrayMenuIds ids) : ids_(std::move(ids)) {}
+
+    [[nodiscard]] std::optional<TrayCommand> read(const TrayMenuEvent& event) const;
+    [[nodiscard]] std::optional<TrayCommand> read(const TrayPointerEvent& event);
+
+    [[nodiscard]] const TrayMenuIds& ids() const { return ids_; }
+
+private:
+    TrayMenuIds ids_;
+    bool ending_double_click_ = false;
+    int wheel_rest_ = 0;
+};
+
+// Takes every pending menu event, then every pending pointer event, without waiting, and
+// hands each command they make to `act`, in order.
 void poll_tray_events(EventQueue<TrayMenuEvent>& menu_events,
-                      EventQueue<TrayPointerEvent>& pointer_events,
-                      const std::string& show_item_id, const std::string& exit_item_id,
-                      const TrayActions& actions);
+                      EventQueue<TrayPointerEvent>& pointer_events, TrayReader& reader,
+                      const std::function<void(const TrayCommand&)>& act);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/guard.h"
 #include "base/handles_win32.h"
@@ -32,7 +33,17 @@ struct TrayState {
     UINT taskbar_created = 0;
     bool pointer_inside = false;
     UINT add_again_ms = 0;  // the pause before the next offer; 0 while the shell has the icon
+    std::wstring tooltip = to_wide(tray_tooltip);
+    TrayStatus shown;  // what the menu and tooltip show
+    UINT level_item = 0;
+    UINT pause_item = 0;
+    std::vector<UINT> quick_items;
+    // Held while the pointer rests on the icon: the wheel there is the icon's.
+    HHOOK wheel_hook = nullptr;
 };
+
+// The tray's window, for the wheel hook (which gets no context of its own). One per process.
+HWND hooked_window = nullptr;
 
 TrayState* state_of(HWND window) {
     return reinterpret_cast<TrayState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -51,7 +62,7 @@ bool offer_icon(HWND window, const TrayState& state) {
     data.uFlags = NIF_MESSAGE | NIF_TIP | (state.icon ? NIF_ICON : 0);
     data.uCallbackMessage = callback_message;
     data.hIcon = state.icon;
-    const std::wstring tip = to_wide(tray_tooltip);
+    const std::wstring& tip = state.tooltip;
     const std::size_t room = sizeof data.szTip / sizeof data.szTip[0] - 1;  // 127 units and a NUL
     tip.copy(data.szTip, std::min(tip.size(), room));
     if (Shell_NotifyIconW(NIM_ADD, &data)) return true;
@@ -93,6 +104,38 @@ void queue_pointer(HWND window, TrayPointerKind kind, TrayButton button = TrayBu
     tray_pointer_events().push(event);
 }
 
+LRESULT CALLBACK wheel_hook_proc(int code, WPARAM wparam, LPARAM lparam) {
+    return run_guarded([&]() -> LRESULT {
+        if (code == HC_ACTION && wparam == WM_MOUSEWHEEL && hooked_window) {
+            const auto* mouse = reinterpret_cast<const MSLLHOOKSTRUCT*>(lparam);
+            RECT rect{};
+            if (icon_rect(hooked_window, rect) && PtInRect(&rect, mouse->pt)) {
+                TrayPointerEvent event;
+                event.kind = TrayPointerKind::Wheel;
+                event.wheel = static_cast<short>(HIWORD(mouse->mouseData));
+                event.position = {mouse->pt.x, mouse->pt.y};
+                event.icon_rect = {rect.left, rect.top, rect.right, rect.bottom};
+                tray_pointer_events().push(event);
+                return 1;  // the wheel over the icon is ours: nothing beneath scrolls
+            }
+        }
+        return CallNextHookEx(nullptr, code, wparam, lparam);
+    });
+}
+
+void hold_wheel(HWND window, TrayState& state) {
+    if (state.wheel_hook) return;
+    hooked_window = window;
+    state.wheel_hook =
+        SetWindowsHookExW(WH_MOUSE_LL, wheel_hook_proc, GetModuleHandleW(nullptr), 0);
+}
+
+void release_wheel(TrayState& state) {
+    if (!state.wheel_hook) return;
+    UnhookWindowsHookEx(state.wheel_hook);
+    state.wheel_hook = nullptr;
+}
+
 // Opens the menu with its bottom edge at the pointer; returns when it closes.
 void show_menu(HWND window, const TrayState& state) {
     POINT cursor{};
@@ -110,6 +153,7 @@ void pointer_moved(HWND window, TrayState& state) {
         queue_pointer(window, TrayPointerKind::Enter);
         // The shell does not report leaving: the pointer is watched while it is over the icon.
         SetTimer(window, leave_timer, leave_check_ms, nullptr);
+        hold_wheel(window, state);
     }
     queue_pointer(window, TrayPointerKind::Move);
 }
@@ -119,6 +163,7 @@ void check_leave(HWND window, TrayState& state) {
     POINT cursor{};
     if (icon_rect(window, rect) && GetCursorPos(&cursor) && PtInRect(&rect, cursor)) return;
     KillTimer(window, leave_timer);
+    release_wheel(state);
     state.pointer_inside = false;
     queue_pointer(window, TrayPointerKind::Leave);
 }
@@ -128,17 +173,14 @@ void icon_callback(HWND window, TrayState& state, UINT mouse_message) {
     using B = TrayButton;
     using S = TrayButtonState;
     switch (mouse_message) {
-        case WM_LBUTTONDOWN:
-            queue_pointer(window, K::Click, B::Left, S::Down);
-            show_menu(window, state);
-            break;
-        case WM_RBUTTONDOWN:
-            queue_pointer(window, K::Click, B::Right, S::Down);
-            show_menu(window, state);
-            break;
+        case WM_LBUTTONDOWN: queue_pointer(window, K::Click, B::Left, S::Down); break;
+        case WM_RBUTTONDOWN: queue_pointer(window, K::Click, B::Right, S::Down); break;
         case WM_MBUTTONDOWN: queue_pointer(window, K::Click, B::Middle, S::Down); break;
         case WM_LBUTTONUP: queue_pointer(window, K::Click, B::Left, S::Up); break;
-        case WM_RBUTTONUP: queue_pointer(window, K::Click, B::Right, S::Up); break;
+        case WM_RBUTTONUP:
+            queue_pointer(window, K::Click, B::Right, S::Up);
+            show_menu(window, state);
+            break;
         case WM_MBUTTONUP: queue_pointer(window, K::Click, B::Middle, S::Up); break;
         case WM_LBUTTONDBLCLK: queue_pointer(window, K::DoubleClick, B::Left); break;
         case WM_RBUTTONDBLCLK: queue_pointer(window, K::DoubleClick, B::Right); break;
@@ -200,14 +242,31 @@ TrayController::Created TrayController::create(const AppIcon& icon) {
 
     UniqueMenu menu(CreatePopupMenu());
     if (!menu) return {{}, win32_failure("CreatePopupMenu")};
-    tray.show_item_id_ = next_menu_item_id();
-    tray.exit_item_id_ = next_menu_item_id();
-    if (!AppendMenuW(menu.get(), MF_STRING, std::stoul(tray.show_item_id_), L"Show App") ||
-        !AppendMenuW(menu.get(), MF_STRING, std::stoul(tray.exit_item_id_), L"Exit")) {
-        return {{}, win32_failure("AppendMenuW")};
-    }
-
     auto state = std::make_unique<TrayState>();
+    TrayMenuIds& ids = tray.ids_;
+    // The dimming in force on top (a line to read, not to choose), the quick levels, the
+    // pause, then the window and the way out.
+    const std::string level_id = next_menu_item_id();
+    ids.pause = next_menu_item_id();
+    ids.show = next_menu_item_id();
+    ids.exit = next_menu_item_id();
+    bool built = AppendMenuW(menu.get(), MF_STRING | MF_GRAYED, std::stoul(level_id), L"Tenebryx") &&
+                 AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+    for (const char* label : tray_quick_level_labels) {
+        ids.quick_levels.push_back(next_menu_item_id());
+        state->quick_items.push_back(std::stoul(ids.quick_levels.back()));
+        built = built && AppendMenuW(menu.get(), MF_STRING, state->quick_items.back(),
+                                     to_wide(label).c_str());
+    }
+    built = built && AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr) &&
+            AppendMenuW(menu.get(), MF_STRING, std::stoul(ids.pause),
+                        to_wide(tray_pause_label).c_str()) &&
+            AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr) &&
+            AppendMenuW(menu.get(), MF_STRING, std::stoul(ids.show), L"Show App") &&
+            AppendMenuW(menu.get(), MF_STRING, std::stoul(ids.exit), L"Exit");
+    if (!built) return {{}, win32_failure("AppendMenuW")};
+    state->level_item = std::stoul(level_id);
+    state->pause_item = std::stoul(ids.pause);
     // The notification area shows small icons, at the DPI this process sees.
     state->icon = static_cast<HICON>(icon.icon(AppIcon::small_size(0)));
     state->taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
@@ -244,6 +303,46 @@ void remove_tray_icon() {
     }
 }
 
+void TrayController::show_status(const TrayStatus& status) const {
+    const HWND window = static_cast<HWND>(window_);
+    TrayState* state = window ? state_of(window) : nullptr;
+    if (!state || state->shown == status) return;
+    if (status.level != state->shown.level) {
+        const std::wstring level = to_wide(status.level.empty() ? "Tenebryx" : status.level);
+        ModifyMenuW(state->menu, state->level_item, MF_BYCOMMAND | MF_STRING | MF_GRAYED,
+                    state->level_item, level.c_str());
+    }
+    for (std::size_t i = 0; i < state->quick_items.size(); ++i) {
+        const bool checked = status.quick_level == i;
+        CheckMenuItem(state->menu, state->quick_items[i],
+                      MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+    }
+    CheckMenuItem(state->menu, state->pause_item,
+                  MF_BYCOMMAND | (status.paused ? MF_CHECKED : MF_UNCHECKED));
+    if (status.tooltip != state->shown.tooltip && !status.tooltip.empty()) {
+        state->tooltip = to_wide(status.tooltip);
+        if (state->add_again_ms == 0) {  // while the shell refuses the icon, the next offer has it
+            NOTIFYICONDATAW data = icon_identity(window);
+            data.uFlags = NIF_TIP;
+            const std::size_t room = sizeof data.szTip / sizeof data.szTip[0] - 1;
+            state->tooltip.copy(data.szTip, std::min(state->tooltip.size(), room));
+            (void)Shell_NotifyIconW(NIM_MODIFY, &data);
+        }
+    }
+    state->shown = status;
+}
+
+void toggle_main_window() {
+    const HWND window =
+        static_cast<HWND>(find_process_window(main_window_class, current_process_id()));
+    if (!window) return;
+    if (IsWindowVisible(window) && !IsIconic(window)) {
+        ShowWindow(window, SW_HIDE);
+    } else {
+        restore_window(window);
+    }
+}
+
 void restore_main_window() {
     restore_window(find_process_window(main_window_class, current_process_id()));
 }
@@ -253,13 +352,4 @@ void restore_window(void* handle) {
     if (!window) return;
     ShowWindow(window, SW_RESTORE);
     SetForegroundWindow(window);
-}
-
-bool poll_tray_events(const std::string& show_item_id, const std::string& exit_item_id) {
-    bool exit_chosen = false;
-    const TrayActions actions{[] { restore_main_window(); },
-                              [&exit_chosen] { exit_chosen = true; }};
-    poll_tray_events(tray_menu_events(), tray_pointer_events(), show_item_id, exit_item_id,
-                     actions);
-    return exit_chosen;
 }

@@ -9,6 +9,7 @@ DimmerEngine::DimmerEngine(EngineParts parts, SettingsReceiver receiver, const S
       previous_start_with_windows_(initial.start_with_windows),
       saved_(initial) {
     static_cast<Settings&>(active_) = initial;
+    shown_ = shown_settings(initial);
     if (parts_.ddc) parts_.ddc->set_excluded(initial.ddc_excluded_monitors);
 }
 
@@ -22,7 +23,7 @@ void DimmerEngine::attach_ddc(std::unique_ptr<DdcControl> ddc) {
     parts_.ddc = std::move(ddc);
     if (!parts_.ddc) return;
     parts_.ddc->set_excluded(active_.ddc_excluded_monitors);
-    const SharedSettings& a = active_;
+    const Settings& a = shown_;
     if (a.dim_mode != DimMode::DdcCi) return;
     if (a.auto_ddc) {
         parts_.ddc->auto_apply_now(a.ddc_dark_level, a.ddc_bright_level);
@@ -32,10 +33,6 @@ void DimmerEngine::attach_ddc(std::unique_ptr<DdcControl> ddc) {
 }
 
 void DimmerEngine::run_cycle() {
-    if (parts_.poll_tray && parts_.poll_tray()) {
-        quit();
-        return;
-    }
     while (auto snapshot = receiver_.try_receive()) {
         process(*snapshot);
         if (quitting_) return;
@@ -65,6 +62,7 @@ void DimmerEngine::take_ddc_news() {
     if (const auto levels = parts_.ddc->poll()) {
         adopt_monitor_levels(active_, *levels);
         adopt_monitor_levels(saved_, *levels);
+        shown_ = shown_settings(active_);
         note_for_saving();
     }
 }
@@ -88,7 +86,7 @@ void DimmerEngine::monitors_woke() {
 }
 
 bool DimmerEngine::follows_picture() const {
-    return active_.dim_mode == DimMode::Overlay ? active_.auto_overlay : active_.auto_ddc;
+    return shown_.dim_mode == DimMode::Overlay ? shown_.auto_overlay : shown_.auto_ddc;
 }
 
 std::optional<std::chrono::milliseconds> DimmerEngine::time_to_save() const {
@@ -146,11 +144,13 @@ void DimmerEngine::process(const SharedSettings& snapshot) {
         }
     }
 
+    const bool pause_changed = snapshot.paused != active_.paused;
     active_ = snapshot;
+    shown_ = shown_settings(active_);
     note_for_saving();
 
     const bool must_apply =
-        snapshot.dim_mode != previous_dim_mode_ || snapshot.force_apply ||
+        snapshot.dim_mode != previous_dim_mode_ || snapshot.force_apply || pause_changed ||
         (snapshot.dim_mode == DimMode::DdcCi && snapshot.auto_ddc != previous_auto_ddc_) ||
         (snapshot.dim_mode == DimMode::Overlay && snapshot.auto_overlay != previous_auto_overlay_);
     if (must_apply) apply_now();
@@ -164,7 +164,9 @@ void DimmerEngine::process(const SharedSettings& snapshot) {
 }
 
 void DimmerEngine::note_for_saving() {
-    const Settings& now = active_;
+    // A pause is for this run only: the file does not keep it.
+    Settings now = active_;
+    now.paused = saved_.paused;
     unsaved_ = now != saved_;
     // Each change starts the wait again; a change back to what is saved needs no write.
     if (unsaved_) {
@@ -185,7 +187,8 @@ void DimmerEngine::save_if_due() {
 void DimmerEngine::flush() {
     save_due_.reset();
     if (!unsaved_ || !parts_.save_settings) return;
-    const Settings& now = active_;
+    Settings now = active_;
+    now.paused = false;
     if (parts_.save_settings(now)) {
         saved_ = now;
         unsaved_ = false;
@@ -193,7 +196,7 @@ void DimmerEngine::flush() {
 }
 
 void DimmerEngine::apply_now() {
-    const SharedSettings& a = active_;
+    const Settings& a = shown_;
     parts_.warmth_filter->apply_now(a.blue_light_enabled, a.warmth_intensity);
     // One window serves both overlays: the one not selected lets go of it without touching it,
     // and the selected one (or, with DDC/CI, the manual one turning off) sets what it shows.
@@ -218,7 +221,7 @@ void DimmerEngine::apply_now() {
 }
 
 void DimmerEngine::tick() {
-    const SharedSettings& a = active_;
+    const Settings& a = shown_;
     parts_.warmth_filter->tick(a.blue_light_enabled, a.warmth_intensity);
     if (a.dim_mode == DimMode::DdcCi) {
         if (parts_.ddc && a.auto_ddc) {

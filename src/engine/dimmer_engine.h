@@ -13,12 +13,12 @@ inline constexpr std::chrono::milliseconds settle_before_saving{1000};
 // How often the engine cycles while the monitors' brightness moves toward the picture's level.
 inline constexpr std::chrono::milliseconds ddc_settling_pace{100};
 
-// One engine cycle: tray events, every queued snapshot in order, then one tick pass. The
+// One engine cycle: every queued snapshot in order, then one tick pass. The
 // wait between cycles belongs to the caller; how long it may last is the engine's to say.
 //
 // The engine is the one writer of the settings file: it saves the settings in force once they
-// have settled, and at once when the process is about to end (the GUI's quit, the tray's
-// "Exit", the end of the session), so that no change is ever lost.
+// have settled, and at once when the process is about to end (a quit from the window or
+// the tray, the end of the session), so that no change is ever lost.
 class DimmerEngine {
 public:
     // `initial` is in force until the first snapshot arrives: the settings the GUI starts from,
@@ -52,13 +52,13 @@ public:
     void session_ending();
 
     [[nodiscard]] const SharedSettings& active() const { return active_; }
-    // True while a mode that follows the picture is selected.
+    // True while a mode that follows the picture is selected (and not paused).
     [[nodiscard]] bool follows_picture() const;
     // How long the engine may rest before settings that changed must be saved; none when
     // nothing waits to be saved.
     [[nodiscard]] std::optional<std::chrono::milliseconds> time_to_save() const;
     // How long the engine may rest before its next cycle: nothing means until it is woken (a
-    // snapshot, a tray event, or the sampler's word that the picture changed); while a mode
+    // snapshot, or the sampler's word that the picture changed); while a mode
     // follows the picture, as long as the sampler can go without looking at the screen; never
     // past the moment settings that changed are due to be saved.
     [[nodiscard]] std::optional<std::chrono::milliseconds> rest_limit() const;
@@ -80,6 +80,8 @@ private:
     EngineParts parts_;
     SettingsReceiver receiver_;
     SharedSettings active_;
+    // What the screen shows for them (nothing while paused).
+    Settings shown_;
     DimMode previous_dim_mode_;
     bool previous_auto_ddc_;
     bool previous_auto_overlay_;

@@ -63,8 +63,6 @@ struct EngineParts {
     std::unique_ptr<Registration> registration;
     // Writes every setting to the settings file; returns whether it is there.
     std::function<bool(const Settings&)> save_settings;
-    // Drains the tray's queues; returns true when the user chose "Exit".
-    std::function<bool()> poll_tray;
     // Ends the process at once, with status 0 (returns only where that is simulated).
     std::function<void()> end_process;
     // Lays the overlays over the virtual screen as it is now and measures the primary monitor

@@ -35,6 +35,17 @@ struct WindowSettings {
     std::function<SystemLook()> system_look;
 };
 
+// A key pressed in the window with the modifiers then held; the key is the system's virtual-key
+// code.
+struct KeyChord {
+    unsigned key = 0;
+    bool ctrl = false;
+    bool alt = false;
+    bool shift = false;
+    bool win = false;
+    bool operator==(const KeyChord&) const = default;
+};
+
 // What the window runs, as the window sees it: a tree to show, and what becomes of a control
 // acted on, of a close request and of messages posted from other threads. An application
 // derives from `Program<Message>` below, which speaks its own message type.
@@ -51,6 +62,8 @@ class ProgramCore {
     virtual void connect(std::function<void()> wake) = 0;
     // Takes what other threads posted; returns whether anything arrived.
     virtual bool receive_posted() = 0;
+    // A key pressed, before the window's own use of it; true when the program took it.
+    virtual bool key_down(const KeyChord& /*chord*/) { return false; }
     [[nodiscard]] virtual const Theme& theme() const = 0;
 };
 
@@ -68,6 +81,11 @@ class Program : public ProgramCore {
     virtual void update(const Message& message) = 0;
     // The message a close request of the window becomes; none means the request is ignored.
     [[nodiscard]] virtual std::optional<Message> on_close_request() const = 0;
+    // The message a key pressed becomes, before the window's own use of it (focus, sliders);
+    // none leaves the key to the window.
+    [[nodiscard]] virtual std::optional<Message> on_key_down(const KeyChord& /*chord*/) const {
+        return std::nullopt;
+    }
 
     [[nodiscard]] const std::shared_ptr<Mailbox<Message>>& mailbox() const { return mailbox_; }
 
@@ -84,6 +102,11 @@ class Program : public ProgramCore {
         if (std::optional<Message> message = on_close_request()) update(*message);
     }
     void connect(std::function<void()> wake) final { mailbox_->connect(std::move(wake)); }
+    bool key_down(const KeyChord& chord) final {
+        std::optional<Message> message = on_key_down(chord);
+        if (message) update(*message);
+        return message.has_value();
+    }
     bool receive_posted() final {
         const auto posted = mailbox_->take();
         for (const Message& message : posted) update(message);

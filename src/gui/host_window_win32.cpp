@@ -135,6 +135,15 @@ std::string last_error_text(const char* what) {
     return std::string(what) + " (error " + std::to_string(GetLastError()) + ")";
 }
 
+bool held(int vk) {
+    return (GetKeyState(vk) & 0x8000) != 0;
+}
+
+KeyChord chord_of(WPARAM vk) {
+    return {static_cast<unsigned>(vk), held(VK_CONTROL), held(VK_MENU), held(VK_SHIFT),
+            held(VK_LWIN) || held(VK_RWIN)};
+}
+
 std::optional<Key> key_of(WPARAM vk) {
     switch (vk) {
         case VK_TAB:
@@ -414,6 +423,13 @@ struct HostWindow::Impl {
                 if (program.receive_posted()) refresh();
                 return 0;
             case WM_KEYDOWN:
+            case WM_SYSKEYDOWN:
+                // The program may want the keys themselves (to record a shortcut) first.
+                if (program.key_down(chord_of(wparam))) {
+                    refresh();
+                    return 0;
+                }
+                if (message == WM_SYSKEYDOWN) break;
                 if (const auto key = key_of(wparam)) {
                     on_event(KeyPressed{*key, (GetKeyState(VK_SHIFT) & 0x8000) != 0});
                     return 0;

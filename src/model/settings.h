@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/channel.h"
+#include "model/shortcut.h"
 
 enum class DimMode : std::uint8_t { Overlay = 0, DdcCi = 1 };
 
@@ -32,6 +33,11 @@ struct Settings {
     bool ddc_warning_acknowledged = false;
     // The monitors DDC/CI leaves alone, by their stable identity (`MonitorReport::key`).
     std::vector<std::string> ddc_excluded_monitors{};
+    // The keyboard shortcuts that work in any program.
+    ShortcutBindings shortcuts = default_shortcuts();
+    // Dimming paused (the levels are kept): the screen shows as without the program. For this
+    // run only: the settings file does not keep it, so the dimming is back after a restart.
+    bool paused = false;
 
     bool operator==(const Settings&) const = default;
 };
@@ -45,6 +51,18 @@ struct SharedSettings : Settings {
 
     bool operator==(const SharedSettings&) const = default;
 };
+
+// What the screen shows for the settings: while paused, no overlay, no tint, and the monitors at
+// full brightness; otherwise the settings themselves.
+[[nodiscard]] inline Settings shown_settings(Settings settings) {
+    if (!settings.paused) return settings;
+    settings.auto_overlay = false;
+    settings.overlay_opacity = 0.0f;
+    settings.blue_light_enabled = false;
+    settings.auto_ddc = false;
+    settings.ddc_brightness = 100.0f;
+    return settings;
+}
 
 // The monitor's own brightness and contrast, as read from it over DDC/CI.
 struct DdcLevels {

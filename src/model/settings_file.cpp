@@ -23,7 +23,12 @@ struct TextList {
     std::vector<std::string> Settings::*field;
 };
 
-using Field = std::variant<bool Settings::*, Level, DimMode Settings::*, TextList>;
+// A keyboard shortcut ("Ctrl+Alt+PageDown"); an empty value is none (the user cleared it).
+struct ShortcutOf {
+    ShortcutAction action;
+};
+
+using Field = std::variant<bool Settings::*, Level, DimMode Settings::*, TextList, ShortcutOf>;
 
 struct Key {
     std::string_view name;
@@ -50,6 +55,9 @@ const Key keys[] = {
     {"warmth_intensity", Level{&Settings::warmth_intensity, 100.0f}},
     {"ddc_warning_acknowledged", &Settings::ddc_warning_acknowledged},
     {"ddc_excluded_monitors", TextList{&Settings::ddc_excluded_monitors}},
+    {"shortcut_darker", ShortcutOf{ShortcutAction::Darker}},
+    {"shortcut_brighter", ShortcutOf{ShortcutAction::Brighter}},
+    {"shortcut_pause", ShortcutOf{ShortcutAction::Pause}},
 };
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
@@ -145,6 +153,17 @@ struct Reader {
         settings.*list.field = std::move(*items);
         return true;
     }
+    bool operator()(const ShortcutOf& of) const {
+        auto& slot = settings.shortcuts[static_cast<std::size_t>(of.action)];
+        if (value.empty()) {
+            slot.reset();
+            return true;
+        }
+        const auto shortcut = parse_shortcut(value);
+        if (!shortcut) return false;
+        slot = *shortcut;
+        return true;
+    }
 };
 
 struct Writer {
@@ -173,6 +192,10 @@ struct Writer {
             append_list_item(text, item);
             first = false;
         }
+    }
+    void operator()(const ShortcutOf& of) const {
+        const auto& slot = settings.shortcuts[static_cast<std::size_t>(of.action)];
+        if (slot) text += shortcut_text(*slot);
     }
 };
 

@@ -18,6 +18,14 @@ struct AppState {
     // The DDC/CI monitors found, as the engine last reported them.
     std::vector<MonitorReport> ddc_monitors;
     Settings settings;
+    // The keyboard shortcuts' page shows in place of the method's.
+    bool shortcuts_shown = false;
+    // The shortcut being recorded: the next keys pressed in the window become it.
+    std::optional<ShortcutAction> recording;
+    // The keys last pressed while recording could not be a shortcut (no Ctrl, Alt or Win).
+    bool recording_refused = false;
+    // What the system made of each shortcut, as last held.
+    ShortcutStates shortcut_states{};
 };
 
 // Builds the initial state from what start-up learned: the channel, whether a DDC/CI monitor
@@ -62,6 +70,28 @@ struct DdcAvailabilityChanged {
 struct DdcMonitorsChanged {
     std::vector<MonitorReport> monitors;
 };
+// From anywhere (a shortcut, the wheel on the tray icon): one step darker or brighter.
+struct DimmingStepped {
+    bool darker;
+    int steps = 1;
+};
+// From anywhere: pause the dimming, or resume it.
+struct PauseToggled {};
+// A quick level from the tray menu: dim by this many percent, by hand.
+struct QuickLevelChosen { int percent; };
+// The tray icon's single click, and its double click or "Show App".
+struct ToggleMainWindow {};
+struct ShowMainWindow {};
+// The shortcuts' page opened or closed.
+struct ShortcutsPageShown { bool shown; };
+// A shortcut's button pressed: the next keys become its shortcut; none cancels the recording.
+struct ShortcutRecording { std::optional<ShortcutAction> action; };
+// Keys pressed in the window while a shortcut is being recorded.
+struct ShortcutKeysPressed { Shortcut keys; };
+struct ShortcutCleared { ShortcutAction action; };
+struct ShortcutsReset {};
+// What the system made of the shortcuts when they were held.
+struct ShortcutStatesChanged { ShortcutStates states; };
 }  // namespace msg
 
 using Message =
@@ -73,20 +103,31 @@ using Message =
                  msg::MinimizeToTrayToggled, msg::StartWithWindowsToggled,
                  msg::DdcWarningAcknowledged, msg::RescanDdc, msg::CloseRequested, msg::Quit,
                  msg::Donate, msg::DdcMonitorToggled, msg::DdcAvailabilityChanged,
-                 msg::DdcMonitorsChanged>;
+                 msg::DdcMonitorsChanged, msg::DimmingStepped, msg::PauseToggled,
+                 msg::QuickLevelChosen, msg::ToggleMainWindow, msg::ShowMainWindow,
+                 msg::ShortcutsPageShown, msg::ShortcutRecording, msg::ShortcutKeysPressed,
+                 msg::ShortcutCleared, msg::ShortcutsReset, msg::ShortcutStatesChanged>;
 
 // The message an engine report becomes in the window.
 [[nodiscard]] Message from_engine(const EngineReport& report);
 
-// What the host must do after a message, in this order: hide the main window, open the
-// donation page, send the snapshot, end the process. News from the engine sends nothing back.
+// What the host must do after a message, in this order: hide, show or toggle the main window,
+// open the donation page, hold the shortcuts again, send the snapshot, show the level window,
+// end the process. News from the engine sends nothing back.
 //
 // Ending goes through the engine, the one writer of the settings file: the last snapshot
 // asks it to save what is not saved yet and then end the process (its `quit`). The host hides
 // the window at once and makes sure the process ends even if the engine cannot answer.
 struct Effects {
     bool hide_main_window = false;
+    bool show_main_window = false;
+    bool toggle_main_window = false;
     bool open_donation_page = false;
+    // The shortcuts changed, or their recording began or ended: the host holds the state's
+    // shortcuts again (none while one is being recorded).
+    bool hold_shortcuts = false;
+    // The dimming changed from outside the window: the level window shows it.
+    bool show_level = false;
     bool send = false;
     SharedSettings snapshot{};
     bool end_process = false;

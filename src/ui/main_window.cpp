@@ -31,6 +31,17 @@ void MainWindowProgram::update(const Message& message) {
     if (perform_) perform_(state_, effects);
 }
 
+std::optional<Message> MainWindowProgram::on_key_down(const gui::KeyChord& chord) const {
+    if (!state_.recording || is_modifier_key(chord.key)) return std::nullopt;
+    Shortcut keys;
+    keys.key = chord.key;
+    if (chord.ctrl) keys.modifiers |= modifier_ctrl;
+    if (chord.alt) keys.modifiers |= modifier_alt;
+    if (chord.shift) keys.modifiers |= modifier_shift;
+    if (chord.win) keys.modifiers |= modifier_win;
+    return Message{msg::ShortcutKeysPressed{keys}};
+}
+
 std::optional<Message> MainWindowProgram::on_close_request() const {
     return Message{msg::CloseRequested{}};
 }

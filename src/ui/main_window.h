@@ -9,6 +9,7 @@
 #include "gui/host_window.h"
 #include "model/identity.h"
 #include "ui/app_state.h"
+#include "ui/dimming.h"
 #include "ui/view.h"
 
 inline constexpr gui::Size main_window_size{360.0f, 560.0f};
@@ -16,9 +17,22 @@ inline constexpr gui::Size main_window_size{360.0f, 560.0f};
 // Fixed size, no maximize button, dark title bar; hidden at creation when asked.
 [[nodiscard]] gui::WindowSettings main_window_settings(bool start_hidden);
 
-// Does what `update` asked for, in order: hide the main window (found by its title), open the
-// donation page, send the snapshot, end the process.
-void perform_effects(const AppState& state, const Effects& effects);
+// What the window's state reaches beyond the window; each may be empty.
+struct Surroundings {
+    // After every message: the tray icon shows the dimming in force.
+    std::function<void(const AppState&)> state_changed;
+    // The shortcuts to hold for the whole system: the state's, or none while one is being
+    // recorded. Whatever the system made of them comes back as `ShortcutStatesChanged`.
+    std::function<void(const AppState&)> hold_shortcuts;
+    // Shows the level window for a moment.
+    std::function<void(const DimmingStatus&)> show_level;
+};
+
+// Does what `update` asked for, in order: hide, show or toggle the main window (found by its
+// class), open the donation page, hold the shortcuts, send the snapshot, show the level, end
+// the process.
+void perform_effects(const AppState& state, const Effects& effects,
+                     const Surroundings& surroundings = {});
 
 class MainWindowProgram final : public gui::Program<Message> {
   public:
@@ -33,6 +47,8 @@ class MainWindowProgram final : public gui::Program<Message> {
     void update(const Message& message) override;
     // A close request becomes `CloseRequested`, whatever closed the window.
     [[nodiscard]] std::optional<Message> on_close_request() const override;
+    // While a shortcut is being recorded, the keys pressed (but a modifier alone) become it.
+    [[nodiscard]] std::optional<Message> on_key_down(const gui::KeyChord& chord) const override;
     [[nodiscard]] const gui::Theme& theme() const override { return theme_; }
 
     [[nodiscard]] const AppState& state() const { return state_; }
@@ -48,6 +64,8 @@ class MainWindowProgram final : public gui::Program<Message> {
 // returns 1.
 // `mailbox` carries messages from other threads to the window; `set_icons` gives the window its
 // icons (see WindowSettings).
+// `surroundings` are told of the state after every message, and once before the window shows.
 int run_main_window(AppState state, bool start_hidden,
                     std::shared_ptr<gui::Mailbox<Message>> mailbox,
-                    std::function<void(void* window)> set_icons = {});
+                    std::function<void(void* window)> set_icons = {},
+                    Surroundings surroundings = {});

@@ -67,22 +67,43 @@ void end_through_engine(const Settings& settings, bool sent) {
 
 }  // namespace
 
-void perform_effects(const AppState& state, const Effects& effects) {
-    if (effects.hide_main_window) {
-        const HWND window =
-            static_cast<HWND>(find_process_window(main_window_class, current_process_id()));
-        if (window) ShowWindow(window, SW_HIDE);
+void perform_effects(const AppState& state, const Effects& effects,
+                     const Surroundings& surroundings) {
+    const HWND window =
+        effects.hide_main_window || effects.show_main_window || effects.toggle_main_window
+            ? static_cast<HWND>(find_process_window(main_window_class, current_process_id()))
+            : nullptr;
+    if (window) {
+        const bool shown = IsWindowVisible(window) && !IsIconic(window);
+        if (effects.hide_main_window || (effects.toggle_main_window && shown)) {
+            ShowWindow(window, SW_HIDE);
+        } else {
+            ShowWindow(window, SW_RESTORE);
+            SetForegroundWindow(window);
+        }
     }
     if (effects.open_donation_page) open_donation_page();
+    if (effects.hold_shortcuts && surroundings.hold_shortcuts) surroundings.hold_shortcuts(state);
     const bool sent = effects.send && state.settings_sender.send(effects.snapshot);
+    if (effects.show_level && surroundings.show_level) {
+        surroundings.show_level(dimming_status(state.settings));
+    }
+    if (surroundings.state_changed) surroundings.state_changed(state);
     if (effects.end_process) end_through_engine(state.settings, sent);
 }
 
 int run_main_window(AppState state, bool start_hidden,
                     std::shared_ptr<gui::Mailbox<Message>> mailbox,
-                    std::function<void(void* window)> set_icons) {
+                    std::function<void(void* window)> set_icons, Surroundings surroundings) {
     (void)gui::declare_dpi_awareness();
-    MainWindowProgram program(std::move(state), perform_effects, std::move(mailbox));
+    if (surroundings.hold_shortcuts) surroundings.hold_shortcuts(state);
+    if (surroundings.state_changed) surroundings.state_changed(state);
+    MainWindowProgram program(
+        std::move(state),
+        [surroundings = std::move(surroundings)](const AppState& s, const Effects& e) {
+            perform_effects(s, e, surroundings);
+        },
+        std::move(mailbox));
     std::string error;
     gui::WindowSettings settings = main_window_settings(start_hidden);
     settings.set_icons = std::move(set_icons);

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "ui/app_state.h"
+#include "ui/dimming.h"
 
 namespace {
 
@@ -96,6 +97,89 @@ struct Applier {
         state.ddc_monitors = m.monitors;
         e.send = false;
         return false;
+    }
+    bool operator()(const msg::DimmingStepped& m) {
+        const bool was_paused = s.paused;
+        for (int i = 0; i < m.steps; ++i) step_dimming(s, m.darker);
+        e.show_level = true;
+        return was_paused;  // resumed: everything goes up again at once
+    }
+    bool operator()(const msg::PauseToggled&) {
+        s.paused = !s.paused;
+        e.show_level = true;
+        return true;
+    }
+    bool operator()(const msg::QuickLevelChosen& m) {
+        set_quick_level(s, m.percent);
+        e.show_level = true;
+        return true;  // may leave Auto or the pause
+    }
+    bool operator()(const msg::ToggleMainWindow&) {
+        e.toggle_main_window = true;
+        e.send = false;
+        return false;
+    }
+    bool operator()(const msg::ShowMainWindow&) {
+        e.show_main_window = true;
+        e.send = false;
+        return false;
+    }
+    bool operator()(const msg::ShortcutsPageShown& m) {
+        state.shortcuts_shown = m.shown;
+        stop_recording();
+        e.send = false;
+        return false;
+    }
+    bool operator()(const msg::ShortcutRecording& m) {
+        if (state.recording != m.action) e.hold_shortcuts = true;
+        state.recording = m.action;
+        state.recording_refused = false;
+        e.send = false;
+        return false;
+    }
+    bool operator()(const msg::ShortcutKeysPressed& m) {
+        e.send = false;
+        if (!state.recording) return false;
+        constexpr unsigned escape = 0x1B;
+        if (m.keys == Shortcut{0, escape}) {
+            stop_recording();
+            return false;
+        }
+        if (!usable_shortcut(m.keys)) {
+            state.recording_refused = true;
+            return false;
+        }
+        // One set of keys does one thing: an action that had them gives them up.
+        for (auto& other : s.shortcuts) {
+            if (other == m.keys) other.reset();
+        }
+        s.shortcuts[static_cast<std::size_t>(*state.recording)] = m.keys;
+        stop_recording();
+        e.send = true;
+        return false;
+    }
+    bool operator()(const msg::ShortcutCleared& m) {
+        s.shortcuts[static_cast<std::size_t>(m.action)].reset();
+        stop_recording();
+        e.hold_shortcuts = true;
+        return false;
+    }
+    bool operator()(const msg::ShortcutsReset&) {
+        s.shortcuts = default_shortcuts();
+        stop_recording();
+        e.hold_shortcuts = true;
+        return false;
+    }
+    bool operator()(const msg::ShortcutStatesChanged& m) {
+        state.shortcut_states = m.states;
+        e.send = false;
+        return false;
+    }
+
+    void stop_recording() {
+        if (state.recording) e.hold_shortcuts = true;
+        state.recording.reset();
+        state.recording_refused = false;
     }
 };
 

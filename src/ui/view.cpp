@@ -237,7 +237,59 @@ Element blue_light_section(On& on, const AppState& s) {
                                                        "Warmth Intensity")})));
 }
 
-Element footer(On& on) {
+const char* action_label(ShortcutAction action) {
+    switch (action) {
+        case ShortcutAction::Darker: return "Darker";
+        case ShortcutAction::Brighter: return "Brighter";
+        case ShortcutAction::Pause: return "Pause / resume";
+    }
+    return "";
+}
+
+// One action: its name with what became of its keys, then the button that records new keys
+// (showing the keys) and the one that clears them.
+Element shortcut_row(On& on, const AppState& s, ShortcutAction action) {
+    const auto place = static_cast<std::size_t>(action);
+    const std::optional<Shortcut>& keys = s.settings.shortcuts[place];
+    const bool recording = s.recording == action;
+    std::vector<Element> title{sized_text(action_label(action), style::small_size)};
+    if (const char* word = shortcut_state_text(s.shortcut_states[place]); word && keys && !recording) {
+        title.push_back(sized_text(word, style::hint_size, style::amber));
+    }
+    const std::string shown = recording ? recording_text : keys ? shortcut_text(*keys) : no_shortcut_text;
+    Element record = gui::named(
+        button(on, shown, recording,
+               msg::ShortcutRecording{recording ? std::nullopt : std::optional(action)}, true),
+        std::string(action_label(action)) + " shortcut: " + shown);
+    std::vector<Element> rows{
+        gui::row({.spacing = 8, .align_y = Align::Center}, std::move(title)),
+        gui::row({.spacing = 8, .align_y = Align::Center},
+                 {std::move(record),
+                  gui::named(button(on, "Clear", false, msg::ShortcutCleared{action}),
+                             std::string("Clear ") + action_label(action) + " shortcut")})};
+    if (recording) {
+        rows.push_back(sized_text(s.recording_refused ? shortcut_refused_text : "Esc cancels",
+                                  style::hint_size, s.recording_refused ? style::amber : style::grey));
+    }
+    return gui::column({.spacing = 4}, std::move(rows));
+}
+
+Element shortcuts_page(On& on, const AppState& s) {
+    std::vector<Element> rows{sized_text("Keyboard Shortcuts", style::default_text_size),
+                              sized_text("They work in any program.", style::hint_size, style::grey),
+                              gui::gap(4)};
+    for (auto action : {ShortcutAction::Darker, ShortcutAction::Brighter, ShortcutAction::Pause}) {
+        rows.push_back(shortcut_row(on, s, action));
+    }
+    rows.push_back(gui::gap(4));
+    rows.push_back(gui::row({}, {button(on, "Restore Defaults", false, msg::ShortcutsReset{}),
+                                 gui::spring(),
+                                 button(on, "Done", true, msg::ShortcutsPageShown{false})}));
+    return gui::column({.padding = 20},
+                       {rounded_box(gui::column({.padding = 15, .spacing = 8}, std::move(rows)))});
+}
+
+Element footer(On& on, const AppState& s) {
     // The tooltip's bubble sits inside a transparent margin of 5, so it shows 5 pixels above
     // the button.
     Element tip = gui::container(
@@ -245,7 +297,9 @@ Element footer(On& on) {
         gui::container({.padding = 10, .style = BoxStyle::Rounded},
                        sized_text("Support me through Ko-fi", style::small_size, style::white)));
     return gui::row({.padding = 10},
-                    {gui::spring(),
+                    {button(on, "Shortcuts", s.shortcuts_shown,
+                            msg::ShortcutsPageShown{!s.shortcuts_shown}),
+                     gui::spring(),
                      gui::with_tooltip(button(on, "Donate", true, msg::Donate{}), std::move(tip))});
 }
 
@@ -271,10 +325,25 @@ std::string value_label(std::string_view label_template, float value) {
     return out;
 }
 
+const char* shortcut_state_text(ShortcutState state) {
+    switch (state) {
+        case ShortcutState::Taken: return shortcut_taken_text;
+        case ShortcutState::Refused: return shortcut_unavailable_text;
+        default: return nullptr;
+    }
+}
+
 gui::View<Message> view(const AppState& s) {
     On on;
-    Element root = gui::column(
-        {.width = Length::fill(), .height = Length::fill()},
-        {header(on, s), tab_bar(on, s), page(on, s), blue_light_section(on, s), footer(on)});
+    std::vector<Element> parts{header(on, s)};
+    if (s.shortcuts_shown) {
+        parts.push_back(shortcuts_page(on, s));
+    } else {
+        parts.push_back(tab_bar(on, s));
+        parts.push_back(page(on, s));
+    }
+    parts.push_back(blue_light_section(on, s));
+    parts.push_back(footer(on, s));
+    Element root = gui::column({.width = Length::fill(), .height = Length::fill()}, std::move(parts));
     return {std::move(root), std::move(on)};
 }

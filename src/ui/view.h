@@ -10,6 +10,17 @@
 // Beside a monitor on the DDC/CI page while it keeps refusing what is written to it.
 inline constexpr const char* not_accepting_text = "not accepting changes";
 
+// On the shortcuts' page: beside a shortcut another program holds, or the system refused; on a
+// shortcut's button while it records, with the hint under it when the keys cannot do.
+inline constexpr const char* shortcut_taken_text = "taken by another program";
+inline constexpr const char* shortcut_unavailable_text = "not available";
+inline constexpr const char* recording_text = "Press the keys…";
+inline constexpr const char* no_shortcut_text = "None";
+inline constexpr const char* shortcut_refused_text = "Use Ctrl, Alt or Win with a key";
+
+// The word beside a shortcut in this state; none when it is held or not set.
+[[nodiscard]] const char* shortcut_state_text(ShortcutState state);
+
 // The pages that can fill the middle of the window.
 enum class Page : unsigned char { Overlay, DdcWarning, DdcSearching, DdcNotDetected, Ddc };
 

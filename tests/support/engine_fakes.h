@@ -117,7 +117,6 @@ struct FakeEngine {
     std::vector<Settings> saves;  // every write of the settings file, in order
     std::vector<std::chrono::steady_clock::time_point> saved_at;  // and when it happened
     bool save_succeeds = true;
-    bool exit_chosen = false;     // what the next tray poll reports
 
     explicit FakeEngine(const Settings& initial = {}) {
         auto [tx, rx] = make_channel<SharedSettings>();
@@ -147,10 +146,6 @@ struct FakeEngine {
             if (save_succeeds) saved_at.push_back(now);
             return save_succeeds;
         };
-        parts.poll_tray = [this] {
-            log.add("poll_tray");
-            return std::exchange(exit_chosen, false);
-        };
         parts.end_process = [this] { log.add("end_process"); };
         parts.follow_screens = [this] { log.add("follow_screens"); };
         parts.clock = [this] { return now; };
@@ -159,14 +154,10 @@ struct FakeEngine {
     }
 
     void send(const SharedSettings& s) { sender.send(s); }
-    // Runs one cycle and returns the calls it made, without the tray poll.
+    // Runs one cycle and returns the calls it made.
     std::vector<std::string> cycle() {
         log.clear();
         engine->run_cycle();
-        std::vector<std::string> calls;
-        for (auto& c : log.calls) {
-            if (c != "poll_tray") calls.push_back(c);
-        }
-        return calls;
+        return log.calls;
     }
 };

@@ -8,8 +8,6 @@ using Calls = std::vector<std::string>;
 
 namespace {
 
-SharedSettings settings() { return SharedSettings{}; }
-
 // An engine that has taken the start-up snapshot and settled, with the log cleared.
 FakeEngine settled() {
     FakeEngine f;
@@ -37,15 +35,6 @@ TEST(EngineCycle, StartUpSnapshotWritesNothingAndAppliesNothingAtOnce) {
     f.now += std::chrono::hours(1);
     EXPECT_EQ(f.cycle(), Calls{});
     EXPECT_EQ(f.engine->time_to_save(), std::nullopt);
-}
-
-TEST(EngineCycle, TrayIsPolledFirstInEveryCycle) {
-    FakeEngine f;
-    f.send(settings());
-    f.log.clear();
-    f.engine->run_cycle();
-    ASSERT_FALSE(f.log.calls.empty());
-    EXPECT_EQ(f.log.calls.front(), "poll_tray");
 }
 
 TEST(EngineCycle, BurstIsProcessedInOrderThenOneTickWithTheLast) {

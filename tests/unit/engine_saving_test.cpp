@@ -104,7 +104,9 @@ TEST(EngineSaving, AFailedWriteWaitsForTheNextChangeOrTheEnd) {
 
     // The end of the process tries again.
     f.save_succeeds = true;
-    f.exit_chosen = true;
+    SharedSettings last = with_opacity(30);
+    last.quit = true;
+    f.send(last);
     EXPECT_EQ(f.cycle(), (Calls{"save", "end_process"}));
     ASSERT_EQ(f.saves.size(), 1u);
     EXPECT_EQ(f.saves[0].overlay_opacity, 30.0f);
@@ -125,10 +127,12 @@ TEST(EngineSaving, EveryWayOutSavesTheLatestSettingsFirst) {
              return f.cycle();
          },
          true},
-        {"the tray's Exit, with a snapshot sent just before it",
+        {"a quit (the tray's Exit) right after another snapshot",
          [](FakeEngine& f) {
              f.send(with_opacity(45));
-             f.exit_chosen = true;
+             SharedSettings last = with_opacity(45);
+             last.quit = true;
+             f.send(last);
              return f.cycle();
          },
          true},
@@ -159,7 +163,9 @@ TEST(EngineSaving, EveryWayOutSavesTheLatestSettingsFirst) {
 
 TEST(EngineSaving, EndingWithNothingChangedWritesNothing) {
     FakeEngine f = started();
-    f.exit_chosen = true;
+    SharedSettings last = f.engine->active();
+    last.quit = true;
+    f.send(last);
     EXPECT_EQ(f.cycle(), Calls{"end_process"});
     EXPECT_TRUE(f.saves.empty());
 }

@@ -34,6 +34,9 @@ Settings everything_changed() {
     s.minimize_to_tray = true;
     s.ddc_warning_acknowledged = true;
     s.ddc_excluded_monitors = {"edid:DEL-A0B1-0001E240", "path:\\\\?\\DISPLAY#X,1%", "Écran 2"};
+    s.shortcuts[0].reset();  // cleared by the user
+    s.shortcuts[1] = Shortcut{modifier_ctrl | modifier_shift, 0x78};
+    s.shortcuts[2] = Shortcut{modifier_win | modifier_alt, 'P'};
     return s;
 }
 
@@ -96,6 +99,18 @@ TEST(SettingsFile, ReadingRules) {
          "ddc_excluded_monitors=%4\nddc_excluded_monitors=%G0\nddc_excluded_monitors=a b\n"
          "ddc_excluded_monitors=\xC3\x89\nddc_excluded_monitors=,\n",
          [](Settings& s) { s.ddc_excluded_monitors = {"path:a"}; }, false},
+        {"shortcuts: any case and spacing, an empty one cleared",
+         "shortcut_darker= ctrl + ALT + f12\nshortcut_brighter=\nshortcut_pause=Win+Num7\n",
+         [](Settings& s) {
+             s.shortcuts[0] = Shortcut{modifier_ctrl | modifier_alt, 0x7B};
+             s.shortcuts[1].reset();
+             s.shortcuts[2] = Shortcut{modifier_win, 0x67};
+         },
+         false},
+        {"a shortcut that cannot be held keeps the one before",
+         "shortcut_darker=Shift+A\nshortcut_darker=Ctrl\nshortcut_darker=Ctrl+Ctrl+A\n"
+         "shortcut_darker=Ctrl+Nope\nshortcut_darker=A\nshortcut_brighter=Ctrl+Alt+Key 0x00\n",
+         nothing, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,7 +153,10 @@ TEST(SettingsFile, WrittenTextIsExact) {
               "warmth_intensity=12.5\n"
               "ddc_warning_acknowledged=true\n"
               "ddc_excluded_monitors=edid:DEL-A0B1-0001E240,path:\\\\?\\DISPLAY#X%2C1%25,"
-              "%C3%89cran%202\n");
+              "%C3%89cran%202\n"
+              "shortcut_darker=\n"
+              "shortcut_brighter=Ctrl+Shift+F9\n"
+              "shortcut_pause=Alt+Win+P\n");
 }
 
 TEST(SettingsFile, WhatIsSavedReadsBack) {

@@ -6,90 +6,117 @@
 
 namespace {
 
-struct Recorder {
-    std::vector<std::string> calls;
-    TrayActions actions{[this] { calls.push_back("restore"); },
-                        [this] { calls.push_back("exit"); }};
-};
+using K = TrayPointerKind;
+using B = TrayButton;
+using S = TrayButtonState;
+using C = TrayCommandKind;
 
-TrayPointerEvent pointer(TrayPointerKind kind, TrayButton button = TrayButton::Left,
-                         TrayButtonState state = TrayButtonState::Up) {
+TrayPointerEvent pointer(K kind, B button = B::Left, S state = S::Up, int wheel = 0) {
     TrayPointerEvent event;
     event.kind = kind;
     event.button = button;
     event.state = state;
+    event.wheel = wheel;
     return event;
 }
 
-struct Queues {
-    EventQueue<TrayMenuEvent> menu;
-    EventQueue<TrayPointerEvent> pointer;
-    Recorder recorder;
-    void poll() { poll_tray_events(menu, pointer, "7", "8", recorder.actions); }
-};
+TrayPointerEvent wheel(int delta) { return pointer(K::Wheel, B::Left, S::Up, delta); }
+
+TrayMenuIds ids() { return {"7", "8", "9", {"10", "11", "12", "13"}}; }
+
+// The commands a run of pointer events makes, in order.
+std::vector<TrayCommand> commands(const std::vector<TrayPointerEvent>& events) {
+    TrayReader reader(ids());
+    std::vector<TrayCommand> out;
+    for (const auto& event : events) {
+        if (auto command = reader.read(event)) out.push_back(*command);
+    }
+    return out;
+}
 
 }  // namespace
 
-TEST(TrayEvents, ShowRestoresUnknownIdsAreIgnoredAndBothQueuesAreDrained) {
-    Queues q;
-    q.menu.push({"7"});
-    q.menu.push({"99"});
-    q.menu.push({""});
-    q.menu.push({"7"});
-    q.poll();
-    EXPECT_EQ(q.recorder.calls, (std::vector<std::string>{"restore", "restore"}));
-    EXPECT_FALSE(q.menu.try_pop());
-}
-
-TEST(TrayEvents, OnlyALeftDoubleClickRestores) {
-    using K = TrayPointerKind;
-    using B = TrayButton;
-    struct Case {
-        TrayPointerEvent event;
-        bool restores;
+TEST(TrayEvents, MenuItemsReadAsTheirCommandsAndUnknownIdsAsNothing) {
+    const TrayReader reader(ids());
+    const std::pair<const char*, std::optional<TrayCommand>> cases[] = {
+        {"7", TrayCommand{C::ShowWindow}},      {"8", TrayCommand{C::Exit}},
+        {"9", TrayCommand{C::TogglePause}},     {"10", TrayCommand{C::QuickLevel, 0}},
+        {"13", TrayCommand{C::QuickLevel, 3}},  {"99", std::nullopt},
+        {"", std::nullopt},
     };
-    const Case cases[] = {
-        {pointer(K::DoubleClick, B::Left), true},
-        {pointer(K::DoubleClick, B::Right), false},
-        {pointer(K::DoubleClick, B::Middle), false},
-        {pointer(K::Click, B::Left, TrayButtonState::Down), false},
-        {pointer(K::Click, B::Left, TrayButtonState::Up), false},
-        {pointer(K::Click, B::Right, TrayButtonState::Down), false},
-        {pointer(K::Enter), false},
-        {pointer(K::Move), false},
-        {pointer(K::Leave), false},
-    };
-    for (const Case& c : cases) {
-        Queues q;
-        q.pointer.push(c.event);
-        q.poll();
-        EXPECT_EQ(q.recorder.calls.size(), c.restores ? 1u : 0u)
-            << static_cast<int>(c.event.kind) << "/" << static_cast<int>(c.event.button);
-        EXPECT_FALSE(q.pointer.try_pop());
+    for (const auto& [id, expected] : cases) {
+        EXPECT_EQ(reader.read(TrayMenuEvent{id}), expected) << id;
     }
 }
 
-TEST(TrayEvents, MenuEventsComeBeforePointerEvents) {
-    Queues q;
-    q.pointer.push(pointer(TrayPointerKind::DoubleClick));
-    q.menu.push({"7"});
-    q.recorder.actions.restore_main_window = [&q] {
-        q.recorder.calls.push_back(q.menu.try_pop() ? "menu left" : "restore");
+TEST(TrayEvents, ClicksReadAsTheUserMeantThem) {
+    const TrayCommand toggle{C::ToggleWindow};
+    const TrayCommand show{C::ShowWindow};
+    struct Case {
+        const char* name;
+        std::vector<TrayPointerEvent> events;
+        std::vector<TrayCommand> expected;
     };
-    q.poll();
-    // Both restores ran, and the first one ran with the menu queue already empty.
-    EXPECT_EQ(q.recorder.calls, (std::vector<std::string>{"restore", "restore"}));
+    const std::vector<Case> cases = {
+        {"a single left click toggles on release",
+         {pointer(K::Click, B::Left, S::Down), pointer(K::Click, B::Left, S::Up)},
+         {toggle}},
+        // The system reports a double click as press, release, double click, release.
+        {"a double click toggles, shows, and its last release is not another click",
+         {pointer(K::Click, B::Left, S::Down), pointer(K::Click, B::Left, S::Up),
+          pointer(K::DoubleClick), pointer(K::Click, B::Left, S::Up)},
+         {toggle, show}},
+        {"two clicks apart toggle twice",
+         {pointer(K::Click), pointer(K::Click)},
+         {toggle, toggle}},
+        {"a click after a double click toggles again",
+         {pointer(K::Click), pointer(K::DoubleClick), pointer(K::Click), pointer(K::Click)},
+         {toggle, show, toggle}},
+        {"right and middle buttons ask nothing (the menu is the icon's own)",
+         {pointer(K::Click, B::Right, S::Down), pointer(K::Click, B::Right, S::Up),
+          pointer(K::DoubleClick, B::Right), pointer(K::Click, B::Middle),
+          pointer(K::DoubleClick, B::Middle)},
+         {}},
+        {"moving over the icon asks nothing",
+         {pointer(K::Enter), pointer(K::Move), pointer(K::Leave)},
+         {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(commands(c.events), c.expected) << c.name;
+    }
 }
 
-TEST(TrayEvents, ExitEndsThePassAndNothingAfterItIsTaken) {
-    Queues q;
-    q.menu.push({"8"});
-    q.menu.push({"7"});
-    q.pointer.push(pointer(TrayPointerKind::DoubleClick));
-    q.poll();
-    EXPECT_EQ(q.recorder.calls, (std::vector<std::string>{"exit"}));
-    ASSERT_TRUE(q.menu.try_pop());
-    EXPECT_TRUE(q.pointer.try_pop());
+TEST(TrayEvents, TheWheelAddsUpToWholeNotches) {
+    struct Case {
+        const char* name;
+        std::vector<TrayPointerEvent> events;
+        std::vector<TrayCommand> expected;
+    };
+    const std::vector<Case> cases = {
+        {"a notch away from the user", {wheel(120)}, {{C::Wheel, 1}}},
+        {"two notches toward the user at once", {wheel(-240)}, {{C::Wheel, -2}}},
+        {"a touchpad's small steps", {wheel(40), wheel(40), wheel(40), wheel(40)}, {{C::Wheel, 1}}},
+        {"what is left over is kept", {wheel(180), wheel(60)}, {{C::Wheel, 1}, {C::Wheel, 1}}},
+        {"back and forth cancel out", {wheel(60), wheel(-60), wheel(60)}, {}},
+        {"leaving the icon forgets a part notch", {wheel(100), pointer(K::Leave), wheel(100)}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(commands(c.events), c.expected) << c.name;
+    }
+}
+
+TEST(TrayEvents, PollTakesTheMenuThenThePointerAndDrainsBoth) {
+    EventQueue<TrayMenuEvent> menu;
+    EventQueue<TrayPointerEvent> pointers;
+    pointers.push(pointer(K::Click));
+    menu.push({"9"});
+    menu.push({"99"});
+    TrayReader reader(ids());
+    std::vector<TrayCommand> seen;
+    poll_tray_events(menu, pointers, reader, [&](const TrayCommand& c) { seen.push_back(c); });
+    EXPECT_EQ(seen, (std::vector<TrayCommand>{{C::TogglePause}, {C::ToggleWindow}}));
+    EXPECT_FALSE(menu.try_pop());
+    EXPECT_FALSE(pointers.try_pop());
 }
 
 TEST(TrayEvents, MenuItemIdsAreUniqueCommandNumbers) {

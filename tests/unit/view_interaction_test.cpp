@@ -278,6 +278,7 @@ TEST(ViewInteraction, KeyboardFocusRunsInReadingOrder) {
                                             "Opacity: {}%",
                                             "Enable Blue Light Filter",
                                             "Warmth Intensity: {}%",
+                                            "Shortcuts",
                                             "Donate"};
     ASSERT_EQ(w.sim.controls().size(), order.size());
     for (const auto& label : order) {

@@ -1,0 +1,50 @@
+#include "app/from_anywhere.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+// What a choice on the tray icon asks of the window.
+std::optional<Message> message_for(const TrayCommand& command) {
+    switch (command.kind) {
+        case TrayCommandKind::ToggleWindow: return msg::ToggleMainWindow{};
+        case TrayCommandKind::ShowWindow: return msg::ShowMainWindow{};
+        case TrayCommandKind::Exit: return msg::Quit{};
+        case TrayCommandKind::TogglePause: return msg::PauseToggled{};
+        case TrayCommandKind::QuickLevel: {
+            const auto place = static_cast<std::size_t>(command.value);
+            if (place >= std::size(quick_levels)) return std::nullopt;
+            return msg::QuickLevelChosen{quick_levels[place]};
+        }
+        case TrayCommandKind::Wheel:
+            // The wheel away from the user brightens, toward the user darkens: one step a notch.
+            if (command.value == 0) return std::nullopt;
+            // A burst of notches goes as far as from one end to the other, no further.
+            return msg::DimmingStepped{command.value < 0, std::min(std::abs(command.value), 20)};
+    }
+    return std::nullopt;
+}
+
+Message message_for(ShortcutAction action) {
+    switch (action) {
+        case ShortcutAction::Darker: return msg::DimmingStepped{true};
+        case ShortcutAction::Brighter: return msg::DimmingStepped{false};
+        case ShortcutAction::Pause: break;
+    }
+    return msg::PauseToggled{};
+}
+
+TrayStatus tray_status(const Settings& settings) {
+    const DimmingStatus status = dimming_status(settings);
+    TrayStatus shown;
+    shown.tooltip = tray_tooltip_text(settings);
+    shown.level = status.paused ? "Paused" : status.method + " " + status.level;
+    shown.paused = status.paused;
+    if (const auto level = matching_quick_level(settings)) {
+        for (std::size_t i = 0; i < std::size(quick_levels); ++i) {
+            if (quick_levels[i] == *level) shown.quick_level = i;
+        }
+    }
+    return shown;
+}
+

@@ -1,0 +1,18 @@
+#pragma once
+// Dimming from anywhere: what the tray icon and the shortcuts held for the whole system ask of
+// the main window, and what the tray icon shows of the window's state.
+
+#include <optional>
+
+#include "desktop/tray.h"
+#include "model/shortcut.h"
+#include "ui/app_state.h"
+#include "ui/dimming.h"
+
+// The message a command from the tray icon becomes; none for one that asks nothing.
+[[nodiscard]] std::optional<Message> message_for(const TrayCommand& command);
+// The message a shortcut's press becomes.
+[[nodiscard]] Message message_for(ShortcutAction action);
+// What the tray icon shows for the settings: the tooltip, the menu's first line, the quick
+// level in force and the pause.
+[[nodiscard]] TrayStatus tray_status(const Settings& settings);

@@ -1,0 +1,159 @@
+#include "model/shortcut.h"
+
+#include <cctype>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct NamedKey {
+    unsigned key;
+    std::string_view name;
+};
+
+// Keys whose names are not simply their character. Letters and digits are their own names.
+constexpr NamedKey named_keys[] = {
+    {0x08, "Backspace"},  {0x09, "Tab"},        {0x0D, "Enter"},       {0x13, "Pause"},
+    {0x1B, "Esc"},        {0x20, "Space"},      {0x21, "PageUp"},      {0x22, "PageDown"},
+    {0x23, "End"},        {0x24, "Home"},       {0x25, "Left"},        {0x26, "Up"},
+    {0x27, "Right"},      {0x28, "Down"},       {0x2C, "PrintScreen"}, {0x2D, "Insert"},
+    {0x2E, "Delete"},     {0x6A, "NumMultiply"}, {0x6B, "NumPlus"},    {0x6D, "NumMinus"},
+    {0x6E, "NumDecimal"}, {0x6F, "NumDivide"},  {0x91, "ScrollLock"},  {0xAD, "Mute"},
+    {0xAE, "VolumeDown"}, {0xAF, "VolumeUp"},   {0xB0, "NextTrack"},   {0xB1, "PreviousTrack"},
+    {0xB2, "Stop"},       {0xB3, "PlayPause"},  {0xBA, ";"},           {0xBB, "="},
+    {0xBC, ","},          {0xBD, "-"},          {0xBE, "."},           {0xBF, "/"},
+    {0xC0, "`"},          {0xDB, "["},          {0xDC, "\\"},          {0xDD, "]"},
+    {0xDE, "'"},
+};
+
+struct NamedModifier {
+    unsigned flag;
+    std::string_view name;
+};
+
+// In the order they are written.
+constexpr NamedModifier named_modifiers[] = {
+    {modifier_ctrl, "Ctrl"},
+    {modifier_alt, "Alt"},
+    {modifier_shift, "Shift"},
+    {modifier_win, "Win"},
+};
+
+bool same_letters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+std::string key_name(unsigned key) {
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) {
+        return std::string(1, static_cast<char>(key));
+    }
+    if (key >= 0x60 && key <= 0x69) return "Num" + std::to_string(key - 0x60);
+    if (key >= 0x70 && key <= 0x87) return "F" + std::to_string(key - 0x70 + 1);
+    for (const NamedKey& named : named_keys) {
+        if (named.key == key) return std::string(named.name);
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "Key 0x%02X", key & 0xFFu);
+    return text;
+}
+
+std::optional<unsigned> key_of_name(std::string_view name) {
+    if (name.size() == 1) {
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) return static_cast<unsigned>(c);
+    }
+    // Every other name is found by writing each key's name and comparing: one table serves
+    // both ways.
+    for (unsigned key = 1; key < 0xFF; ++key) {
+        if (same_letters(key_name(key), name) && !key_name(key).starts_with("Key ")) return key;
+    }
+    if (name.size() == 8 && same_letters(name.substr(0, 6), "Key 0x")) {
+        unsigned key = 0;
+        for (char c : name.substr(6)) {
+            const int digit = std::isdigit(static_cast<unsigned char>(c))
+                                  ? c - '0'
+                                  : (std::isxdigit(static_cast<unsigned char>(c))
+                                         ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
+                                         : -1);
+            if (digit < 0) return std::nullopt;
+            key = key * 16 + static_cast<unsigned>(digit);
+        }
+        if (key != 0) return key;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ShortcutBindings default_shortcuts() {
+    constexpr unsigned ctrl_alt = modifier_ctrl | modifier_alt;
+    return {Shortcut{ctrl_alt, 0x22}, Shortcut{ctrl_alt, 0x21}, Shortcut{ctrl_alt, 0x23}};
+}
+
+std::string shortcut_text(const Shortcut& shortcut) {
+    std::string text;
+    for (const NamedModifier& modifier : named_modifiers) {
+        if ((shortcut.modifiers & modifier.flag) != 0) {
+            text += modifier.name;
+            text += '+';
+        }
+    }
+    return text + key_name(shortcut.key);
+}
+
+std::optional<Shortcut> parse_shortcut(std::string_view text) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '+') {
+            parts.push_back(trimmed(text.substr(start, i - start)));
+            start = i + 1;
+        }
+    }
+    Shortcut shortcut;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        bool known = false;
+        for (const NamedModifier& modifier : named_modifiers) {
+            if (!same_letters(parts[i], modifier.name)) continue;
+            if ((shortcut.modifiers & modifier.flag) != 0) return std::nullopt;  // twice
+            shortcut.modifiers |= modifier.flag;
+            known = true;
+        }
+        if (!known) return std::nullopt;
+    }
+    const auto key = key_of_name(parts.back());
+    if (!key) return std::nullopt;
+    shortcut.key = *key;
+    if (!usable_shortcut(shortcut)) return std::nullopt;
+    return shortcut;
+}
+
+bool is_modifier_key(unsigned key) {
+    switch (key) {
+        case 0x10: case 0x11: case 0x12:  // Shift, Ctrl, Alt
+        case 0x5B: case 0x5C:             // the Windows keys
+        case 0xA0: case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5:  // left and right
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool usable_shortcut(const Shortcut& shortcut) {
+    if (shortcut.key == 0 || shortcut.key > 0xFE || is_modifier_key(shortcut.key)) return false;
+    return (shortcut.modifiers & (modifier_ctrl | modifier_alt | modifier_win)) != 0 &&
+           (shortcut.modifiers & ~0xFu) == 0;
+}
