@@ -60,12 +60,18 @@ std::string key_name(unsigned key) {
     if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) {
         return std::string(1, static_cast<char>(key));
     }
-    if (key >= 0x60 && key <= 0x69) return "Num" + std::to_string(key - 0x60);
-    if (key >= 0x70 && key <= 0x87) return "F" + std::to_string(key - 0x70 + 1);
+    char text[16];
+    if (key >= 0x60 && key <= 0x69) {
+        std::snprintf(text, sizeof text, "Num%u", key - 0x60);
+        return text;
+    }
+    if (key >= 0x70 && key <= 0x87) {
+        std::snprintf(text, sizeof text, "F%u", key - 0x70 + 1);
+        return text;
+    }
     for (const NamedKey& named : named_keys) {
         if (named.key == key) return std::string(named.name);
     }
-    char text[16];
     std::snprintf(text, sizeof text, "Key 0x%02X", key & 0xFFu);
     return text;
 }

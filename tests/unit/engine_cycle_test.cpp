@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "support/engine_fakes.h"
 
@@ -365,4 +366,88 @@ TEST(EngineCycle, KeepsCyclingWhileTheMonitorsBrightnessIsOnItsWay) {
     EXPECT_EQ(f.engine->rest_limit(), ddc_settling_pace);
     f.ddc->settling_now = false;
     EXPECT_EQ(f.engine->rest_limit(), std::nullopt);
+}
+
+TEST(EngineCycle, APauseTakesEverythingOffAndResumingPutsItBackWithoutASave) {
+    struct Case {
+        const char* name;
+        std::function<void(SharedSettings&)> set;
+        Calls paused;
+        Calls resumed;
+    };
+    const std::vector<Case> cases = {
+        {"manual overlay with the warm tint",
+         [](SharedSettings& s) {
+             s.overlay_opacity = 30;
+             s.blue_light_enabled = true;
+             s.warmth_intensity = 50;
+         },
+         {"warmth.hide", "ddc.stand_down", "dimming.hide"},
+         {"warmth.show(3)", "ddc.stand_down", "dimming.show(76)"}},
+        {"automatic overlay: the picture is no longer watched",
+         [](SharedSettings& s) { s.auto_overlay = true; },
+         {"warmth.hide", "ddc.stand_down", "dimming.hide", "sampler.rest"},
+         {"warmth.hide", "ddc.stand_down", "sample(1920x1080)", "dimming.show(102)",
+          "sample(1920x1080)"}},
+        {"DDC/CI by hand: the monitors at full brightness",
+         [](SharedSettings& s) {
+             s.dim_mode = DimMode::DdcCi;
+             s.ddc_brightness = 30;
+             s.ddc_contrast = 60;
+         },
+         {"warmth.hide", "dimming.hide", "ddc.manual_apply_now(100,60)",
+          "ddc.manual_tick(100,60)"},
+         {"warmth.hide", "dimming.hide", "ddc.manual_apply_now(30,60)",
+          "ddc.manual_tick(30,60)"}},
+        {"automatic DDC/CI: the monitors at full brightness",
+         [](SharedSettings& s) {
+             s.dim_mode = DimMode::DdcCi;
+             s.auto_ddc = true;
+         },
+         {"warmth.hide", "dimming.hide", "ddc.manual_apply_now(100,50)",
+          "ddc.manual_tick(100,50)", "sampler.rest"},
+         {"warmth.hide", "dimming.hide", "ddc.auto_apply_now(80,20)", "ddc.auto_tick(80,20)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEngine f = settled();
+        f.sampler->colour = {255, 255, 255};
+        SharedSettings s;
+        c.set(s);
+        s.force_apply = true;
+        f.send(s);
+        f.cycle();
+        f.now += std::chrono::hours(1);
+        f.cycle();  // saved
+        const std::size_t saves = f.saves.size();
+
+        // The pause alone is enough to apply at once, with no force from the window.
+        s.force_apply = false;
+        s.paused = true;
+        f.send(s);
+        EXPECT_EQ(f.cycle(), c.paused);
+        EXPECT_FALSE(f.engine->follows_picture());
+        EXPECT_EQ(f.engine->active().paused, true);
+
+        s.paused = false;
+        f.send(s);
+        EXPECT_EQ(f.cycle(), c.resumed);
+        f.now += std::chrono::hours(1);
+        f.cycle();
+        EXPECT_EQ(f.saves.size(), saves);  // a pause is not for the file
+    }
+}
+
+TEST(EngineCycle, SettingsSavedWhilePausedAreSavedAsNotPaused) {
+    FakeEngine f = settled();
+    SharedSettings s;
+    s.paused = true;
+    s.overlay_opacity = 35;
+    f.send(s);
+    f.cycle();
+    f.now += std::chrono::hours(1);
+    f.cycle();
+    ASSERT_EQ(f.saves.size(), 1u);
+    EXPECT_EQ(f.saves[0].overlay_opacity, 35.0f);
+    EXPECT_FALSE(f.saves[0].paused);
 }

@@ -253,3 +253,119 @@ TEST(Update, TheEnginesListOfMonitorsIsKeptAndSendsNothing) {
     (void)update(f.state, from_engine(MonitorsFound{}));
     EXPECT_TRUE(f.state.ddc_monitors.empty());
 }
+
+TEST(Update, ChangesFromAnywhereAreSentAndShownOnTheLevelWindow) {
+    struct Case {
+        const char* name;
+        Message message;
+        std::function<bool(const Settings&)> changed;
+        bool force_apply;
+    };
+    const std::vector<Case> cases = {
+        {"a step darker", msg::DimmingStepped{true},
+         [](const Settings& s) { return s.overlay_opacity == 5; }, false},
+        {"three notches of the wheel toward the user", msg::DimmingStepped{true, 3},
+         [](const Settings& s) { return s.overlay_opacity == 15; }, false},
+        {"the pause", msg::PauseToggled{}, [](const Settings& s) { return s.paused; }, true},
+        {"a quick level", msg::QuickLevelChosen{50},
+         [](const Settings& s) { return s.overlay_opacity == 50; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        const Effects e = update(f.state, c.message);
+        EXPECT_TRUE(c.changed(f.state.settings));
+        EXPECT_TRUE(e.show_level);
+        ASSERT_TRUE(e.send);
+        EXPECT_EQ(e.snapshot, make_snapshot(f.state, c.force_apply, false));
+    }
+
+    // A step out of a pause resumes, and everything goes up again at once.
+    Fixture f;
+    (void)update(f.state, msg::PauseToggled{});
+    const Effects e = update(f.state, msg::DimmingStepped{false});
+    EXPECT_FALSE(f.state.settings.paused);
+    EXPECT_TRUE(e.snapshot.force_apply);
+}
+
+TEST(Update, TheTrayShowsOrHidesTheWindowAndSendsNothing) {
+    Fixture f;
+    const Effects toggle = update(f.state, msg::ToggleMainWindow{});
+    EXPECT_TRUE(toggle.toggle_main_window);
+    EXPECT_FALSE(toggle.send);
+    const Effects show = update(f.state, msg::ShowMainWindow{});
+    EXPECT_TRUE(show.show_main_window);
+    EXPECT_FALSE(show.toggle_main_window);
+    EXPECT_FALSE(show.send);
+}
+
+TEST(Update, RecordingAShortcut) {
+    const Shortcut ctrl_f9{modifier_ctrl, 0x78};
+    Fixture f;
+    f.state.shortcuts_shown = true;
+
+    // Starting lets go of the held shortcuts (so the keys reach the window); nothing is sent.
+    Effects e = update(f.state, msg::ShortcutRecording{ShortcutAction::Brighter});
+    EXPECT_EQ(f.state.recording, ShortcutAction::Brighter);
+    EXPECT_TRUE(e.hold_shortcuts);
+    EXPECT_FALSE(e.send);
+
+    // Keys that cannot be held for the whole system are refused; the recording goes on.
+    e = update(f.state, msg::ShortcutKeysPressed{{modifier_shift, 'A'}});
+    EXPECT_TRUE(f.state.recording_refused);
+    EXPECT_EQ(f.state.recording, ShortcutAction::Brighter);
+    EXPECT_FALSE(e.send);
+    EXPECT_FALSE(e.hold_shortcuts);
+
+    // Good keys become the shortcut, are held again, sent (and so saved).
+    e = update(f.state, msg::ShortcutKeysPressed{ctrl_f9});
+    EXPECT_EQ(f.state.settings.shortcuts[1], ctrl_f9);
+    EXPECT_FALSE(f.state.recording);
+    EXPECT_FALSE(f.state.recording_refused);
+    EXPECT_TRUE(e.hold_shortcuts);
+    ASSERT_TRUE(e.send);
+    EXPECT_EQ(e.snapshot.shortcuts[1], ctrl_f9);
+
+    // The same keys for another action move to it: one set of keys does one thing.
+    (void)update(f.state, msg::ShortcutRecording{ShortcutAction::Pause});
+    (void)update(f.state, msg::ShortcutKeysPressed{ctrl_f9});
+    EXPECT_EQ(f.state.settings.shortcuts[2], ctrl_f9);
+    EXPECT_EQ(f.state.settings.shortcuts[1], std::nullopt);
+
+    // Escape cancels and changes nothing; so does leaving the page.
+    const Settings before = f.state.settings;
+    (void)update(f.state, msg::ShortcutRecording{ShortcutAction::Darker});
+    e = update(f.state, msg::ShortcutKeysPressed{{0, 0x1B}});
+    EXPECT_FALSE(f.state.recording);
+    EXPECT_TRUE(e.hold_shortcuts);
+    EXPECT_FALSE(e.send);
+    (void)update(f.state, msg::ShortcutRecording{ShortcutAction::Darker});
+    e = update(f.state, msg::ShortcutsPageShown{false});
+    EXPECT_FALSE(f.state.recording);
+    EXPECT_TRUE(e.hold_shortcuts);
+    EXPECT_EQ(f.state.settings, before);
+
+    // Keys pressed while nothing records are nobody's.
+    e = update(f.state, msg::ShortcutKeysPressed{{modifier_ctrl, 'Q'}});
+    EXPECT_EQ(f.state.settings, before);
+    EXPECT_FALSE(e.send);
+}
+
+TEST(Update, ClearingAndRestoringShortcutsHoldsThemAgainAndSends) {
+    Fixture f;
+    Effects e = update(f.state, msg::ShortcutCleared{ShortcutAction::Darker});
+    EXPECT_EQ(f.state.settings.shortcuts[0], std::nullopt);
+    EXPECT_TRUE(e.hold_shortcuts);
+    EXPECT_TRUE(e.send);
+    e = update(f.state, msg::ShortcutsReset{});
+    EXPECT_EQ(f.state.settings.shortcuts, default_shortcuts());
+    EXPECT_TRUE(e.hold_shortcuts);
+    EXPECT_TRUE(e.send);
+
+    // What the system made of them is kept, and not sent.
+    ShortcutStates states{ShortcutState::Held, ShortcutState::Taken, ShortcutState::None};
+    e = update(f.state, msg::ShortcutStatesChanged{states});
+    EXPECT_EQ(f.state.shortcut_states, states);
+    EXPECT_FALSE(e.send);
+    EXPECT_FALSE(e.hold_shortcuts);
+}
