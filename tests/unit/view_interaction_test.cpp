@@ -609,3 +609,46 @@ TEST(ViewMonitors, TheListShowsOnlyOnTheDdcPageWithMonitors) {
         EXPECT_FALSE(without.sim.has_text("Monitors"));
     }
 }
+
+TEST(ViewInteraction, TheShortcutsPageRecordsClearsAndTellsWhatIsTaken) {
+    AppState s = state_on(Page::Overlay);
+    s.shortcut_states = {ShortcutState::Held, ShortcutState::Taken, ShortcutState::Refused};
+    s.settings.shortcuts[2].reset();
+    Window w(s);
+    w.sim.click("Shortcuts");
+    ASSERT_TRUE(w.state.shortcuts_shown);
+    // Each shortcut's button shows its keys; a cleared one shows "None". Only the one held by
+    // someone else says so (a cleared one has nothing to say).
+    EXPECT_GE(w.sim.find("Ctrl+Alt+PageDown"), 0);
+    EXPECT_GE(w.sim.find("Ctrl+Alt+PageUp"), 0);
+    EXPECT_GE(w.sim.find(no_shortcut_text), 0);
+    EXPECT_TRUE(w.sim.has_text(shortcut_taken_text));
+    EXPECT_FALSE(w.sim.has_text(shortcut_unavailable_text));
+    // The method's tabs give the room to the shortcuts.
+    EXPECT_THROW((void)w.sim.find("Overlay"), std::exception);
+
+    w.sim.click("Ctrl+Alt+PageUp");
+    EXPECT_EQ(w.state.recording, ShortcutAction::Brighter);
+    EXPECT_GE(w.sim.find(recording_text), 0);  // the button now asks for the keys
+    w.sim.click(recording_text);               // and pressed again, stops asking
+    EXPECT_EQ(w.state.recording, std::nullopt);
+
+    w.sim.click("Done");
+    EXPECT_FALSE(w.state.shortcuts_shown);
+    EXPECT_GE(w.sim.find("Overlay"), 0);
+}
+
+TEST(ViewInteraction, KeysReachTheProgramOnlyWhileAShortcutIsRecorded) {
+    auto mailbox = std::make_shared<gui::Mailbox<Message>>();
+    AppState s = state_on(Page::Overlay);
+    MainWindowProgram idle(s, {}, mailbox);
+    EXPECT_EQ(idle.on_key_down({'K', true, true}), std::nullopt);
+
+    s.recording = ShortcutAction::Darker;
+    MainWindowProgram recording(s, {}, mailbox);
+    EXPECT_EQ(recording.on_key_down({0x11, true}), std::nullopt);  // Ctrl alone: wait for more
+    const auto pressed = recording.on_key_down({'K', true, false, true, true});
+    ASSERT_TRUE(pressed && std::holds_alternative<msg::ShortcutKeysPressed>(*pressed));
+    EXPECT_EQ(std::get<msg::ShortcutKeysPressed>(*pressed).keys,
+              (Shortcut{modifier_ctrl | modifier_shift | modifier_win, 'K'}));
+}
