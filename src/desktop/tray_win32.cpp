@@ -2,6 +2,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ struct TrayState {
     std::vector<UINT> quick_items;
     // Held while the pointer rests on the icon: the wheel there is the icon's.
     HHOOK wheel_hook = nullptr;
+    // Where the shell last saw the pointer on the icon.
+    POINT last_on_icon{};
 };
 
 // The tray's window, for the wheel hook (which gets no context of its own). One per process.
@@ -104,12 +107,26 @@ void queue_pointer(HWND window, TrayPointerKind kind, TrayButton button = TrayBu
     tray_pointer_events().push(event);
 }
 
+// Whether a point of the screen is on the icon. Where the shell cannot tell where the icon is
+// (Wine's cannot), a point within an icon's size of where the shell last saw the pointer on
+// it is taken to be on it.
+bool on_icon(HWND window, const TrayState& state, POINT point, RECT& rect) {
+    if (icon_rect(window, rect)) return PtInRect(&rect, point) != FALSE;
+    const int width = GetSystemMetrics(SM_CXSMICON);
+    const int height = GetSystemMetrics(SM_CYSMICON);
+    rect = {state.last_on_icon.x - width / 2, state.last_on_icon.y - height / 2,
+            state.last_on_icon.x + width / 2 + 1, state.last_on_icon.y + height / 2 + 1};
+    return std::abs(point.x - state.last_on_icon.x) <= width &&
+           std::abs(point.y - state.last_on_icon.y) <= height;
+}
+
 LRESULT CALLBACK wheel_hook_proc(int code, WPARAM wparam, LPARAM lparam) {
     return run_guarded([&]() -> LRESULT {
-        if (code == HC_ACTION && wparam == WM_MOUSEWHEEL && hooked_window) {
+        const TrayState* state = hooked_window ? state_of(hooked_window) : nullptr;
+        if (code == HC_ACTION && wparam == WM_MOUSEWHEEL && state) {
             const auto* mouse = reinterpret_cast<const MSLLHOOKSTRUCT*>(lparam);
             RECT rect{};
-            if (icon_rect(hooked_window, rect) && PtInRect(&rect, mouse->pt)) {
+            if (on_icon(hooked_window, *state, mouse->pt, rect)) {
                 TrayPointerEvent event;
                 event.kind = TrayPointerKind::Wheel;
                 event.wheel = static_cast<short>(HIWORD(mouse->mouseData));
@@ -148,6 +165,7 @@ void show_menu(HWND window, const TrayState& state) {
 }
 
 void pointer_moved(HWND window, TrayState& state) {
+    GetCursorPos(&state.last_on_icon);
     if (!state.pointer_inside) {
         state.pointer_inside = true;
         queue_pointer(window, TrayPointerKind::Enter);
@@ -161,7 +179,7 @@ void pointer_moved(HWND window, TrayState& state) {
 void check_leave(HWND window, TrayState& state) {
     RECT rect{};
     POINT cursor{};
-    if (icon_rect(window, rect) && GetCursorPos(&cursor) && PtInRect(&rect, cursor)) return;
+    if (GetCursorPos(&cursor) && on_icon(window, state, cursor, rect)) return;
     KillTimer(window, leave_timer);
     release_wheel(state);
     state.pointer_inside = false;

@@ -145,42 +145,89 @@ TEST_F(TrayControllerTest, IconIsRegisteredFromAHiddenWindowThatIsNotTheMainWind
     EXPECT_NE(tray_.show_item_id(), tray_.exit_item_id());
 }
 
-TEST_F(TrayControllerTest, MenuHasShowAppThenExitAndOpensWithItsBottomAtThePointer) {
+// The menu's items by position: separators as "-".
+std::vector<std::wstring> menu_texts(HMENU menu) {
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        wchar_t text[64] = {};
+        const bool separator = (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) != 0;
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+        texts.push_back(separator ? L"-" : text);
+    }
+    return texts;
+}
+
+TEST_F(TrayControllerTest, MenuShowsTheLevelQuickLevelsPauseShowAppAndExitAtThePointer) {
     ASSERT_TRUE(SetCursorPos(600, 500));
     MenuDriver driver(0);
-    send_callback(WM_RBUTTONDOWN);  // returns when the driver has closed the menu
+    send_callback(WM_RBUTTONUP);  // returns when the driver has closed the menu
     ASSERT_TRUE(pump_until([&] { return driver.saw_menu.load(); }));
-    ASSERT_EQ(GetMenuItemCount(driver.menu), 2);
-    const std::string ids[] = {tray_.show_item_id(), tray_.exit_item_id()};
-    const wchar_t* texts[] = {L"Show App", L"Exit"};
-    for (int i = 0; i < 2; ++i) {
-        wchar_t text[32] = {};
-        GetMenuStringW(driver.menu, static_cast<UINT>(i), text, 32, MF_BYPOSITION);
-        EXPECT_EQ(std::wstring(text), texts[i]);
-        EXPECT_EQ(std::to_string(GetMenuItemID(driver.menu, i)), ids[i]);
-        const UINT state = GetMenuState(driver.menu, static_cast<UINT>(i), MF_BYPOSITION);
-        EXPECT_EQ(state & (MF_GRAYED | MF_DISABLED | MF_CHECKED), 0u);
+    EXPECT_EQ(menu_texts(driver.menu),
+              (std::vector<std::wstring>{L"Tenebryx", L"-", L"Off", L"25 %", L"50 %", L"75 %",
+                                         L"-", L"Pause dimming", L"-", L"Show App", L"Exit"}));
+    // The first line is there to read, not to choose.
+    EXPECT_NE(GetMenuState(driver.menu, 0, MF_BYPOSITION) & MF_GRAYED, 0u);
+    const TrayMenuIds& ids = tray_.item_ids();
+    const std::pair<int, std::string> chosen[] = {
+        {2, ids.quick_levels[0]}, {5, ids.quick_levels[3]}, {7, ids.pause}, {9, ids.show},
+        {10, ids.exit}};
+    for (const auto& [position, id] : chosen) {
+        EXPECT_EQ(std::to_string(GetMenuItemID(driver.menu, position)), id) << position;
+        const UINT state = GetMenuState(driver.menu, static_cast<UINT>(position), MF_BYPOSITION);
+        EXPECT_EQ(state & (MF_GRAYED | MF_DISABLED | MF_CHECKED), 0u) << position;
     }
     EXPECT_EQ(driver.menu_rect.bottom, 500);
     EXPECT_EQ(driver.menu_rect.left, 600);
     EXPECT_TRUE(drain(tray_menu_events()).empty());  // closed without a choice
 }
 
+TEST_F(TrayControllerTest, TheStatusShowsInTheMenuAndTheTooltip) {
+    TrayStatus status;
+    status.tooltip = "Tenebryx \u2014 Overlay 50 %";
+    status.level = "Overlay 50 %";
+    status.quick_level = 2;
+    tray_.show_status(status);
+    MenuDriver driver(0);
+    send_callback(WM_RBUTTONUP);
+    ASSERT_TRUE(pump_until([&] { return driver.saw_menu.load(); }));
+    EXPECT_EQ(menu_texts(driver.menu)[0], L"Overlay 50 %");
+    EXPECT_NE(GetMenuState(driver.menu, 4, MF_BYPOSITION) & MF_CHECKED, 0u);  // "50 %"
+    EXPECT_EQ(GetMenuState(driver.menu, 7, MF_BYPOSITION) & MF_CHECKED, 0u);  // not paused
+
+    status.tooltip = "Tenebryx \u2014 Paused";
+    status.level = "Paused";
+    status.quick_level.reset();
+    status.paused = true;
+    tray_.show_status(status);
+    MenuDriver again(0);
+    send_callback(WM_RBUTTONUP);
+    ASSERT_TRUE(pump_until([&] { return again.saw_menu.load(); }));
+    EXPECT_EQ(menu_texts(again.menu)[0], L"Paused");
+    EXPECT_EQ(GetMenuState(again.menu, 4, MF_BYPOSITION) & MF_CHECKED, 0u);
+    EXPECT_NE(GetMenuState(again.menu, 7, MF_BYPOSITION) & MF_CHECKED, 0u);
+    EXPECT_TRUE(icon_registered(window_));  // the tooltip's change kept the icon
+}
+
 TEST_F(TrayControllerTest, ChosenItemsAreQueuedWithTheirIds) {
-    for (int item = 1; item <= 2; ++item) {
-        MenuDriver driver(item);
-        send_callback(item == 1 ? WM_LBUTTONDOWN : WM_RBUTTONDOWN);
+    const TrayMenuIds& ids = tray_.item_ids();
+    // Presses of Down from no selection: every item but the separators takes one.
+    const std::pair<int, std::string> cases[] = {
+        {2, ids.quick_levels[0]}, {5, ids.quick_levels[3]}, {6, ids.pause}, {7, ids.show},
+        {8, ids.exit}};
+    for (const auto& [downs, id] : cases) {
+        MenuDriver driver(downs);
+        send_callback(WM_RBUTTONUP);
         std::vector<TrayMenuEvent> events;
         ASSERT_TRUE(pump_until([&] {
             for (auto& e : drain(tray_menu_events())) events.push_back(e);
             return !events.empty();
-        }));
+        })) << downs;
         ASSERT_EQ(events.size(), 1u);
-        EXPECT_EQ(events[0].item_id, item == 1 ? tray_.show_item_id() : tray_.exit_item_id());
+        EXPECT_EQ(events[0].item_id, id) << downs;
     }
 }
 
-TEST_F(TrayControllerTest, PointerActivityIsQueuedAndOnlyLeftOrRightPressesOpenTheMenu) {
+TEST_F(TrayControllerTest, PointerActivityIsQueuedAndOnlyARightReleaseOpensTheMenu) {
     using K = TrayPointerKind;
     using B = TrayButton;
     using S = TrayButtonState;
@@ -202,7 +249,7 @@ TEST_F(TrayControllerTest, PointerActivityIsQueuedAndOnlyLeftOrRightPressesOpenT
         {WM_MBUTTONDBLCLK, K::DoubleClick, B::Middle, S::Up},
     };
     for (const Case& c : cases) {
-        const bool opens_menu = c.message == WM_LBUTTONDOWN || c.message == WM_RBUTTONDOWN;
+        const bool opens_menu = c.message == WM_RBUTTONUP;
         {
             // Closes the menu if one opens. A menu keeps this thread until it closes, so once
             // the callback is handled the driver has seen any menu there was.
@@ -221,8 +268,10 @@ TEST_F(TrayControllerTest, PointerActivityIsQueuedAndOnlyLeftOrRightPressesOpenT
 }
 
 TEST_F(TrayControllerTest, PointerEnteringAndMovingIsReportedAndLeavingFollows) {
+    ASSERT_TRUE(SetCursorPos(700, 500));
     send_callback(WM_MOUSEMOVE);
     send_callback(WM_MOUSEMOVE);
+    ASSERT_TRUE(SetCursorPos(300, 200));  // far from the icon, which reports no more moves
     std::vector<TrayPointerKind> kinds;
     ASSERT_TRUE(pump_until([&] {
         for (auto& e : drain(tray_pointer_events())) kinds.push_back(e.kind);
@@ -231,6 +280,63 @@ TEST_F(TrayControllerTest, PointerEnteringAndMovingIsReportedAndLeavingFollows) 
     EXPECT_EQ(kinds, (std::vector<TrayPointerKind>{TrayPointerKind::Enter, TrayPointerKind::Move,
                                                     TrayPointerKind::Move,
                                                     TrayPointerKind::Leave}));
+}
+
+TEST_F(TrayControllerTest, TheWheelOverTheIconIsReportedOnlyWhileThePointerRestsThere) {
+    // Where the icon is, when the shell can say; Wine's cannot, and the icon then takes the
+    // pointer to be on it where the shell last reported it.
+    NOTIFYICONIDENTIFIER identity{};
+    identity.cbSize = sizeof identity;
+    identity.hWnd = window_;
+    identity.uID = tray_icon_id;
+    RECT icon{};
+    if (FAILED(Shell_NotifyIconGetRect(&identity, &icon))) icon = {700, 500, 716, 516};
+    auto wheel = [](int delta) {
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+        input.mi.mouseData = static_cast<DWORD>(delta);
+        ASSERT_EQ(SendInput(1, &input, sizeof input), 1u);
+    };
+    auto wheels = [] {
+        std::vector<int> seen;
+        for (const auto& e : drain(tray_pointer_events())) {
+            if (e.kind == TrayPointerKind::Wheel) seen.push_back(e.wheel);
+        }
+        return seen;
+    };
+
+    // The pointer on the icon: the shell reports the move, and the wheel there is the icon's.
+    ASSERT_TRUE(SetCursorPos((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2));
+    send_callback(WM_MOUSEMOVE);
+    wheel(-120);
+    wheel(240);
+    std::vector<int> seen;
+    EXPECT_TRUE(pump_until([&] {
+        for (int w : wheels()) seen.push_back(w);
+        return seen.size() >= 2;
+    }));
+    EXPECT_EQ(seen, (std::vector<int>{-120, 240}));
+
+    // Once the pointer has left, the wheel is nobody's business of ours.
+    ASSERT_TRUE(SetCursorPos(icon.left - 300, icon.top - 300));
+    bool left = false;
+    ASSERT_TRUE(pump_until([&] {
+        for (const auto& e : drain(tray_pointer_events())) left = left || e.kind == TrayPointerKind::Leave;
+        return left;
+    }));
+    wheel(-120);
+    // Back on the icon, a notch toward the screen: it is the only one seen, so the one turned
+    // away from the icon (sent first, so handled first) went to whatever was under the pointer.
+    ASSERT_TRUE(SetCursorPos((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2));
+    send_callback(WM_MOUSEMOVE);
+    wheel(120);
+    seen.clear();
+    EXPECT_TRUE(pump_until([&] {
+        for (int w : wheels()) seen.push_back(w);
+        return !seen.empty();
+    }));
+    EXPECT_EQ(seen, (std::vector<int>{120}));
 }
 
 TEST_F(TrayControllerTest, IconComesBackWhenTheTaskbarIsCreatedAgain) {
