@@ -187,9 +187,14 @@ protected:
         return window;
     }
 
-    // Opens the tray menu as a press on the icon does, and picks the item at `position`.
+    // The menu's items that can be chosen, by their place among the items that are not
+    // separators (the first line, the dimming in force, is one: the keyboard stops on it).
+    static constexpr int show_app_item = 6;
+    static constexpr int exit_item = 7;
+
+    // Opens the tray menu as a right click on the icon does, and picks the item at `position`.
     void choose_menu_item(HWND tray, int position) {
-        PostMessageW(tray, callback_message, tray_icon_id, WM_RBUTTONDOWN);
+        PostMessageW(tray, callback_message, tray_icon_id, WM_RBUTTONUP);
         HWND menu = nullptr;
         ASSERT_TRUE(pump_until(
             [&] { return (menu = find_window(process_.dwProcessId, L"#32768", nullptr, true)); }))
@@ -230,6 +235,27 @@ TEST_F(TrayEndToEnd, NormalStartShowsTheMainWindow) {
     EXPECT_TRUE(pump_until([&] { return find_window(process_.dwProcessId, nullptr, L"Tenebryx", true); }));
 }
 
+TEST_F(TrayEndToEnd, ASingleClickShowsOrHidesTheMainWindowAndADoubleClickAlwaysShowsIt) {
+    const HWND tray = start(L"--hidden");
+    ASSERT_NE(tray, nullptr);
+    const HWND window = main_window();
+    ASSERT_NE(window, nullptr);
+    auto click = [tray](std::initializer_list<UINT> messages) {
+        for (UINT m : messages) PostMessageW(tray, callback_message, tray_icon_id, m);
+    };
+    click({WM_LBUTTONDOWN, WM_LBUTTONUP});
+    EXPECT_TRUE(pump_until([&] { return IsWindowVisible(window) != FALSE; }));
+    click({WM_LBUTTONDOWN, WM_LBUTTONUP});
+    EXPECT_TRUE(pump_until([&] { return IsWindowVisible(window) == FALSE; }));
+    // A double click as the shell reports it: the first click shows, the rest keeps it shown.
+    click({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP});
+    EXPECT_TRUE(pump_until([&] { return IsWindowVisible(window) != FALSE; }));
+    // The messages are taken in order: once a later click hides the window, the double
+    // click's last release has been taken, and it did not hide the window.
+    click({WM_LBUTTONDOWN, WM_LBUTTONUP});
+    EXPECT_TRUE(pump_until([&] { return IsWindowVisible(window) == FALSE; }));
+}
+
 TEST_F(TrayEndToEnd, DoubleClickOnTheIconShowsTheMainWindow) {
     const HWND tray = start(L"--hidden");
     ASSERT_NE(tray, nullptr);
@@ -246,7 +272,7 @@ TEST_F(TrayEndToEnd, ShowAppShowsTheMainWindow) {
     const HWND window = main_window();
     ASSERT_NE(window, nullptr);
     ASSERT_FALSE(IsWindowVisible(window));
-    choose_menu_item(tray, 0);
+    choose_menu_item(tray, show_app_item);
     EXPECT_TRUE(pump_until([&] { return IsWindowVisible(window) != FALSE; }));
 }
 
@@ -257,7 +283,7 @@ TEST_F(TrayEndToEnd, ExitEndsWithStatusZeroLeavesTheSettingsAndTheTray) {
     const FILETIME written = write_time(settings_);
     const HWND tray = start(L"--hidden");
     ASSERT_NE(tray, nullptr);
-    choose_menu_item(tray, 1);
+    choose_menu_item(tray, exit_item);
     EXPECT_EQ(wait_for_exit(), 0u);
     EXPECT_EQ(read_file(settings_), settings);
     const FILETIME after = write_time(settings_);
@@ -272,7 +298,7 @@ TEST_F(TrayEndToEnd, StartWithWindowsFollowsTheSettingsFileWithTheQuotedPath) {
     ASSERT_NE(tray, nullptr);
     // Registered at start-up, before the tray icon exists.
     EXPECT_EQ(run_value(HKEY_LOCAL_MACHINE), L"\"" + exe_ + L"\" --hidden ");
-    choose_menu_item(tray, 1);
+    choose_menu_item(tray, exit_item);
     ASSERT_EQ(wait_for_exit(), 0u);
     CloseHandle(process_.hProcess);
     CloseHandle(process_.hThread);

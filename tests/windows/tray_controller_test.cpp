@@ -276,7 +276,7 @@ TEST_F(TrayControllerTest, PointerEnteringAndMovingIsReportedAndLeavingFollows) 
     ASSERT_TRUE(pump_until([&] {
         for (auto& e : drain(tray_pointer_events())) kinds.push_back(e.kind);
         return !kinds.empty() && kinds.back() == TrayPointerKind::Leave;
-    }));
+    })) << kinds.size() << " last " << (kinds.empty() ? -1 : static_cast<int>(kinds.back()));
     EXPECT_EQ(kinds, (std::vector<TrayPointerKind>{TrayPointerKind::Enter, TrayPointerKind::Move,
                                                     TrayPointerKind::Move,
                                                     TrayPointerKind::Leave}));
