@@ -75,8 +75,11 @@ struct DimmingStepped {
     bool darker;
     int steps = 1;
 };
-// From anywhere: pause the dimming, or resume it.
-struct PauseToggled {};
+// Pause the dimming, or resume it: from anywhere (shown on the level window), or from the main
+// window's own "Resume".
+struct PauseToggled {
+    bool from_anywhere = true;
+};
 // A quick level from the tray menu: dim by this many percent, by hand.
 struct QuickLevelChosen { int percent; };
 // The tray icon's single click, and its double click or "Show App".

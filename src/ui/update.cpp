@@ -104,9 +104,9 @@ struct Applier {
         e.show_level = true;
         return was_paused;  // resumed: everything goes up again at once
     }
-    bool operator()(const msg::PauseToggled&) {
+    bool operator()(const msg::PauseToggled& m) {
         s.paused = !s.paused;
-        e.show_level = true;
+        e.show_level = m.from_anywhere;
         return true;
     }
     bool operator()(const msg::QuickLevelChosen& m) {

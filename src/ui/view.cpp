@@ -274,6 +274,16 @@ Element shortcut_row(On& on, const AppState& s, ShortcutAction action) {
     return gui::column({.spacing = 4}, std::move(rows));
 }
 
+// While the dimming is paused (from a shortcut or the tray), the window says so: its sliders
+// change levels that do not show until the dimming resumes.
+Element paused_banner(On& on) {
+    return gui::container(
+        {.width = Length::fill(), .padding = {0, 20, 0, 20}},
+        rounded_box(gui::row({.padding = 10, .spacing = 10, .align_y = Align::Center},
+                             {sized_text(paused_text, style::small_size, style::amber), gui::spring(),
+                              button(on, "Resume", true, msg::PauseToggled{false})})));
+}
+
 Element shortcuts_page(On& on, const AppState& s) {
     std::vector<Element> rows{sized_text("Keyboard Shortcuts", style::default_text_size),
                               sized_text("They work in any program.", style::hint_size, style::grey),
@@ -340,6 +350,7 @@ gui::View<Message> view(const AppState& s) {
         parts.push_back(shortcuts_page(on, s));
     } else {
         parts.push_back(tab_bar(on, s));
+        if (s.settings.paused) parts.push_back(paused_banner(on));
         parts.push_back(page(on, s));
     }
     parts.push_back(blue_light_section(on, s));

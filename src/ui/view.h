@@ -12,6 +12,8 @@ inline constexpr const char* not_accepting_text = "not accepting changes";
 
 // On the shortcuts' page: beside a shortcut another program holds, or the system refused; on a
 // shortcut's button while it records, with the hint under it when the keys cannot do.
+// Under the tabs while the dimming is paused.
+inline constexpr const char* paused_text = "Dimming paused";
 inline constexpr const char* shortcut_taken_text = "taken by another program";
 inline constexpr const char* shortcut_unavailable_text = "not available";
 inline constexpr const char* recording_text = "Press the keys…";

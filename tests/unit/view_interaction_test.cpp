@@ -652,3 +652,17 @@ TEST(ViewInteraction, KeysReachTheProgramOnlyWhileAShortcutIsRecorded) {
     EXPECT_EQ(std::get<msg::ShortcutKeysPressed>(*pressed).keys,
               (Shortcut{modifier_ctrl | modifier_shift | modifier_win, 'K'}));
 }
+
+TEST(ViewInteraction, APauseIsShownWithAWayToResumeThatShowsNoLevelWindow) {
+    AppState s = state_on(Page::Overlay);
+    s.settings.paused = true;
+    Window w(s);
+    EXPECT_TRUE(w.sim.has_text(paused_text));
+    w.sim.click("Resume");
+    EXPECT_FALSE(w.state.settings.paused);
+    ASSERT_EQ(w.sim.messages().size(), 1u);
+    EXPECT_FALSE(std::get<msg::PauseToggled>(w.sim.messages()[0]).from_anywhere);
+    EXPECT_FALSE(w.sim.has_text(paused_text));
+    AppState copy = s;
+    EXPECT_FALSE(update(copy, msg::PauseToggled{false}).show_level);
+}
