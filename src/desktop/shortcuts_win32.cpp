@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/guard.h"
+#include "base/window_class_win32.h"
 #include "desktop/shortcuts.h"
 
 namespace {
@@ -35,20 +36,11 @@ LRESULT CALLBACK shortcuts_window_proc(HWND window, UINT message, WPARAM wparam,
     });
 }
 
-bool register_window_class() {
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = shortcuts_window_proc;
-    window_class.hInstance = GetModuleHandleW(nullptr);
-    window_class.lpszClassName = shortcuts_window_class;
-    return RegisterClassExW(&window_class) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
 }  // namespace
 
 std::unique_ptr<GlobalShortcuts> GlobalShortcuts::create(
     std::function<void(ShortcutAction)> pressed) {
-    if (!register_window_class()) return nullptr;
+    if (!register_window_class(shortcuts_window_class, shortcuts_window_proc)) return nullptr;
     // A message-only window: never shown, never enumerated with the top-level windows.
     const HWND window = CreateWindowExW(0, shortcuts_window_class, L"", 0, 0, 0, 0, 0,
                                         HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/guard.h"
+#include "base/window_class_win32.h"
 #include "base/handles_win32.h"
 #include "base/process.h"
 #include "base/utf.h"
@@ -239,15 +240,6 @@ LRESULT CALLBACK tray_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
     return run_guarded([&] { return handle_message(window, message, wparam, lparam); });
 }
 
-bool register_window_class() {
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = tray_window_proc;
-    window_class.hInstance = GetModuleHandleW(nullptr);
-    window_class.lpszClassName = tray_window_class;
-    return RegisterClassExW(&window_class) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
 std::string win32_failure(const char* step) {
     return std::string(step) + " failed (error " + std::to_string(GetLastError()) + ")";
 }
@@ -290,7 +282,7 @@ TrayController::Created TrayController::create(const AppIcon& icon) {
     state->taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
 
     const HWND window =
-        register_window_class()
+        register_window_class(tray_window_class, tray_window_proc)
             ? CreateWindowExW(WS_EX_TOOLWINDOW, tray_window_class, L"", WS_POPUP, 0, 0, 0, 0,
                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr)
             : nullptr;

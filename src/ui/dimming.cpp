@@ -35,6 +35,21 @@ std::string range(float a, float b) {
     return std::to_string(low) + "\u2013" + std::to_string(high) + " %";
 }
 
+// The status of one method: its two levels in Auto, its one level by hand.
+DimmingStatus method_status(bool automatic, const char* auto_name, const char* manual_name,
+                            float dark, float bright, float level) {
+    DimmingStatus status;
+    if (automatic) {
+        status.method = auto_name;
+        status.level = range(dark, bright);
+    } else {
+        status.method = manual_name;
+        status.level = percent(level);
+        status.fraction = clamp_level(level) / 100.0f;
+    }
+    return status;
+}
+
 }  // namespace
 
 void step_dimming(Settings& s, bool darker) {
@@ -78,24 +93,12 @@ std::optional<int> matching_quick_level(const Settings& s) {
 }
 
 DimmingStatus dimming_status(const Settings& s) {
-    DimmingStatus status;
-    if (s.dim_mode == DimMode::Overlay) {
-        if (s.auto_overlay) {
-            status.method = "Auto overlay";
-            status.level = range(s.overlay_dark_level, s.overlay_bright_level);
-        } else {
-            status.method = "Overlay";
-            status.level = percent(s.overlay_opacity);
-            status.fraction = clamp_level(s.overlay_opacity) / 100.0f;
-        }
-    } else if (s.auto_ddc) {
-        status.method = "Auto DDC/CI";
-        status.level = range(s.ddc_dark_level, s.ddc_bright_level);
-    } else {
-        status.method = "DDC/CI brightness";
-        status.level = percent(s.ddc_brightness);
-        status.fraction = clamp_level(s.ddc_brightness) / 100.0f;
-    }
+    DimmingStatus status =
+        s.dim_mode == DimMode::Overlay
+            ? method_status(s.auto_overlay, "Auto overlay", "Overlay", s.overlay_dark_level,
+                            s.overlay_bright_level, s.overlay_opacity)
+            : method_status(s.auto_ddc, "Auto DDC/CI", "DDC/CI brightness", s.ddc_dark_level,
+                            s.ddc_bright_level, s.ddc_brightness);
     if (s.paused) {
         status.paused = true;
         status.level = "Paused";
