@@ -114,8 +114,7 @@ class WatchedScreenReader final : public PictureReader {
     [[nodiscard]] std::optional<ScreenRect> hole_in(int width, int height) const;
     // Adds `count` pixels of the area's row `y`, from column `left` on, found at `pixels`,
     // leaving out those in the hole.
-    void add_span(ChannelSums& sums, const std::uint8_t* pixels, int left, int count,
-                  int y) const;
+    void add_span(ChannelSums& sums, const std::uint8_t* pixels, int left, int count, int y) const;
 
     std::unique_ptr<ScreenCopier> copier_;
     std::shared_ptr<const CaptureHoles> holes_;

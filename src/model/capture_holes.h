@@ -18,8 +18,8 @@ struct ScreenRect {
     [[nodiscard]] bool empty() const { return right <= left || bottom <= top; }
     // The part of this rectangle inside (0, 0, width, height); nothing when none is.
     [[nodiscard]] std::optional<ScreenRect> clipped_to(int width, int height) const {
-        const ScreenRect r{left < 0 ? 0 : left, top < 0 ? 0 : top,
-                           right > width ? width : right, bottom > height ? height : bottom};
+        const ScreenRect r{left < 0 ? 0 : left, top < 0 ? 0 : top, right > width ? width : right,
+                           bottom > height ? height : bottom};
         if (r.empty()) return std::nullopt;
         return r;
     }
