@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "model/capture_holes.h"
 #include "model/engine_report.h"
 #include "model/settings.h"
 
@@ -16,6 +18,9 @@ struct EngineStartup {
     Settings initial;
     // Called once the initial settings are on the screen (on the engine thread).
     std::function<void()> started;
+    // The part of the screen the automatic modes leave out (a window of ours that captures
+    // cannot exclude); null leaves nothing out.
+    std::shared_ptr<const CaptureHoles> capture_holes;
 };
 
 // The engine thread's body: builds the real components and loops until the process ends.

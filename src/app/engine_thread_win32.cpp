@@ -20,7 +20,7 @@ void build_and_run_engine(EngineStartup& startup) {
     EngineParts parts;
     // The overlays and the scene sampler first: with them the remembered dimming is on the
     // screen at once, before the monitors are looked for.
-    const ScreenWindows windows = build_screen_parts(parts);
+    const ScreenWindows windows = build_screen_parts(parts, startup.capture_holes);
     ColorSampler* const sampler = parts.sampler.get();
     CaptureArea* const capture_area = parts.capture_area.get();
     parts.follow_screens = [windows, capture_area] { follow_screens(windows, *capture_area); };

@@ -20,6 +20,7 @@
 #include "desktop/tray.h"
 #include "app/from_anywhere.h"
 #include "engine/dimmer_engine.h"
+#include "ui/level_window.h"
 #include "ui/main_window.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -95,7 +96,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             mailbox->post(message_for(action));
         });
 
+    // The level window shows what changed for a moment; the automatic modes leave its place
+    // on the screen out of what they measure.
+    const auto capture_holes = std::make_shared<CaptureHoles>();
+    const std::unique_ptr<LevelWindow> level_window = LevelWindow::create(capture_holes);
+
     Surroundings surroundings;
+    surroundings.show_level = [level = level_window.get()](const DimmingStatus& status) {
+        if (level) level->show({status.method, status.level, status.fraction});
+    };
     surroundings.state_changed = [&tray_icon](const AppState& s) {
         tray_icon.show_status(tray_status(s.settings));
     };
@@ -112,6 +121,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     EngineStartup startup;
     startup.settings_receiver = std::move(receiver);
     startup.launch_command = launch_command;
+    startup.capture_holes = capture_holes;
     startup.report = [mailbox](const EngineReport& report) { mailbox->post(from_engine(report)); };
     // The engine starts from the very settings the window starts from.
     startup.initial = state.settings;

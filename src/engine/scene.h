@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+class CaptureHoles;
+
 struct Rgb {
     std::uint8_t red = 0;
     std::uint8_t green = 0;
@@ -65,8 +67,10 @@ public:
 // The screen reader of the platform build. With include_layered_windows the capture also
 // holds layered windows (our own overlays among them) that are not excluded from capture.
 // It copies a few thin strips of the screen on each reading and the whole area only when they
-// show a change; see screen_watch.h.
-[[nodiscard]] std::unique_ptr<PictureReader> make_screen_reader(bool include_layered_windows);
+// show a change; see screen_watch.h. It leaves out the hole `holes` holds at each reading, if
+// any (model/capture_holes.h).
+[[nodiscard]] std::unique_ptr<PictureReader> make_screen_reader(
+    bool include_layered_windows, std::shared_ptr<const CaptureHoles> holes = nullptr);
 
 // 0 for a dark scene (luma at or below 35 %), 1 for a bright one (at or above 65 %).
 [[nodiscard]] float scene_level(std::uint8_t red, std::uint8_t green, std::uint8_t blue);

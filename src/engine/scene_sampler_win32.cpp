@@ -106,7 +106,9 @@ class GdiScreenCopier final : public ScreenCopier {
 
 }  // namespace
 
-std::unique_ptr<PictureReader> make_screen_reader(bool include_layered_windows) {
-    return std::make_unique<WatchedScreenReader>(std::make_unique<GdiScreenCopier>(
-        include_layered_windows ? SRCCOPY | CAPTUREBLT : SRCCOPY));
+std::unique_ptr<PictureReader> make_screen_reader(bool include_layered_windows,
+                                                  std::shared_ptr<const CaptureHoles> holes) {
+    return std::make_unique<WatchedScreenReader>(
+        std::make_unique<GdiScreenCopier>(include_layered_windows ? SRCCOPY | CAPTUREBLT : SRCCOPY),
+        std::move(holes));
 }

@@ -2,7 +2,10 @@
 // Building the engine's screen parts on the platform: the dimming overlay, the scene sampler
 // and the blue-light filter, in the engine's start-up order.
 
+#include <memory>
+
 #include "engine/engine_parts.h"
+#include "model/capture_holes.h"
 
 // The window handles (HWND) of the parts built, for those who look at the real windows.
 struct ScreenWindows {
@@ -18,8 +21,10 @@ struct ScreenWindows {
 // hidden: a window costs its full-screen surface only from the first time it is shown. The
 // sampler sees past the dimming window where the system could not exclude it from capture; an
 // automatic DDC/CI control built later can share it (and the capture area) through
-// parts.sampler.
-ScreenWindows build_screen_parts(EngineParts& parts);
+// parts.sampler. The screen reader leaves out the hole `holes` holds (none when null): the
+// place of a window of ours that captures could not exclude.
+ScreenWindows build_screen_parts(EngineParts& parts,
+                                 std::shared_ptr<const CaptureHoles> holes = nullptr);
 
 // The primary monitor's size, as the automatic modes sample it.
 [[nodiscard]] CaptureArea primary_monitor_area();

@@ -5,7 +5,7 @@
 #include "engine/overlay_window.h"
 #include "engine/screen_parts.h"
 
-ScreenWindows build_screen_parts(EngineParts& parts) {
+ScreenWindows build_screen_parts(EngineParts& parts, std::shared_ptr<const CaptureHoles> holes) {
     ScreenWindows handles;
     CapturedOverlays overlays;
     auto track = [&overlays](std::unique_ptr<OverlayWindow> window, void*& handle) {
@@ -32,9 +32,9 @@ ScreenWindows build_screen_parts(EngineParts& parts) {
     // The picture comes from the system's duplication of the screen where it offers one, else
     // from copies of the screen; either way the compensation sees past our dimming window.
     parts.sampler = std::make_unique<CompensatedSampler>(
-        make_duplication_reader(make_screen_reader(!handles.dimming_excluded),
-                                handles.dimming_excluded ? NewsWhen::LevelChanges
-                                                         : NewsWhen::ColourChanges),
+        make_duplication_reader(
+            make_screen_reader(!handles.dimming_excluded, std::move(holes)),
+            handles.dimming_excluded ? NewsWhen::LevelChanges : NewsWhen::ColourChanges),
         overlays);
     parts.auto_overlay = std::make_unique<AutoOverlay>(
         share_surface(dimming), SceneSampler{parts.sampler.get(), parts.capture_area.get()});

@@ -35,13 +35,17 @@ StripPlan plan_strips(int width, int height, int looks_per_visit) {
     return plan;
 }
 
-WatchedScreenReader::WatchedScreenReader(std::unique_ptr<ScreenCopier> copier)
-    : copier_(std::move(copier)) {}
+WatchedScreenReader::WatchedScreenReader(std::unique_ptr<ScreenCopier> copier,
+                                         std::shared_ptr<const CaptureHoles> holes)
+    : copier_(std::move(copier)), holes_(std::move(holes)) {}
 
 Reading WatchedScreenReader::read(int capture_width, int capture_height) {
     if (capture_width <= 0 || capture_height <= 0) return {failed, false};
-    const bool have_references = capture_width == width_ && capture_height == height_;
+    const std::optional<ScreenRect> hole = hole_in(capture_width, capture_height);
+    const bool have_references =
+        capture_width == width_ && capture_height == height_ && hole == hole_;
     if (have_references && !detector_moved()) return {mean_, true};
+    hole_ = hole;
     if (!copy_whole(capture_width, capture_height)) {
         width_ = height_ = 0;  // nothing to compare the next look with
         return {failed, false};
@@ -54,6 +58,30 @@ void WatchedScreenReader::rest() {
     width_ = height_ = 0;
     row_sums_ = {};
     column_sums_ = {};
+}
+
+std::optional<ScreenRect> WatchedScreenReader::hole_in(int width, int height) const {
+    if (!holes_) return std::nullopt;
+    const std::optional<ScreenRect> hole = holes_->hole();
+    if (!hole) return std::nullopt;
+    const std::optional<ScreenRect> inside = hole->clipped_to(width, height);
+    if (inside && *inside == ScreenRect{0, 0, width, height}) return std::nullopt;
+    return inside;
+}
+
+void WatchedScreenReader::add_span(ChannelSums& sums, const std::uint8_t* pixels, int left,
+                                   int count, int y) const {
+    const int right = left + count;
+    if (!hole_ || y < hole_->top || y >= hole_->bottom || hole_->right <= left ||
+        hole_->left >= right) {
+        sums.add_bgrx(pixels, static_cast<std::size_t>(count));
+        return;
+    }
+    const int cut_from = std::max(hole_->left, left) - left;
+    const int cut_to = std::min(hole_->right, right) - left;
+    sums.add_bgrx(pixels, static_cast<std::size_t>(cut_from));
+    sums.add_bgrx(pixels + static_cast<std::size_t>(cut_to) * 4,
+                  static_cast<std::size_t>(count - cut_to));
 }
 
 bool WatchedScreenReader::copy_whole(int width, int height) {
@@ -70,7 +98,7 @@ bool WatchedScreenReader::copy_whole(int width, int height) {
         for (int r = 0; r < rows; ++r) {
             const std::uint8_t* row = band + static_cast<std::size_t>(r) * width * 4;
             ChannelSums sums;
-            sums.add_bgrx(row, static_cast<std::size_t>(width));
+            add_span(sums, row, 0, width, top + r);
             row_sums_[static_cast<std::size_t>(top + r)] = {static_cast<std::int64_t>(sums.red),
                                                             static_cast<std::int64_t>(sums.green),
                                                             static_cast<std::int64_t>(sums.blue)};
@@ -80,8 +108,8 @@ bool WatchedScreenReader::copy_whole(int width, int height) {
             total.pixels += sums.pixels;
             for (std::size_t j = 0; j < plan_.column_lefts.size(); ++j) {
                 ChannelSums column;
-                column.add_bgrx(row + static_cast<std::size_t>(plan_.column_lefts[j]) * 4,
-                                static_cast<std::size_t>(plan_.column_width));
+                add_span(column, row + static_cast<std::size_t>(plan_.column_lefts[j]) * 4,
+                         plan_.column_lefts[j], plan_.column_width, top + r);
                 column_sums_[j].red += static_cast<std::int64_t>(column.red);
                 column_sums_[j].green += static_cast<std::int64_t>(column.green);
                 column_sums_[j].blue += static_cast<std::int64_t>(column.blue);
@@ -125,8 +153,7 @@ bool WatchedScreenReader::detector_moved() {
         if (!pixels) return true;
         for (int r = 0; r < count; ++r) {
             ChannelSums now;
-            now.add_bgrx(pixels + static_cast<std::size_t>(r) * width_ * 4,
-                         static_cast<std::size_t>(width_));
+            add_span(now, pixels + static_cast<std::size_t>(r) * width_ * 4, 0, width_, top + r);
             rows.add(now, row_sums_[static_cast<std::size_t>(top + r)]);
         }
     }
@@ -137,8 +164,16 @@ bool WatchedScreenReader::detector_moved() {
         const std::uint8_t* pixels =
             copier_->copy(plan_.column_lefts[j], 0, plan_.column_width, height_);
         if (!pixels) return true;
+        const int left = plan_.column_lefts[j];
         ChannelSums now;
-        now.add_bgrx(pixels, static_cast<std::size_t>(plan_.column_width) * height_);
+        if (hole_ && hole_->left < left + plan_.column_width && hole_->right > left) {
+            for (int y = 0; y < height_; ++y) {
+                add_span(now, pixels + static_cast<std::size_t>(y) * plan_.column_width * 4, left,
+                         plan_.column_width, y);
+            }
+        } else {
+            now.add_bgrx(pixels, static_cast<std::size_t>(plan_.column_width) * height_);
+        }
         columns.add(now, column_sums_[j]);
     }
     return columns.beyond(threshold);

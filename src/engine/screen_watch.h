@@ -15,13 +15,23 @@
 // has moved. When either moves by more than half a step in some channel, the whole area is
 // copied again: that gives the mean the automatic modes use, exactly as a plain copy would, and
 // fresh references for the detector.
+//
+// A hole (model/capture_holes.h) leaves a rectangle of the area out of all of it: out of the
+// mean, which is then the mean of the other pixels, and out of the references and the strips.
+// References describe the hole they were taken with: when the hole appears, moves or goes, the
+// next reading copies the whole area again, so a window coming or going in the hole is never
+// seen as a change of the picture.
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/scene.h"
+#include "model/capture_holes.h"
+
+struct ChannelSums;
 
 // The platform's copies of rectangles of the screen.
 class ScreenCopier {
@@ -74,7 +84,10 @@ class WatchedScreenReader final : public PictureReader {
     // move before the whole area is copied again.
     static constexpr float threshold = 0.5f;
 
-    explicit WatchedScreenReader(std::unique_ptr<ScreenCopier> copier);
+    // `holes`, when given, says which part of the area to leave out at each reading. A hole
+    // that covers the whole area leaves nothing out (there would be nothing left to measure).
+    explicit WatchedScreenReader(std::unique_ptr<ScreenCopier> copier,
+                                 std::shared_ptr<const CaptureHoles> holes = nullptr);
 
     Reading read(int capture_width, int capture_height) override;
     [[nodiscard]] std::optional<std::chrono::milliseconds> look_again_within() const override {
@@ -97,8 +110,15 @@ class WatchedScreenReader final : public PictureReader {
     // Whether the strips show the picture's mean moved by more than the threshold (or could
     // not be copied).
     bool detector_moved();
+    // The hole in force for an area of this size, clipped to it.
+    [[nodiscard]] std::optional<ScreenRect> hole_in(int width, int height) const;
+    // Adds `count` pixels of the area's row `y`, from column `left` on, found at `pixels`,
+    // leaving out those in the hole.
+    void add_span(ChannelSums& sums, const std::uint8_t* pixels, int left, int count, int y) const;
 
     std::unique_ptr<ScreenCopier> copier_;
+    std::shared_ptr<const CaptureHoles> holes_;
+    std::optional<ScreenRect> hole_;  // the hole the references were taken with
     // The area the references describe; 0 x 0 while there are none.
     int width_ = 0;
     int height_ = 0;

@@ -79,6 +79,17 @@ TEST(DimmingFromAnywhere, ShortcutsStepAndPauseTheOverlayAndTheWindowFollows) {
     ctrl_alt(VK_NEXT);  // darker
     EXPECT_TRUE(wait_until([&] { return program.dims_with(opacity_to_alpha(45)); }))
         << program.describe();
+    // The level window shows the new level for a moment, and goes by itself; the other
+    // program keeps the keyboard.
+    auto level_shown = [&] {
+        for (HWND level : program.windows(L"TenebryxLevel", nullptr)) {
+            if (IsWindowVisible(level)) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(wait_until(level_shown));
+    EXPECT_TRUE(wait_until([&] { return !level_shown(); }));
+    EXPECT_EQ(GetForegroundWindow(), other);
     EXPECT_TRUE(wait_until([&] { return DrawnWindow(overlay_at(45)).window_shows(window, "Opacity: 45%"); }));
 
     ctrl_alt(VK_END);  // pause: the level is kept

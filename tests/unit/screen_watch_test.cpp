@@ -35,6 +35,19 @@ class FakeScreen final : public ScreenCopier {
         for (std::uint32_t p : pixels_) sum += p & 0xFF;
         return sum / static_cast<double>(pixels_.size());
     }
+    // The mean of the pixels outside a rectangle.
+    [[nodiscard]] double mean_outside(const ScreenRect& r) const {
+        double sum = 0;
+        long count = 0;
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) continue;
+                sum += pixels_[static_cast<std::size_t>(y) * width_ + x] & 0xFF;
+                ++count;
+            }
+        }
+        return sum / static_cast<double>(count);
+    }
 
     const std::uint8_t* copy(int left, int top, int width, int height) override {
         ++copies;
@@ -73,12 +86,13 @@ class FakeScreen final : public ScreenCopier {
 
 struct Watched {
     FakeScreen* screen = nullptr;
+    std::shared_ptr<CaptureHoles> holes = std::make_shared<CaptureHoles>();
     std::unique_ptr<WatchedScreenReader> reader;
 
     explicit Watched(std::uint8_t grey = 128, int width = W, int height = H) {
         auto s = std::make_unique<FakeScreen>(width, height, grey);
         screen = s.get();
-        reader = std::make_unique<WatchedScreenReader>(std::move(s));
+        reader = std::make_unique<WatchedScreenReader>(std::move(s), holes);
     }
     Reading read(int width = W, int height = H) { return reader->read(width, height); }
     // Looks until the whole screen is copied; how many looks that took, or 0 if not within
@@ -284,4 +298,142 @@ TEST(WatchedScreenReader, AnotherAreaOrARestStartsOverWithAWholeCopy) {
     EXPECT_FALSE(w.read(100, 100).unchanged);
     EXPECT_EQ(w.reader->whole_copies(), 3);
     EXPECT_EQ(w.reader->look_again_within(), WatchedScreenReader::look_interval);
+}
+
+namespace {
+
+// Where the level window shows on a 1920 x 1080 screen: low in the middle, across the middle
+// column strip and, within a visit, the lowest row strip.
+constexpr ScreenRect level_window{850, 900, 1070, 1000};
+
+void fill(FakeScreen& screen, const ScreenRect& r, std::uint8_t grey) {
+    screen.fill(r.left, r.top, r.right - r.left, r.bottom - r.top, grey);
+}
+
+}  // namespace
+
+TEST(WatchedScreenReader, TheHolesPixelsAreLeftOutOfTheMean) {
+    Watched w(100);
+    w.screen->fill(0, 0, W, H / 2, 20);  // the top half darker, so the hole's place matters
+    fill(*w.screen, level_window, 255);
+    w.holes->set(level_window);
+    const Reading r = w.read();
+    EXPECT_NEAR(r.colour.red, w.screen->mean_outside(level_window), 1e-3);
+    // Half at 20, the other half at 100 but for the hole.
+    EXPECT_NEAR(r.colour.red, 60.0 - 40.0 * (220 * 100) / (W * H - 220 * 100), 1e-3);
+    EXPECT_NEAR(r.colour.blue, r.colour.red, 1e-6);
+}
+
+TEST(WatchedScreenReader, AWindowComingAndGoingInTheHoleIsNoChangeOfThePicture) {
+    // The window's thread sets the hole before the window shows and clears it after it is
+    // hidden; the reader may look at any moment in between.
+    Watched w(128);
+    ASSERT_FLOAT_EQ(w.read().colour.red, 128.0f);
+
+    w.holes->set(level_window);
+    Reading r = w.read();  // the hole appeared: one whole copy, the same mean
+    EXPECT_FLOAT_EQ(r.colour.red, 128.0f);
+    EXPECT_EQ(w.reader->whole_copies(), 2);
+
+    fill(*w.screen, level_window, 255);
+    const long copies_before = w.screen->copies;
+    for (int look = 0; look < 2 * WatchedScreenReader::looks_per_visit; ++look) {
+        r = w.read();
+        ASSERT_TRUE(r.unchanged) << "look " << look;
+        ASSERT_FLOAT_EQ(r.colour.red, 128.0f);
+    }
+    EXPECT_EQ(w.reader->whole_copies(), 2) << "the strips crossing the window see no change";
+    EXPECT_EQ(w.screen->copies - copies_before, 2 * WatchedScreenReader::looks_per_visit * 7)
+        << "a look costs what it cost without a hole";
+
+    fill(*w.screen, level_window, 128);  // hidden, the hole not yet cleared
+    EXPECT_TRUE(w.read().unchanged);
+    w.holes->set(std::nullopt);
+    r = w.read();
+    EXPECT_FLOAT_EQ(r.colour.red, 128.0f);
+    EXPECT_EQ(w.reader->whole_copies(), 3);
+    for (int look = 0; look < WatchedScreenReader::looks_per_visit; ++look) {
+        ASSERT_TRUE(w.read().unchanged) << "look " << look;
+    }
+
+    // A window still on the screen when its hole goes is measured from then on.
+    w.holes->set(level_window);
+    w.read();
+    fill(*w.screen, level_window, 255);
+    w.holes->set(std::nullopt);
+    EXPECT_NEAR(w.read().colour.red, w.screen->mean(), 1e-3);
+}
+
+TEST(WatchedScreenReader, AHoleThatMovesIsMeasuredAfreshWhereItWas) {
+    // The window moves to where the pointer is: its old place shows the picture again.
+    Watched w(128);
+    constexpr ScreenRect moved{100, 300, 320, 400};
+    fill(*w.screen, level_window, 255);
+    w.holes->set(level_window);
+    w.read();
+    fill(*w.screen, level_window, 128);
+    fill(*w.screen, moved, 255);
+    w.holes->set(moved);
+    const Reading r = w.read();
+    EXPECT_FALSE(r.unchanged);
+    EXPECT_FLOAT_EQ(r.colour.red, 128.0f);
+    EXPECT_TRUE(w.read().unchanged);
+}
+
+TEST(WatchedScreenReader, ChangesOutsideTheHoleAreStillSeen) {
+    struct Change {
+        const char* name;
+        ScreenRect rect;
+    };
+    const Change changes[] = {
+        {"300 x 300 window beside it", {1200, 600, 1500, 900}},
+        {"tenth of the screen above it", {700, 300, 1308, 642}},
+        {"band of 20 rows across it", {0, 940, W, 960}},
+        {"band of 20 columns down through it", {900, 0, 920, H}},
+        {"the whole screen", {0, 0, W, H}},
+    };
+    for (const Change& c : changes) {
+        for (std::uint8_t colour : {0, 255}) {
+            SCOPED_TRACE(testing::Message() << c.name << " to " << int(colour));
+            Watched w;
+            w.holes->set(level_window);
+            w.read();
+            for (int look = 0; look < 9; ++look) w.read();
+            fill(*w.screen, c.rect, colour);
+            const Reading r = w.read();
+            EXPECT_FALSE(r.unchanged);
+            EXPECT_NEAR(r.colour.red, w.screen->mean_outside(level_window), 1e-3);
+        }
+    }
+}
+
+TEST(WatchedScreenReader, TheHoleIsClippedToTheArea) {
+    struct Case {
+        const char* name;
+        ScreenRect hole;
+        ScreenRect counted_out;  // what the mean leaves out
+    };
+    const Case cases[] = {
+        {"over the top-left corner", {-50, -40, 100, 60}, {0, 0, 100, 60}},
+        {"over the bottom-right corner", {1800, 1000, 2100, 1200}, {1800, 1000, W, H}},
+        {"on a monitor beside the primary", {-1000, 200, -10, 400}, {0, 0, 0, 0}},
+        {"below it", {500, H, 800, H + 90}, {0, 0, 0, 0}},
+        {"empty", {700, 700, 700, 800}, {0, 0, 0, 0}},
+        // Nothing would be left to measure: the whole area is.
+        {"over all of it", {-5, -5, W + 5, H + 5}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Watched w(40);
+        // A picture with something different under every corner and edge.
+        w.screen->fill(0, 0, 200, 100, 250);
+        w.screen->fill(W - 200, H - 150, 200, 150, 200);
+        w.holes->set(c.hole);
+        const Reading r = w.read();  // the fake fails the test on a copy outside the area
+        EXPECT_NEAR(r.colour.red, w.screen->mean_outside(c.counted_out), 1e-3);
+        for (int look = 0; look < WatchedScreenReader::looks_per_visit; ++look) {
+            ASSERT_TRUE(w.read().unchanged);
+        }
+        EXPECT_EQ(w.reader->whole_copies(), 1);
+    }
 }
