@@ -129,7 +129,7 @@ std::unique_ptr<LevelWindow> LevelWindow::create(std::shared_ptr<CaptureHoles> h
     auto impl = std::make_unique<Impl>();
     impl->holes = std::move(holes);
     impl->duration = duration;
-    const HWND window = CreateWindowExW(level_ex_style, class_name, L"Tenebryx", WS_POPUP, 0, 0, 1,
+    const HWND window = CreateWindowExW(level_ex_style, class_name, L"", WS_POPUP, 0, 0, 1,
                                         1, nullptr, nullptr, instance, impl.get());
     if (!window) return nullptr;
     impl->window = window;

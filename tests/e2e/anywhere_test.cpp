@@ -152,7 +152,7 @@ TEST(DimmingFromAnywhere, TheTrayMenusQuickLevelsAndPauseAndTheWheelOverTheIcon)
             return !menus.empty();
         })) << "the menu did not open";
         for (int i = 0; i <= position; ++i) PostMessageW(menus.front(), WM_KEYDOWN, VK_DOWN, 0);
-        PostMessageW(menus.front(), WM_KEYDOWN, position < 0 ? VK_ESCAPE : VK_RETURN, 0);
+        PostMessageW(menus.front(), WM_KEYDOWN, VK_RETURN, 0);
         ASSERT_TRUE(wait_until([&] {
             for (HWND m : program.windows(L"#32768", nullptr)) {
                 if (IsWindowVisible(m)) return false;
@@ -173,10 +173,11 @@ TEST(DimmingFromAnywhere, TheTrayMenusQuickLevelsAndPauseAndTheWheelOverTheIcon)
     // The pointer rests on the icon (the shell reports it there) and the wheel turns toward
     // the user: a step darker.
     ASSERT_TRUE(SetCursorPos(700, 500));
-    PostMessageW(tray, tray_callback, tray_icon_id, WM_MOUSEMOVE);
-    // Once the icon has the pointer, its menu opens at the pointer: the same message loop has
-    // then taken the move (and holds the wheel).
-    choose(-1);  // the menu opened and closed with nothing chosen
+    // Sent, not posted: once it returns, the icon has taken the move (and holds the wheel).
+    DWORD_PTR answer = 0;
+    ASSERT_NE(SendMessageTimeoutW(tray, tray_callback, tray_icon_id, WM_MOUSEMOVE, SMTO_BLOCK,
+                                  5000, &answer),
+              0);
     INPUT wheel{};
     wheel.type = INPUT_MOUSE;
     wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;

@@ -132,7 +132,7 @@ std::vector<HWND> ProgramUnderTest::windows(const wchar_t* class_name, const wch
 }
 
 HWND ProgramUnderTest::main_window() const {
-    const auto found = windows(nullptr, L"Tenebryx");
+    const auto found = windows(L"TenebryxWindow", L"Tenebryx");
     return found.empty() ? nullptr : found.front();
 }
 
