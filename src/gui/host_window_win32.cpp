@@ -334,7 +334,13 @@ struct HostWindow::Impl {
             case WM_PAINT: {
                 PAINTSTRUCT ps;
                 HDC dc = BeginPaint(window, &ps);
-                if (canvas) canvas->blit_to(dc);
+                if (canvas) {
+                    // Drawn by refresh() just before, or again from its list when the
+                    // window is only shown or uncovered; the pixels go once shown.
+                    if (!canvas->has_pixels()) canvas->draw(frame);
+                    canvas->blit_to(dc);
+                    canvas->release_pixels();
+                }
                 EndPaint(window, &ps);
                 return 0;
             }
