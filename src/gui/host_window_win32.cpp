@@ -245,7 +245,12 @@ struct HostWindow::Impl {
         settle(interaction, controls.size());
         fit_scroll(interaction, {view.height, content_height(layout)});
         frame = paint(root, layout, interaction, theme, view, *canvas);
-        canvas->draw(frame);
+        // A window that shows nothing draws when it is shown again, from the list.
+        if (IsWindowVisible(window) && !IsIconic(window)) {
+            canvas->draw(frame);
+        } else {
+            canvas->release_pixels();
+        }
         InvalidateRect(window, nullptr, FALSE);
         if (accessibility) accessibility->refreshed();
     }
