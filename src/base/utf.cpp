@@ -88,26 +88,38 @@ std::string utf16_units_to_utf8(std::basic_string_view<Unit> text) {
     return out;
 }
 
-}  // namespace
-
-std::u32string decode_utf8(std::string_view text) {
+// Every code point of a text, walked by `step` (invalid sequences as U+FFFD).
+template <class Text, class Stepper>
+std::u32string decode_all(Text text, Stepper step) {
     std::u32string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        const Step step = step_utf8(text, i);
-        out.push_back(step.code_point);
-        i += step.length;
+        const Step next = step(text, i);
+        out.push_back(next.code_point);
+        i += next.length;
     }
     return out;
 }
 
-bool is_valid_utf8(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        const Step step = step_utf8(bytes, i);
-        if (!step.valid) return false;
-        i += step.length;
+// Whether `step` finds only valid sequences in a text.
+template <class Text, class Stepper>
+bool all_valid(Text text, Stepper step) {
+    for (std::size_t i = 0; i < text.size();) {
+        const Step next = step(text, i);
+        if (!next.valid) return false;
+        i += next.length;
     }
     return true;
+}
+
+}  // namespace
+
+std::u32string decode_utf8(std::string_view text) {
+    return decode_all(text, step_utf8);
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+    return all_valid(bytes, step_utf8);
 }
 
 bool is_unicode_space(char32_t c) {
@@ -166,23 +178,11 @@ void append_utf16(std::u16string& out, char32_t c) {
 }
 
 std::u32string decode_utf16(std::u16string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const Step step = step_utf16(text, i);
-        out.push_back(step.code_point);
-        i += step.length;
-    }
-    return out;
+    return decode_all(text, step_utf16<char16_t>);
 }
 
 bool is_valid_utf16(std::u16string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const Step step = step_utf16(text, i);
-        if (!step.valid) return false;
-        i += step.length;
-    }
-    return true;
+    return all_valid(text, step_utf16<char16_t>);
 }
 
 std::u16string utf8_to_utf16(std::string_view text) {

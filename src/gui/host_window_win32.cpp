@@ -1,6 +1,8 @@
 #include <dwmapi.h>
 #include <windows.h>
 
+#include <optional>
+
 #include <algorithm>
 #include <cmath>
 
@@ -194,6 +196,9 @@ struct HostWindow::Impl {
     Interaction interaction;
     DrawList frame;
     bool tracking_leave = false;
+    // Where the last move put the pointer, in logical pixels; a drag checks it against where
+    // the pointer really is.
+    Point last_move{};
 
     SystemLook look;
     Size view;  // the part of the content the client area shows, in logical pixels
@@ -298,12 +303,34 @@ struct HostWindow::Impl {
     // it (Wine does so) and is then lost, which would leave the slider short of the pointer
     // until the next move. A move another program sends, without the button, keeps its point.
     Point moved_to(LPARAM lparam) const {
+        if (const auto p = dragged_pointer()) return *p;
+        return logical(lparam);
+    }
+
+    // Where the pointer is while the button holds a slider; none otherwise.
+    std::optional<Point> dragged_pointer() const {
         POINT p{};
         if (interaction.dragging >= 0 && (GetKeyState(VK_LBUTTON) & 0x8000) != 0 &&
             GetCursorPos(&p) && ScreenToClient(window, &p)) {
-            return {static_cast<float>(p.x) / scale(), static_cast<float>(p.y) / scale()};
+            return Point{static_cast<float>(p.x) / scale(), static_cast<float>(p.y) / scale()};
         }
-        return logical(lparam);
+        return std::nullopt;
+    }
+
+    // A move merged into the one being taken in leaves no message at all: while a slider is
+    // held, a short timer looks where the pointer is and moves the slider there when it went
+    // elsewhere. The timer runs only during a drag.
+    static constexpr UINT_PTR drag_follow_timer = 1;
+    static constexpr UINT drag_follow_ms = 40;
+    void follow_drag() {
+        if (interaction.dragging < 0) {
+            KillTimer(window, drag_follow_timer);
+            return;
+        }
+        const auto p = dragged_pointer();
+        if (!p || (p->x == last_move.x && p->y == last_move.y)) return;
+        last_move = *p;
+        on_event(PointerMoved{*p});
     }
 
     // The window moved to a monitor of another DPI (or the user changed the scale): keep the
@@ -356,7 +383,8 @@ struct HostWindow::Impl {
                     TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, window, 0};
                     tracking_leave = TrackMouseEvent(&track) != FALSE;
                 }
-                on_event(PointerMoved{moved_to(lparam)});
+                last_move = moved_to(lparam);
+                on_event(PointerMoved{last_move});
                 return 0;
             case WM_MOUSELEAVE:
                 tracking_leave = false;
@@ -365,9 +393,18 @@ struct HostWindow::Impl {
             case WM_LBUTTONDOWN:
             case WM_LBUTTONDBLCLK:   // the second press of a quick pair is a press like any other
                 SetCapture(window);  // a slider keeps following the pointer outside the window
-                on_event(PointerPressed{logical(lparam)});
+                last_move = logical(lparam);
+                on_event(PointerPressed{last_move});
+                if (interaction.dragging >= 0) {
+                    SetTimer(window, drag_follow_timer, drag_follow_ms, nullptr);
+                }
+                return 0;
+            case WM_TIMER:
+                if (wparam != drag_follow_timer) break;
+                follow_drag();
                 return 0;
             case WM_LBUTTONUP:
+                KillTimer(window, drag_follow_timer);
                 on_event(PointerReleased{logical(lparam)});
                 // After the release is handled: letting go of the capture reports a capture
                 // change, which must not cancel this press.

@@ -45,8 +45,9 @@ foreach(test ${tenebryx_all_tests})
   if(test MATCHES "^(windows|e2e)_ddc_")
     set_tests_properties(${test} PROPERTIES
       FIXTURES_REQUIRED ddc_prefix
-      RESOURCE_LOCK ddc_monitor_registry
       ENVIRONMENT "WINEPREFIX=${TENEBRYX_DDC_PREFIX}")
+    # Added to the locks a test holds already (the end-to-end ones take turns on the screen).
+    set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK ddc_monitor_registry)
     add_dependencies(${test} standin_dxva2 standin_nvapi)
   endif()
 endforeach()

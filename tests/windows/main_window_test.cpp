@@ -39,6 +39,19 @@ struct MainWindowFixture : HostedMainWindow {
     }
 
     void key(WPARAM vk) { SendMessageW(hwnd(), WM_KEYDOWN, vk, 0); }
+
+    // The Overlay page, in front and clear of Wine's tray window, for real pointer input.
+    void open_for_real_pointer() {
+        open(on_page(Page::Overlay));
+        SetWindowPos(hwnd(), HWND_TOP, 480, 160, 0, 0, SWP_NOSIZE);
+        SetForegroundWindow(hwnd());
+    }
+
+    // Where on the screen the opacity slider's handle is at `value`.
+    POINT on_opacity_slider(float value) const {
+        const gui::Rect slider = bounds_of("Opacity: {}%");
+        return on_screen(hwnd(), {gui::slider_handle_x(slider, value), slider.center().y});
+    }
 };
 
 }  // namespace
@@ -168,13 +181,8 @@ TEST_F(MainWindowFixture, LosingThePointerMidDragEndsTheDrag) {
 // (Wine does so), leaving a move with a stale point: while the button is really held on a
 // slider, the window follows where the pointer is.
 TEST_F(MainWindowFixture, DragFollowsThePointerPastAStaleMove) {
-    open(on_page(Page::Overlay));
-    SetWindowPos(hwnd(), HWND_TOP, 480, 160, 0, 0, SWP_NOSIZE);  // clear of Wine's tray window
-    SetForegroundWindow(hwnd());
-    const gui::Rect slider = bounds_of("Opacity: {}%");
-    auto at = [&](float v) {
-        return on_screen(hwnd(), {gui::slider_handle_x(slider, v), slider.center().y});
-    };
+    open_for_real_pointer();
+    auto at = [this](float v) { return on_opacity_slider(v); };
     auto opacity = [this] { return program->state().settings.overlay_opacity; };
 
     mouse(0, at(0));
@@ -184,6 +192,41 @@ TEST_F(MainWindowFixture, DragFollowsThePointerPastAStaleMove) {
     POINT stale = at(10);
     ScreenToClient(hwnd(), &stale);
     SendMessageW(hwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(stale.x, stale.y));
+    EXPECT_EQ(opacity(), 40.0f);
+    mouse(MOUSEEVENTF_LEFTUP, at(40));
+    EXPECT_TRUE(pump_until([&] { return GetCapture() != hwnd(); }, 5000));
+    EXPECT_EQ(opacity(), 40.0f);
+}
+
+// A move merged into one already being taken in leaves no message at all: while the button
+// holds a slider, the window still goes where the pointer went. Here no move message is ever
+// handed to the window after the press; only its timers are.
+TEST_F(MainWindowFixture, DragFollowsThePointerWhenItsMoveIsLost) {
+    open_for_real_pointer();
+    auto at = [this](float v) { return on_opacity_slider(v); };
+    auto opacity = [this] { return program->state().settings.overlay_opacity; };
+
+    mouse(0, at(0));
+    mouse(MOUSEEVENTF_LEFTDOWN, at(0));
+    ASSERT_TRUE(pump_until([&] { return GetCapture() == hwnd(); }, 5000));
+    // The move, sent without taking in any message.
+    const POINT to = at(40);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = static_cast<LONG>((to.x * 65536LL + GetSystemMetrics(SM_CXSCREEN) - 1) /
+                                    GetSystemMetrics(SM_CXSCREEN));
+    input.mi.dy = static_cast<LONG>((to.y * 65536LL + GetSystemMetrics(SM_CYSCREEN) - 1) /
+                                    GetSystemMetrics(SM_CYSCREEN));
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    ASSERT_EQ(SendInput(1, &input, sizeof(input)), 1u);
+    const ULONGLONG until = GetTickCount64() + 5000;
+    MSG message;
+    while (opacity() != 40.0f && GetTickCount64() < until) {
+        while (PeekMessageW(&message, hwnd(), WM_TIMER, WM_TIMER, PM_REMOVE)) {
+            DispatchMessageW(&message);
+        }
+        Sleep(5);
+    }
     EXPECT_EQ(opacity(), 40.0f);
     mouse(MOUSEEVENTF_LEFTUP, at(40));
     EXPECT_TRUE(pump_until([&] { return GetCapture() != hwnd(); }, 5000));
