@@ -29,6 +29,10 @@ set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_SOURCE_DIR}/assets -I${CMAKE_BIN
 add_executable(tenebryx WIN32 ${CMAKE_SOURCE_DIR}/src/app/main_win32.cpp ${TENEBRYX_RESOURCES})
 target_link_libraries(tenebryx PRIVATE tenebryx_win32)
 target_link_options(tenebryx PRIVATE -municode -static -static-libgcc -static-libstdc++)
+# Sections start on page boundaries in the file too, so a loader can map them from the file
+# (shared with the file cache) instead of reading them into memory of the process's own: Wine
+# copies every section of an image whose sections are packed tighter.
+target_link_options(tenebryx PRIVATE -Wl,--file-alignment,0x1000)
 if(CMAKE_BUILD_TYPE STREQUAL "Release" OR CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
   target_link_options(tenebryx PRIVATE -s)
 endif()

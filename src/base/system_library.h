@@ -3,7 +3,8 @@
 // (dxva2.dll, nvapi64.dll, d3d11.dll, dxgi.dll, shcore.dll) and functions that older systems
 // lack (user32's DPI functions). Libraries are loaded from the system directory only: a DLL of
 // the same name planted beside the executable is never picked up. A loaded library stays
-// loaded for the life of the process; its functions are handed out as typed pointers.
+// loaded for the life of the process, unless one needed for a single task is let go once the
+// task is done; its functions are handed out as typed pointers.
 
 #include <type_traits>
 
@@ -13,6 +14,10 @@ public:
     [[nodiscard]] static SystemLibrary load(const wchar_t* name);
 
     [[nodiscard]] bool loaded() const { return module_ != nullptr; }
+
+    // Lets the library go (this copy is then empty). Only for a library needed by one task,
+    // once nothing it made or handed out is in use; others may still hold it loaded.
+    void unload();
 
     // The exported function `symbol` as a `Fn` pointer; null when the library or the export
     // is missing. `Fn` must match the export's documented signature.

@@ -8,6 +8,11 @@ SystemLibrary SystemLibrary::load(const wchar_t* name) {
     return library;
 }
 
+void SystemLibrary::unload() {
+    if (module_) FreeLibrary(static_cast<HMODULE>(module_));
+    module_ = nullptr;
+}
+
 SystemLibrary::AnyFunction SystemLibrary::address(const char* symbol) const {
     if (!module_) return nullptr;
     return reinterpret_cast<AnyFunction>(GetProcAddress(static_cast<HMODULE>(module_), symbol));

@@ -13,6 +13,8 @@ struct DisplayScanner::Shared {
     std::optional<DdcTime> due_at;  // when the next scan is due; nothing: none asked for
     std::optional<std::vector<DdcDisplay>> result;
     bool stop = false;
+    bool threaded = true;  // scans on a thread of their own, not in step()
+    bool running = false;  // a thread is waiting for a scan or scanning
 
     // Runs the scan due at `now`, if any, with the lock released meanwhile.
     bool scan_if_due(std::unique_lock<std::mutex>& lock, DdcTime now) {
@@ -30,17 +32,30 @@ struct DisplayScanner::Shared {
         return true;
     }
 
+    // A thread lives only while a scan is due or under way: an idle one would hold its
+    // stack for nothing, and scans are rare (at start and after a change of displays).
+    void start_thread_if_due(const std::shared_ptr<Shared>& self) {
+        if (!threaded || running || stop || !due_at) {
+            changed.notify_all();
+            return;
+        }
+        try {
+            std::thread(run, self).detach();
+            running = true;
+        } catch (const std::system_error&) {
+            // No thread: no monitor is found this time, as on a system without DDC/CI.
+        }
+    }
+
     static void run(std::shared_ptr<Shared> self) {
         std::unique_lock lock(self->mutex);
-        while (!self->stop) {
+        while (!self->stop && self->due_at) {
             if (self->scan_if_due(lock, std::chrono::steady_clock::now())) continue;
-            if (self->due_at) {
-                self->changed.wait_until(lock, *self->due_at);
-            } else {
-                self->changed.wait(lock);
-            }
+            self->changed.wait_until(lock, *self->due_at);
         }
-        std::optional<std::vector<DdcDisplay>> unused = std::move(self->result);
+        self->running = false;
+        std::optional<std::vector<DdcDisplay>> unused;
+        if (self->stop) unused = std::move(self->result);
         lock.unlock();
     }
 };
@@ -49,12 +64,7 @@ DisplayScanner::DisplayScanner(DisplayEnumerator enumerate, std::function<void()
     : shared_(std::make_shared<Shared>()) {
     shared_->enumerate = std::move(enumerate);
     shared_->done = std::move(done);
-    if (mode == Mode::Stepped) return;
-    try {
-        std::thread(Shared::run, shared_).detach();
-    } catch (const std::system_error&) {
-        // No thread: no monitor is ever found, as on a system without DDC/CI.
-    }
+    shared_->threaded = mode == Mode::Thread;
 }
 
 DisplayScanner::~DisplayScanner() {
@@ -67,7 +77,7 @@ DisplayScanner::~DisplayScanner() {
 void DisplayScanner::scan_now() {
     std::lock_guard lock(shared_->mutex);
     shared_->due_at = DdcTime{};
-    shared_->changed.notify_all();
+    shared_->start_thread_if_due(shared_);
 }
 
 void DisplayScanner::scan_after(DdcTime now, DdcSpan settle) {
@@ -75,7 +85,7 @@ void DisplayScanner::scan_after(DdcTime now, DdcSpan settle) {
     // A scan asked for at once stays at once.
     if (shared_->due_at && *shared_->due_at <= now) return;
     shared_->due_at = now + settle;
-    shared_->changed.notify_all();
+    shared_->start_thread_if_due(shared_);
 }
 
 std::optional<std::vector<DdcDisplay>> DisplayScanner::take() {

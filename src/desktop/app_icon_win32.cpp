@@ -11,18 +11,51 @@ namespace {
 
 // COM for the calling thread, for as long as the decoding takes.
 class ComScope {
-public:
+  public:
     ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
     ComScope(const ComScope&) = delete;
     ComScope& operator=(const ComScope&) = delete;
     ~ComScope() {
-        // The image decoder is needed once per run: let its library go with the last object.
-        CoFreeUnusedLibrariesEx(0, 0);
+        CoFreeUnusedLibrariesEx(0, 0);  // the imaging library, when COM had to load it
         if (SUCCEEDED(result_)) CoUninitialize();
     }
 
-private:
+  private:
     HRESULT result_;
+};
+
+// The system's imaging library, for one decoding: the icon is decoded once per run, so the
+// library is loaded for it and let go with the last object it made. Made through COM, it would
+// stay loaded for the life of the process (COM keeps a library whose objects are all gone
+// until it agrees to go, which some systems' imaging library never does).
+class ImagingLibrary {
+  public:
+    ImagingLibrary() : library_(SystemLibrary::load(L"windowscodecs.dll")) {}
+    ImagingLibrary(const ImagingLibrary&) = delete;
+    ImagingLibrary& operator=(const ImagingLibrary&) = delete;
+    ~ImagingLibrary() { library_.unload(); }
+
+    // A new imaging factory, straight from the library's class object; through COM when the
+    // library does not hand one out.
+    HRESULT create_factory(ComPtr<IWICImagingFactory>& factory) const {
+        using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
+        const auto get_class_object = library_.function<GetClassObject>("DllGetClassObject");
+        ComPtr<IClassFactory> class_factory;
+        if (get_class_object &&
+            SUCCEEDED(get_class_object(CLSID_WICImagingFactory, IID_IClassFactory,
+                                       reinterpret_cast<void**>(class_factory.GetAddressOf()))) &&
+            SUCCEEDED(class_factory->CreateInstance(
+                nullptr, IID_IWICImagingFactory,
+                reinterpret_cast<void**>(factory.ReleaseAndGetAddressOf())))) {
+            return S_OK;
+        }
+        return CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IWICImagingFactory,
+                                reinterpret_cast<void**>(factory.ReleaseAndGetAddressOf()));
+    }
+
+  private:
+    SystemLibrary library_;
 };
 
 std::string failure(const char* step, HRESULT result) {
@@ -90,11 +123,11 @@ DecodedImage decode_png(std::span<const std::uint8_t> bytes) {
         result.error = "no image data";
         return result;
     }
+    // Declared first, so every object below is released before the library goes.
     ComScope com;
+    const ImagingLibrary library;
     ComPtr<IWICImagingFactory> factory;
-    HRESULT hr =
-        CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                         IID_IWICImagingFactory, reinterpret_cast<void**>(factory.GetAddressOf()));
+    HRESULT hr = library.create_factory(factory);
     if (FAILED(hr)) return {{}, failure("creating the imaging factory", hr)};
     ComPtr<IWICStream> stream;
     hr = factory->CreateStream(&stream);

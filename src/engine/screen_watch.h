@@ -79,7 +79,10 @@ class WatchedScreenReader final : public PictureReader {
     // The whole area is copied in bands of about this many bytes. Under Wine one copy of a
     // whole 1920 x 1080 screen, or copies of more than about 600 KiB, take ten times as long as
     // the same screen copied in bands of this size; the small buffer is cheaper on any system.
-    static constexpr int band_bytes = 1 << 18;
+    // Half the size costs half the memory held for the copies (about 0.6 MiB less under Wine,
+    // where the display driver keeps the freed buffers too) for a little more CPU on a picture
+    // that changes all the time.
+    static constexpr int band_bytes = 1 << 17;
     // How far (in steps of a channel, 0..255) the detector's estimate of the picture's mean may
     // move before the whole area is copied again.
     static constexpr float threshold = 0.5f;

@@ -9,9 +9,6 @@
 
 namespace {
 
-// {E6F07B5F-EE97-4A90-B076-33F57BF4EAA7}: the device interface class of monitors.
-constexpr GUID monitor_interface = {
-    0xe6f07b5f, 0xee97, 0x4a90, {0xb0, 0x76, 0x33, 0xf5, 0x7b, 0xf4, 0xea, 0xa7}};
 // {6FE69556-704A-47A0-8F24-C28D936FDA47}: the console display's power state (off, on, dimmed).
 constexpr GUID console_display_state = {
     0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
@@ -51,6 +48,10 @@ LRESULT CALLBACK system_events_proc(HWND window, UINT message, WPARAM wparam, LP
             call(events->screens_changed);
             return 0;
         case WM_DEVICECHANGE:
+            // Every top-level window hears that a device came or went (a monitor plugged
+            // in or out among them), and a change of the desktop's size or layout arrives as
+            // WM_DISPLAYCHANGE: that is enough to look for monitors again. Arrivals and
+            // removals name a device only for windows that asked for them.
             if (wparam == DBT_DEVNODES_CHANGED || wparam == DBT_DEVICEARRIVAL ||
                 wparam == DBT_DEVICEREMOVECOMPLETE) {
                 call(events->devices_changed);
@@ -101,14 +102,11 @@ void* listen_to_system(SystemEvents events) {
     // Kept until the process ends, like the window.
     SetWindowLongPtrW(window, GWLP_USERDATA,
                       reinterpret_cast<LONG_PTR>(new Listener{std::move(events), {}}));
-    // Unlocking the session, monitors arriving and leaving, and the display's power are told
-    // only to those who ask; the registrations last as long as the window.
+    // Unlocking the session and the display's power are told only to those who ask; the
+    // registrations last as long as the window. Monitors coming and going need none (see
+    // WM_DEVICECHANGE): a registration for their device class would cost a thread of its own
+    // on some systems, for news the broadcast already brings.
     (void)WTSRegisterSessionNotification(window, NOTIFY_FOR_THIS_SESSION);
-    DEV_BROADCAST_DEVICEINTERFACE_W filter{};
-    filter.dbcc_size = sizeof filter;
-    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-    filter.dbcc_classguid = monitor_interface;
-    (void)RegisterDeviceNotificationW(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
     (void)RegisterPowerSettingNotification(window, &console_display_state,
                                            DEVICE_NOTIFY_WINDOW_HANDLE);
     return window;

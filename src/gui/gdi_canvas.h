@@ -25,8 +25,12 @@ class GdiCanvas final : public TextMeasure {
     [[nodiscard]] int height() const;
     [[nodiscard]] float scale() const;
 
-    // Runs the list in order onto the bitmap.
+    // Runs the list in order onto the bitmap, made anew if its pixels were released.
     void draw(const DrawList& list);
+    // Lets the bitmap's memory go until the next draw; the fonts stay for measuring. A window
+    // at rest holds its draw list (small), not a screenful of pixels it has already shown.
+    void release_pixels();
+    [[nodiscard]] bool has_pixels() const;
     // Copies the whole bitmap to a device context (HDC) at its origin, in one blit.
     void blit_to(void* target_dc) const;
     // One pixel of the bitmap as 0x00RRGGBB.

@@ -148,6 +148,22 @@ struct GdiCanvas::Impl {
     std::map<char32_t, std::size_t> face_for;  // which face draws a character
     Selection bitmap_selection;
     Selection font_selection;  // of the first font; later fonts replace each other
+    bool usable = false;       // the DC and a first bitmap were made
+
+    // A bitmap of the canvas's size, selected into the DC.
+    bool make_bitmap() {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;  // top-down rows
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        bitmap.reset(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        if (!bitmap) return false;
+        bitmap_selection = Selection(dc, bitmap.get());
+        return true;
+    }
 
     HFONT font(std::size_t face, int height_px) {
         auto& fonts = faces[face].fonts;
@@ -328,18 +344,8 @@ GdiCanvas::GdiCanvas(int width, int height, float scale) : impl_(std::make_uniqu
     impl_->scale = scale > 0.0f ? scale : 1.0f;
     impl_->memory_dc.reset(CreateCompatibleDC(nullptr));
     impl_->dc = impl_->memory_dc.get();
-    if (!impl_->dc) return;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = impl_->width;
-    info.bmiHeader.biHeight = -impl_->height;  // top-down rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    impl_->bitmap.reset(
-        CreateDIBSection(impl_->dc, &info, DIB_RGB_COLORS, &impl_->bits, nullptr, 0));
-    if (!impl_->bitmap) return;
-    impl_->bitmap_selection = Selection(impl_->dc, impl_->bitmap.get());
+    if (!impl_->dc || !impl_->make_bitmap()) return;
+    impl_->usable = true;
     SetBkMode(impl_->dc, TRANSPARENT);
     for (auto& name : pick_faces(impl_->dc))
         impl_->faces.push_back({std::move(name), {}, {}, false});
@@ -348,7 +354,17 @@ GdiCanvas::GdiCanvas(int width, int height, float scale) : impl_(std::make_uniqu
 GdiCanvas::~GdiCanvas() = default;
 
 bool GdiCanvas::valid() const {
-    return impl_->dc && impl_->bitmap;
+    return impl_->usable;
+}
+
+bool GdiCanvas::has_pixels() const {
+    return impl_->bitmap.get() != nullptr;
+}
+
+void GdiCanvas::release_pixels() {
+    impl_->bitmap_selection = Selection();
+    impl_->bitmap.reset();
+    impl_->bits = nullptr;
 }
 int GdiCanvas::width() const {
     return impl_->width;
@@ -361,7 +377,7 @@ float GdiCanvas::scale() const {
 }
 
 void GdiCanvas::draw(const DrawList& list) {
-    if (!valid()) return;
+    if (!valid() || (!has_pixels() && !impl_->make_bitmap())) return;
     for (const DrawOp& op : list) {
         std::visit(
             [this](const auto& o) {
@@ -383,13 +399,13 @@ void GdiCanvas::draw(const DrawList& list) {
 }
 
 void GdiCanvas::blit_to(void* target_dc) const {
-    if (!valid()) return;
+    if (!has_pixels()) return;
     BitBlt(static_cast<HDC>(target_dc), 0, 0, impl_->width, impl_->height, impl_->dc, 0, 0,
            SRCCOPY);
 }
 
 std::uint32_t GdiCanvas::pixel(int x, int y) const {
-    if (!valid() || x < 0 || y < 0 || x >= impl_->width || y >= impl_->height) return 0;
+    if (!has_pixels() || x < 0 || y < 0 || x >= impl_->width || y >= impl_->height) return 0;
     GdiFlush();
     const auto* row = static_cast<const std::uint32_t*>(impl_->bits) +
                       static_cast<std::size_t>(y) * static_cast<std::size_t>(impl_->width);

@@ -259,7 +259,12 @@ struct HostWindow::Impl {
         settle(interaction, controls.size());
         fit_scroll(interaction, {view.height, content_height(layout)});
         frame = paint(root, layout, interaction, theme, view, *canvas);
-        canvas->draw(frame);
+        // A window that shows nothing draws when it is shown again, from the list.
+        if (IsWindowVisible(window) && !IsIconic(window)) {
+            canvas->draw(frame);
+        } else {
+            canvas->release_pixels();
+        }
         InvalidateRect(window, nullptr, FALSE);
         if (accessibility) accessibility->refreshed();
     }
@@ -370,7 +375,13 @@ struct HostWindow::Impl {
             case WM_PAINT: {
                 PAINTSTRUCT ps;
                 HDC dc = BeginPaint(window, &ps);
-                if (canvas) canvas->blit_to(dc);
+                if (canvas) {
+                    // Drawn by refresh() just before, or again from its list when the
+                    // window is only shown or uncovered; the pixels go once shown.
+                    if (!canvas->has_pixels()) canvas->draw(frame);
+                    canvas->blit_to(dc);
+                    canvas->release_pixels();
+                }
                 EndPaint(window, &ps);
                 return 0;
             }

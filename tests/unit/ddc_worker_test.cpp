@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include "ddc/display_scanner.h"
 #include "ddc/monitor_worker.h"
 #include "support/wait.h"
 
@@ -331,4 +333,43 @@ TEST(MonitorWorker, AFreshHandleIsTakenBetweenTransfersAndTheOldOneReleased) {
     ASSERT_TRUE(wait_for([&] { return has(second, "write(16,10)"); }));
     EXPECT_EQ(first->log(), (std::vector<std::string>{"write(16,10)", "release"}));
     EXPECT_EQ(second->log(), (std::vector<std::string>{"read(16)", "read(18)", "write(16,10)"}));
+}
+
+TEST(DisplayScanner, ScansOnEachAskAndOnceMoreForAnAskMadeDuringAScan) {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    std::atomic<int> scans{0};
+    std::atomic<int> done{0};
+    DisplayScanner scanner(
+        [&] {
+            // The first scan hangs until the gate opens, as a monitor slow to answer would.
+            if (++scans == 1) {
+                std::unique_lock lock(mutex);
+                opened.wait(lock, [&] { return open; });
+            }
+            return std::vector<DdcDisplay>{};
+        },
+        [&] { ++done; });
+
+    scanner.scan_now();
+    ASSERT_TRUE(wait_for([&] { return scans.load() == 1; }));
+    scanner.scan_now();
+    scanner.scan_now();
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+    }
+    opened.notify_all();
+    ASSERT_TRUE(wait_for([&] { return done.load() == 2; }));
+    EXPECT_EQ(scans.load(), 2);
+    EXPECT_TRUE(scanner.take().has_value());
+    EXPECT_FALSE(scanner.take().has_value());
+
+    // Asked again once idle, and after a settling time, it scans again.
+    scanner.scan_now();
+    ASSERT_TRUE(wait_for([&] { return done.load() == 3; }));
+    scanner.scan_after(std::chrono::steady_clock::now(), 20ms);
+    ASSERT_TRUE(wait_for([&] { return done.load() == 4; }));
+    EXPECT_EQ(scans.load(), 4);
 }

@@ -84,6 +84,26 @@ TEST(AppIconImage, DecodingFailuresCarryTheDecodersError) {
     EXPECT_NE(decode_png({}).error, "");
 }
 
+// The imaging library serves the one decoding at start: it goes with the decoder, after a
+// good image and a bad one alike, rather than staying loaded for the life of the process.
+TEST(AppIconImage, DecodingLetsTheImagingLibraryGo) {
+    const auto icon = app_icon_png();
+    const std::uint8_t not_png[] = {'G', 'I', 'F', '8', '9', 'a', 1, 2, 3, 4, 5, 6, 7, 8};
+    const std::vector<std::uint8_t> truncated(icon.begin(), icon.begin() + icon.size() / 2);
+    const struct {
+        const char* name;
+        std::span<const std::uint8_t> bytes;
+        bool decodes;
+    } cases[] = {{"the icon", icon, true},
+                 {"not a PNG", not_png, false},
+                 {"a truncated PNG", truncated, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decode_png(c.bytes).error.empty(), c.decodes);
+        EXPECT_EQ(GetModuleHandleW(L"windowscodecs.dll"), nullptr);
+    }
+}
+
 TEST(AppIconImage, IconsKeepPerPixelAlphaOnLightAndDarkBackgrounds) {
     const AppIcon app_icon(decoded_app_icon());
     for (int size : {16, 20, 32, 48}) {
