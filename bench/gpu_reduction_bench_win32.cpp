@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/handles_win32.h"
 #include "engine/duplication_sampler.h"
 #include "engine/gpu_mean_win32.h"
 
@@ -139,12 +140,7 @@ int main(int argc, char** argv) {
     {
         HDC screen = GetDC(nullptr);
         HDC memory = CreateCompatibleDC(screen);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
+        BITMAPINFO info = top_down_bgrx_info(width, height);
         void* bits = nullptr;
         HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         HGDIOBJ previous = SelectObject(memory, bitmap);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/handles_win32.h"
 #include "engine/scene.h"
 #include "engine/screen_watch.h"
 
@@ -66,13 +67,7 @@ class GdiScreenCopier final : public ScreenCopier {
             *found = Bitmap{};
         }
         if (!found || !found->handle) {
-            BITMAPINFO info{};
-            info.bmiHeader.biSize = sizeof(info.bmiHeader);
-            info.bmiHeader.biWidth = width;
-            info.bmiHeader.biHeight = -height;  // top-down rows
-            info.bmiHeader.biPlanes = 1;
-            info.bmiHeader.biBitCount = 32;
-            info.bmiHeader.biCompression = BI_RGB;
+            BITMAPINFO info = top_down_bgrx_info(width, height);
             Bitmap made{width, height, nullptr, nullptr};
             made.handle = CreateDIBSection(screen_, &info, DIB_RGB_COLORS, &made.bits, nullptr, 0);
             if (!made.handle || !made.bits) {

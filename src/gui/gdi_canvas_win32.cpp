@@ -152,13 +152,7 @@ struct GdiCanvas::Impl {
 
     // A bitmap of the canvas's size, selected into the DC.
     bool make_bitmap() {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;  // top-down rows
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = top_down_bgrx_info(width, height);
         bitmap.reset(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
         if (!bitmap) return false;
         bitmap_selection = Selection(dc, bitmap.get());

@@ -19,13 +19,7 @@ ScreenCapture capture_from(HWND window, HWND source, POINT origin) {
 
     const WindowDc from(source);
     const UniqueMemoryDc memory(CreateCompatibleDC(from.get()));
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = out.width;
-    info.bmiHeader.biHeight = -out.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = top_down_bgrx_info(out.width, out.height);
     void* bits = nullptr;
     const UniqueBitmap bitmap(
         CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
