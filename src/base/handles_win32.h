@@ -69,19 +69,6 @@ struct Gdi {
     static void close(Handle h) { DeleteObject(h); }
 };
 
-// The header of a 32-bit DIB section with its rows top-down (blue, green, red, unused), as every
-// bitmap of ours that is read or written pixel by pixel is.
-inline BITMAPINFO top_down_bgrx_info(int width, int height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return info;
-}
-
 // A memory DC from CreateCompatibleDC.
 struct MemoryDc {
     using Handle = HDC;
@@ -129,6 +116,19 @@ struct Module {
 };
 
 }  // namespace handle_traits
+
+// The header of a 32-bit DIB section with its rows top-down (blue, green, red, unused), as every
+// bitmap of ours that is read or written pixel by pixel is.
+inline BITMAPINFO top_down_bgrx_info(int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
 
 using UniqueHandle = UniqueOf<handle_traits::Kernel>;
 using UniqueBitmap = UniqueOf<handle_traits::Gdi<HBITMAP>>;
