@@ -75,20 +75,19 @@ TEST(DimmingFromAnywhere, ShortcutsStepAndPauseTheOverlayAndTheWindowFollows) {
     const HWND other = CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                                        500, 100, 200, 100, nullptr, nullptr, nullptr, nullptr);
     SetForegroundWindow(other);
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == other; }));
 
     ctrl_alt(VK_NEXT);  // darker
     EXPECT_TRUE(wait_until([&] { return program.dims_with(opacity_to_alpha(45)); }))
         << program.describe();
     // The level window shows the new level for a moment, and goes by itself; the other
     // program keeps the keyboard.
-    auto level_shown = [&] {
-        for (HWND level : program.windows(L"TenebryxLevel", nullptr)) {
-            if (IsWindowVisible(level)) return true;
-        }
-        return false;
-    };
-    EXPECT_TRUE(wait_until(level_shown));
-    EXPECT_TRUE(wait_until([&] { return !level_shown(); }));
+    const std::vector<HWND> levels = program.windows(L"TenebryxLevel", nullptr);
+    ASSERT_EQ(levels.size(), 1u);
+    const HWND level = levels.front();
+    EXPECT_TRUE(wait_until([&] { return IsWindowVisible(level) != FALSE; }));
+    EXPECT_NE(GetForegroundWindow(), level);
+    EXPECT_TRUE(wait_until([&] { return IsWindowVisible(level) == FALSE; }));
     EXPECT_EQ(GetForegroundWindow(), other);
     EXPECT_TRUE(wait_until([&] { return DrawnWindow(overlay_at(45)).window_shows(window, "Opacity: 45%"); }));
 
