@@ -91,9 +91,14 @@ TEST(DimmingFromAnywhere, ShortcutsStepAndPauseTheOverlayAndTheWindowFollows) {
     EXPECT_EQ(GetForegroundWindow(), other);
     EXPECT_TRUE(wait_until([&] { return DrawnWindow(overlay_at(45)).window_shows(window, "Opacity: 45%"); }));
 
-    ctrl_alt(VK_END);  // pause: the level is kept
+    ctrl_alt(VK_END);  // pause: the level is kept, and the window says it is paused
     EXPECT_TRUE(wait_until([&] { return undimmed(program); })) << program.describe();
-    EXPECT_TRUE(DrawnWindow(overlay_at(45)).window_shows(window, "Opacity: 45%"));
+    AppState paused = overlay_at(45);
+    paused.settings.paused = true;
+    EXPECT_TRUE(wait_until([&] {
+        const DrawnWindow drawn(paused);
+        return drawn.window_shows(window, paused_text) && drawn.window_shows(window, "Opacity: 45%");
+    })) << DrawnWindow(paused).difference(window, paused_text);
 
     ctrl_alt(VK_PRIOR);  // brighter, which resumes
     EXPECT_TRUE(wait_until([&] { return program.dims_with(opacity_to_alpha(40)); }))
