@@ -205,6 +205,9 @@ struct HostWindow::Impl {
     Interaction interaction;
     DrawList frame;
     bool tracking_leave = false;
+    // The program took the last key pressed: the character it makes is not the window's
+    // either (Alt with a letter would otherwise ring the system's bell).
+    bool key_taken = false;
     // Where the last move put the pointer, in logical pixels; a drag checks it against where
     // the pointer really is.
     Point last_move{};
@@ -436,13 +439,21 @@ struct HostWindow::Impl {
             case WM_KEYDOWN:
             case WM_SYSKEYDOWN:
                 // The program may want the keys themselves (to record a shortcut) first.
-                if (program.key_down(chord_of(wparam))) {
+                key_taken = program.key_down(chord_of(wparam));
+                if (key_taken) {
                     refresh();
                     return 0;
                 }
                 if (message == WM_SYSKEYDOWN) break;
                 if (const auto key = key_of(wparam)) {
                     on_event(KeyPressed{*key, (GetKeyState(VK_SHIFT) & 0x8000) != 0});
+                    return 0;
+                }
+                break;
+            case WM_CHAR:
+            case WM_SYSCHAR:
+                if (key_taken) {
+                    key_taken = false;
                     return 0;
                 }
                 break;

@@ -84,7 +84,8 @@ std::optional<unsigned> key_of_name(std::string_view name) {
     // Every other name is found by writing each key's name and comparing: one table serves
     // both ways.
     for (unsigned key = 1; key < 0xFF; ++key) {
-        if (same_letters(key_name(key), name) && !key_name(key).starts_with("Key ")) return key;
+        const std::string known = key_name(key);
+        if (!known.starts_with("Key ") && same_letters(known, name)) return key;
     }
     if (name.size() == 8 && same_letters(name.substr(0, 6), "Key 0x")) {
         unsigned key = 0;

@@ -61,6 +61,8 @@ struct LevelWindow::Impl {
         ShowWindow(window, SW_HIDE);
         // Only once the window is off the screen may the sampler look there again.
         clear_hole();
+        // Nothing of it is kept between shows: each draws its own picture.
+        canvas.reset();
     }
 
     void clear_hole() {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "gui/simulator.h"
 #include "support/hosted_main_window.h"
@@ -398,4 +399,47 @@ TEST_F(MainWindowFixture, ScreenshotsOfTheFourPages) {
         EXPECT_EQ(capture.height, 560);
         EXPECT_TRUE(save_png(capture, (folder / shot.file).string()));
     }
+}
+
+// Keys pressed on a real keyboard while a shortcut's button waits for them become the shortcut,
+// with the modifiers then held, whether Alt makes them system keys or not.
+TEST_F(MainWindowFixture, RecordingAShortcutTakesTheKeysPressed) {
+    open_for_real_pointer();
+    ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == hwnd(); }, 5000));
+    auto press = [](std::initializer_list<WORD> keys) {
+        std::vector<INPUT> inputs;
+        for (WORD k : keys) {
+            INPUT i{};
+            i.type = INPUT_KEYBOARD;
+            i.ki.wVk = k;
+            inputs.push_back(i);
+        }
+        for (auto k = std::rbegin(keys); k != std::rend(keys); ++k) {
+            INPUT i{};
+            i.type = INPUT_KEYBOARD;
+            i.ki.wVk = *k;
+            i.ki.dwFlags = KEYEVENTF_KEYUP;
+            inputs.push_back(i);
+        }
+        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    };
+    const auto& shortcuts = [this] { return program->state().settings.shortcuts; };
+
+    click("Shortcuts");
+    click("Ctrl+Alt+PageUp");
+    ASSERT_EQ(program->state().recording, ShortcutAction::Brighter);
+    press({VK_CONTROL, VK_SHIFT, VK_F9});
+    const Shortcut ctrl_shift_f9{modifier_ctrl | modifier_shift, VK_F9};
+    EXPECT_TRUE(pump_until([&] { return shortcuts()[1] == ctrl_shift_f9; }, 5000));
+
+    click("Ctrl+Alt+End");
+    press({VK_MENU, 'P'});  // a system key: Alt is held
+    EXPECT_TRUE(pump_until([&] { return shortcuts()[2] == Shortcut{modifier_alt, 'P'}; }, 5000));
+    EXPECT_FALSE(program->state().recording);
+
+    // Each became a snapshot for the engine (and so for the settings file).
+    const auto sent = snapshots();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().shortcuts[1], ctrl_shift_f9);
+    EXPECT_EQ(sent.back().shortcuts[2], (Shortcut{modifier_alt, 'P'}));
 }
