@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/overlay.h"
+#include "model/settings_file.h"
 #include "support/program_under_test.h"
 #include "support/screen_capture.h"
+#include "ui/view.h"
 
 namespace {
 
@@ -126,4 +129,75 @@ TEST(PersistenceEndToEnd, ASecondStartShowsTheFirstCopyAndEnds) {
     EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_EQ(first.wait_for_exit(0), std::nullopt);
     DestroyWindow(decoy);
+}
+
+TEST(PersistenceEndToEnd, AFileHeldByAnotherProgramAtStartUpLosesNothing) {
+    // Everything the user set, with a note of their own and a key of a newer version.
+    const std::string file_lines[] = {
+        "auto_start=false",
+        "close_to_tray=false",
+        "# evening setup, by hand",
+        "overlay_opacity=35",
+        "warmth_intensity=20",
+        "overlay_dark_level=10",
+        "overlay_bright_level=55",
+        "ddc_dark_level=70",
+        "ddc_bright_level=15",
+        "ddc_warning_acknowledged=true",
+        "shortcut_darker=Ctrl+Alt+F1",
+        "shortcut_brighter=Ctrl+Alt+F2",
+        "shortcut_pause=Ctrl+Alt+F3",
+        "future_setting=on",
+    };
+    std::string file;
+    for (const std::string& line : file_lines) file += line + "\n";
+
+    // A backup or sync tool holds the file, without sharing, while the program starts.
+    HANDLE lock = INVALID_HANDLE_VALUE;
+    ProgramUnderTest program(file.c_str(), L"", [&lock](const ProgramUnderTest& p) {
+        lock = CreateFileW((p.folder() / "tenebryx_config.txt").c_str(), GENERIC_READ, 0, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    });
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(program.started());
+    const HWND window = program.wait_for_visible_main_window();
+    ASSERT_NE(window, nullptr);
+
+    // It started on the defaults, and says why the settings cannot be saved.
+    AppState locked;
+    locked.settings_problem = settings_file_in_use_text;
+    const DrawnWindow drawn(locked);
+    const std::string banner = settings_unsaved_text(settings_file_in_use_text);
+    EXPECT_TRUE(pump_until([&] { return drawn.window_shows(window, banner); }, 10000))
+        << drawn.difference(window, banner);
+
+    // The other program lets go; then the user moves one slider.
+    CloseHandle(lock);
+    click_at(window, {gui::slider_handle_x(drawn.bounds("Warmth Intensity: {}%"), 50),
+                      drawn.bounds("Warmth Intensity: {}%").center().y});
+    ASSERT_TRUE(pump_until(
+        [&] {
+            const auto now = program.settings_file();
+            return now && now->find("\nwarmth_intensity=50\n") != std::string::npos;
+        },
+        20000))
+        << program.settings_file().value_or("<no file>");
+
+    // Every other line is as it was, in its place; the settings the file did not hold follow.
+    const std::string saved = *program.settings_file();
+    std::string expected_start;
+    for (const std::string& line : file_lines) {
+        expected_start += (line == "warmth_intensity=20" ? "warmth_intensity=50" : line) + "\n";
+    }
+    EXPECT_EQ(saved.substr(0, expected_start.size()), expected_start) << saved;
+    // And the untouched settings are in force again: the screen is dimmed as the file says.
+    EXPECT_TRUE(pump_until([&] { return program.dims_with(opacity_to_alpha(35)); }, 10000))
+        << program.describe();
+
+    // They stay so on the way out.
+    click_at(window, drawn.bounds("❌ Quit App").center());
+    ASSERT_EQ(program.wait_for_exit(10000), 0u) << program.describe();
+    const auto at_exit = program.settings_file();
+    ASSERT_TRUE(at_exit.has_value());
+    EXPECT_EQ(at_exit->substr(0, expected_start.size()), expected_start) << *at_exit;
 }
