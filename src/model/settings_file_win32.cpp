@@ -42,7 +42,7 @@ std::string problem_text(DWORD error) {
 
 // The file as far as it is read for settings, still open (sharing everything) so that the
 // part beyond can be copied from the same file.
-struct OpenFile {
+struct FileOnDisk {
     SettingsFileState state = SettingsFileState::Missing;
     DWORD error = 0;  // when unreadable
     UniqueHandle file;
@@ -66,10 +66,10 @@ bool read_exactly(HANDLE file, std::string& bytes, DWORD& error) {
     return true;
 }
 
-OpenFile open_and_read(const std::wstring& path, std::chrono::milliseconds patience) {
+FileOnDisk open_and_read(const std::wstring& path, std::chrono::milliseconds patience) {
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(patience.count());
     for (;;) {
-        OpenFile result;
+        FileOnDisk result;
         result.file.reset(CreateFileW(path.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -114,7 +114,7 @@ bool write_all(HANDLE file, std::string_view bytes) {
 
 // Writes the new text, then the part of the old file beyond what was read (from where the
 // read stopped), into a new file; the error when it fails.
-DWORD write_new_file(const std::wstring& path, const std::string& text, OpenFile& old) {
+DWORD write_new_file(const std::wstring& path, const std::string& text, FileOnDisk& old) {
     UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return GetLastError();
@@ -145,7 +145,7 @@ std::string ConfigFile::config_path() {
 }
 
 SettingsFileRead ConfigFile::load(std::chrono::milliseconds patience) {
-    OpenFile file = open_and_read(to_wide(config_path()), patience);
+    FileOnDisk file = open_and_read(to_wide(config_path()), patience);
     SettingsFileRead result;
     result.state = file.state;
     if (file.state == SettingsFileState::Read) result.content = parse_settings(file.head);
@@ -164,7 +164,7 @@ SettingsSaved ConfigFile::save(const Settings& settings) {
     const std::wstring temporary = path + L".tmp";
     // The file as it is now, so that what the user wrote in it stays. A file that is there
     // but cannot be read is never replaced: writing would lose what it holds.
-    OpenFile old = open_and_read(path, settings_patience_when_saving);
+    FileOnDisk old = open_and_read(path, settings_patience_when_saving);
     if (old.state == SettingsFileState::Unreadable) return {false, problem_text(old.error)};
     const std::string text = rewrite_settings(old.head, settings);
     if (const DWORD error = write_new_file(temporary, text, old); error != ERROR_SUCCESS) {

@@ -171,10 +171,23 @@ TEST(PersistenceEndToEnd, AFileHeldByAnotherProgramAtStartUpLosesNothing) {
     EXPECT_TRUE(pump_until([&] { return drawn.window_shows(window, banner); }, 10000))
         << drawn.difference(window, banner);
 
-    // The other program lets go; then the user moves one slider.
+    // The other program lets go: the program reads the file (it looks again by itself) and
+    // shows what it holds, without the note.
     CloseHandle(lock);
-    click_at(window, {gui::slider_handle_x(drawn.bounds("Warmth Intensity: {}%"), 50),
-                      drawn.bounds("Warmth Intensity: {}%").center().y});
+    AppState read;
+    read.settings.overlay_opacity = 35;
+    read.settings.warmth_intensity = 20;
+    const DrawnWindow drawn_read(read);
+    EXPECT_TRUE(pump_until([&] { return drawn_read.window_shows(window, "Opacity: 35%"); }, 20000))
+        << drawn_read.difference(window, "Opacity: 35%");
+    EXPECT_TRUE(pump_until([&] { return program.dims_with(opacity_to_alpha(35)); }, 10000))
+        << program.describe();
+    // Nothing was written for it.
+    EXPECT_EQ(program.settings_file(), file);
+
+    // The user moves one slider.
+    const gui::Rect warmth = drawn_read.bounds("Warmth Intensity: {}%");
+    click_at(window, {gui::slider_handle_x(warmth, 50), warmth.center().y});
     ASSERT_TRUE(pump_until(
         [&] {
             const auto now = program.settings_file();
@@ -190,12 +203,9 @@ TEST(PersistenceEndToEnd, AFileHeldByAnotherProgramAtStartUpLosesNothing) {
         expected_start += (line == "warmth_intensity=20" ? "warmth_intensity=50" : line) + "\n";
     }
     EXPECT_EQ(saved.substr(0, expected_start.size()), expected_start) << saved;
-    // And the untouched settings are in force again: the screen is dimmed as the file says.
-    EXPECT_TRUE(pump_until([&] { return program.dims_with(opacity_to_alpha(35)); }, 10000))
-        << program.describe();
 
     // They stay so on the way out.
-    click_at(window, drawn.bounds("❌ Quit App").center());
+    click_at(window, drawn_read.bounds("❌ Quit App").center());
     ASSERT_EQ(program.wait_for_exit(10000), 0u) << program.describe();
     const auto at_exit = program.settings_file();
     ASSERT_TRUE(at_exit.has_value());
