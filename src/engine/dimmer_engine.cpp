@@ -182,11 +182,17 @@ void DimmerEngine::note_for_saving() {
     Settings now = active_;
     now.paused = saved_.paused;
     unsaved_ = now != saved_;
-    // Each change starts the wait again; a change back to what is saved needs no write.
+    // Each change starts the wait again; a change back to what is saved needs no write (and
+    // what could not be saved no longer matters). A file not read yet is looked at again all
+    // the same.
     if (unsaved_) {
         save_due_ = parts_.clock() + settle_before_saving;
+    } else if (!file_known_) {
+        if (!save_due_) save_due_ = parts_.clock() + save_retry_paces[0];
     } else {
         save_due_.reset();
+        failed_saves_ = 0;
+        tell_problem({});
     }
 }
 

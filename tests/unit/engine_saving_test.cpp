@@ -147,6 +147,17 @@ TEST(EngineSaving, TheEndTriesAFailedWriteOnceMore) {
 
 namespace {
 
+// An engine whose start-up could not read the settings file, as the program makes it: told so
+// before it takes the start-up snapshot.
+FakeEngine started_unread() {
+    FakeEngine f;
+    f.engine->settings_file_unread("the file is in use");
+    f.file_on_disk = {SettingsFileState::Unreadable, {}, "the file is in use"};
+    f.send(SharedSettings{});
+    f.cycle();
+    return f;
+}
+
 // What the file holds that start-up could not read.
 Settings settings_in_the_file() {
     Settings s;
@@ -162,9 +173,7 @@ Settings settings_in_the_file() {
 }  // namespace
 
 TEST(EngineSaving, AFileStartUpCouldNotReadIsNeverWrittenOverAndIsMergedOnceRead) {
-    FakeEngine f = started();
-    f.engine->settings_file_unread("the file is in use");
-    f.file_on_disk = {SettingsFileState::Unreadable, {}, "the file is in use"};
+    FakeEngine f = started_unread();
     SharedSettings changed;
     changed.warmth_intensity = 60;  // the one change of this run
     f.send(changed);
@@ -220,9 +229,7 @@ TEST(EngineSaving, AFileStartUpCouldNotReadIsNeverWrittenOverAndIsMergedOnceRead
 }
 
 TEST(EngineSaving, AFileStartUpCouldNotReadIsLookedAtAgainWithNothingChanged) {
-    FakeEngine f = started();
-    f.engine->settings_file_unread("the file is in use");
-    f.file_on_disk = {SettingsFileState::Unreadable, {}, "the file is in use"};
+    FakeEngine f = started_unread();
     EXPECT_EQ(f.engine->time_to_save(), 1s);
     f.now += 1s;
     EXPECT_EQ(f.cycle(), Calls{"read_settings"});
@@ -244,9 +251,7 @@ TEST(EngineSaving, AFileStartUpCouldNotReadIsLookedAtAgainWithNothingChanged) {
 }
 
 TEST(EngineSaving, AFileStillUnreadableAtTheEndIsLeftAsItIs) {
-    FakeEngine f = started();
-    f.engine->settings_file_unread("the file is in use");
-    f.file_on_disk = {SettingsFileState::Unreadable, {}, "the file is in use"};
+    FakeEngine f = started_unread();
     SharedSettings last = with_opacity(30);
     last.quit = true;
     f.send(last);
@@ -255,8 +260,7 @@ TEST(EngineSaving, AFileStillUnreadableAtTheEndIsLeftAsItIs) {
 }
 
 TEST(EngineSaving, AFileThatAppearsMissingWhenReadAgainIsWrittenWithTheSession) {
-    FakeEngine f = started();
-    f.engine->settings_file_unread("the file is in use");
+    FakeEngine f = started_unread();
     f.file_on_disk = {SettingsFileState::Missing, {}, {}};
     f.send(with_opacity(30));
     f.cycle();
