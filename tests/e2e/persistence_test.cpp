@@ -170,6 +170,8 @@ TEST(PersistenceEndToEnd, AFileHeldByAnotherProgramAtStartUpLosesNothing) {
     const std::string banner = settings_unsaved_text(settings_file_in_use_text);
     EXPECT_TRUE(pump_until([&] { return drawn.window_shows(window, banner); }, 10000))
         << drawn.difference(window, banner);
+    EXPECT_TRUE(save_png(capture_drawn(window),
+                         (screenshot_folder() / "program-settings-unsaved.png").string()));
 
     // The other program lets go: the program reads the file (it looks again by itself) and
     // shows what it holds, without the note.
