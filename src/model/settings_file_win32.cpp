@@ -34,7 +34,8 @@ std::string problem_text(DWORD error) {
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::string text;
-    if (length > 0 && buffer) text = std::string(trim_unicode_space(to_utf8(std::wstring(buffer, length))));
+    if (length > 0 && buffer)
+        text = std::string(trim_unicode_space(to_utf8(std::wstring(buffer, length))));
     if (buffer) LocalFree(buffer);
     while (!text.empty() && text.back() == '.') text.pop_back();
     return text.empty() ? "error " + std::to_string(error) + " on tenebryx_config.txt" : text;
@@ -46,7 +47,7 @@ struct FileOnDisk {
     SettingsFileState state = SettingsFileState::Missing;
     DWORD error = 0;  // when unreadable
     UniqueHandle file;
-    std::string head;  // the whole lines read for settings
+    std::string head;   // the whole lines read for settings
     bool whole = true;  // the head is the whole file
 };
 

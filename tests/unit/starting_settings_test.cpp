@@ -49,6 +49,7 @@ TEST(StartingSettings, StartWithWindowsIsAskedOnlyByAFileThatSaysSo) {
     EXPECT_EQ(wanted_start_with_windows(read("auto_start=maybe\n")), std::nullopt);
     EXPECT_EQ(wanted_start_with_windows({SettingsFileState::Missing, {}, {}}), std::nullopt);
     // Whatever a locked file holds, it is not read: the registration stays as it is.
-    SettingsFileRead locked{SettingsFileState::Unreadable, parse_settings("auto_start=false\n"), {}};
+    SettingsFileRead locked{SettingsFileState::Unreadable, parse_settings("auto_start=false\n"),
+                            {}};
     EXPECT_EQ(wanted_start_with_windows(locked), std::nullopt);
 }
