@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "model/capture_holes.h"
@@ -16,6 +17,8 @@ struct EngineStartup {
     EngineReporter report;
     // The settings the GUI starts from, in force until the first snapshot arrives.
     Settings initial;
+    // Why start-up could not read the settings file; none when it read it or there was none.
+    std::optional<std::string> settings_file_problem;
     // Called once the initial settings are on the screen (on the engine thread).
     std::function<void()> started;
     // The part of the screen the automatic modes leave out (a window of ours that captures

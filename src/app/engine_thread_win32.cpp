@@ -28,6 +28,8 @@ void build_and_run_engine(EngineStartup& startup) {
     parts.registration = std::make_unique<AutoStartRegistration>(
         AutoStart(make_system_registry(), autostart_app_name, startup.launch_command));
     parts.save_settings = [](const Settings& settings) { return ConfigFile::save(settings); };
+    parts.read_settings = [] { return ConfigFile::load(settings_patience_when_saving); };
+    parts.report = startup.report;
     parts.end_process = [] { exit_process(); };
 
     const auto pause = make_cycle_wait();
@@ -35,6 +37,7 @@ void build_and_run_engine(EngineStartup& startup) {
     startup.settings_receiver.set_on_send([wait = pause.get()] { wait->wake(); });
 
     DimmerEngine engine(std::move(parts), std::move(startup.settings_receiver), startup.initial);
+    if (startup.settings_file_problem) engine.settings_file_unread(*startup.settings_file_problem);
     engine.start();
     if (startup.started) startup.started();
 

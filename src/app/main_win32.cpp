@@ -49,8 +49,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                               file_exists);
 
     // 4. The settings file: every setting as the user left it (the defaults for what it does
-    //    not hold; all of them when it cannot be read).
-    const SettingsFileRead file = ConfigFile::load();
+    //    not hold; all of them when it cannot be read). A file another program holds is waited
+    //    for a few seconds; one that stays unreadable is read again before the first save.
+    const SettingsFileRead file = ConfigFile::load(settings_patience_at_start);
 
     // 5. The registration follows the file where the file says so, and the option shows what
     //    Windows will do. A file that cannot be read never removes the registration.
@@ -76,6 +77,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     // The window's state; its first snapshot is the first record on the channel.
     AppState state = make_initial_state(std::move(sender), std::nullopt, initial);
+    if (file.state == SettingsFileState::Unreadable) {
+        state.settings_file_unread = true;
+        state.settings_problem = file.problem;
+    }
     send_settings(state, false, false);
 
     // Dimming from anywhere: the tray icon's clicks, wheel and menu, and the shortcuts held
@@ -125,6 +130,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     startup.report = [mailbox](const EngineReport& report) { mailbox->post(from_engine(report)); };
     // The engine starts from the very settings the window starts from.
     startup.initial = state.settings;
+    if (file.state == SettingsFileState::Unreadable) startup.settings_file_problem = file.problem;
     const auto engine_started = std::make_shared<std::promise<void>>();
     std::future<void> dimmed = engine_started->get_future();
     startup.started = [engine_started] { engine_started->set_value(); };

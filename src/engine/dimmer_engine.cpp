@@ -1,5 +1,8 @@
 #include "engine/dimmer_engine.h"
 
+#include <algorithm>
+#include <iterator>
+
 DimmerEngine::DimmerEngine(EngineParts parts, SettingsReceiver receiver, const Settings& initial)
     : parts_(std::move(parts)),
       receiver_(std::move(receiver)),
@@ -7,7 +10,8 @@ DimmerEngine::DimmerEngine(EngineParts parts, SettingsReceiver receiver, const S
       previous_auto_ddc_(initial.auto_ddc),
       previous_auto_overlay_(initial.auto_overlay),
       previous_start_with_windows_(initial.start_with_windows),
-      saved_(initial) {
+      saved_(initial),
+      started_from_(initial) {
     static_cast<Settings&>(active_) = initial;
     shown_ = shown_settings(initial);
     if (parts_.ddc) parts_.ddc->set_excluded(initial.ddc_excluded_monitors);
@@ -30,6 +34,13 @@ void DimmerEngine::attach_ddc(std::unique_ptr<DdcControl> ddc) {
     } else {
         parts_.ddc->manual_apply_now(a.ddc_brightness, a.ddc_contrast);
     }
+}
+
+void DimmerEngine::settings_file_unread(std::string problem) {
+    file_known_ = false;
+    told_problem_ = std::move(problem);
+    // Looked at again soon, whether or not the user changes anything.
+    save_due_ = parts_.clock() + save_retry_paces[0];
 }
 
 void DimmerEngine::run_cycle() {
@@ -62,6 +73,8 @@ void DimmerEngine::take_ddc_news() {
     if (const auto levels = parts_.ddc->poll()) {
         adopt_monitor_levels(active_, *levels);
         adopt_monitor_levels(saved_, *levels);
+        // Levels the monitor reported are not the user's change.
+        adopt_monitor_levels(started_from_, *levels);
         shown_ = shown_settings(active_);
         note_for_saving();
     }
@@ -144,6 +157,7 @@ void DimmerEngine::process(const SharedSettings& snapshot) {
         }
     }
 
+    if (snapshot.file_merged) late_file_.reset();
     const bool pause_changed = snapshot.paused != active_.paused;
     active_ = snapshot;
     shown_ = shown_settings(active_);
@@ -168,31 +182,82 @@ void DimmerEngine::note_for_saving() {
     Settings now = active_;
     now.paused = saved_.paused;
     unsaved_ = now != saved_;
-    // Each change starts the wait again; a change back to what is saved needs no write.
+    // Each change starts the wait again; a change back to what is saved needs no write (and
+    // what could not be saved no longer matters). A file not read yet is looked at again all
+    // the same.
     if (unsaved_) {
         save_due_ = parts_.clock() + settle_before_saving;
+    } else if (!file_known_) {
+        if (!save_due_) save_due_ = parts_.clock() + save_retry_paces[0];
     } else {
         save_due_.reset();
+        failed_saves_ = 0;
+        tell_problem({});
     }
 }
 
 void DimmerEngine::save_if_due() {
     if (!save_due_ || parts_.clock() < *save_due_) return;
-    // A failed write (a folder the user cannot write to, a locked file) is not repeated on its
-    // own: the next change or the end of the process tries again.
     save_due_.reset();
     flush();
 }
 
 void DimmerEngine::flush() {
     save_due_.reset();
-    if (!unsaved_ || !parts_.save_settings) return;
+    if (!parts_.save_settings) return;
+    if (!file_known_) {
+        // Read before anything is written, even with nothing to write: the window then shows
+        // the file's settings and stops saying they cannot be saved.
+        if (!read_file_late()) return;
+    } else if (!unsaved_) {
+        return;
+    }
     Settings now = active_;
     now.paused = false;
-    if (parts_.save_settings(now)) {
+    if (late_file_) now = merge_settings(*late_file_, started_from_, now);
+    if (now != saved_) {
+        const SettingsSaved result = parts_.save_settings(now);
+        if (!result.saved) {
+            save_failed(result.problem);
+            return;
+        }
         saved_ = now;
-        unsaved_ = false;
     }
+    unsaved_ = false;
+    failed_saves_ = 0;
+    tell_problem({});
+}
+
+bool DimmerEngine::read_file_late() {
+    if (!parts_.read_settings) return false;
+    const SettingsFileRead file = parts_.read_settings();
+    if (file.state == SettingsFileState::Unreadable) {
+        save_failed(file.problem);
+        return false;
+    }
+    file_known_ = true;
+    if (file.state == SettingsFileState::Read) {
+        late_file_ = file.content.settings;
+        // What the file holds now, as far as the engine knows.
+        saved_ = file.content.settings;
+        saved_.paused = false;
+        if (parts_.report) parts_.report(SettingsFileFound{file.content.settings});
+    }
+    return true;
+}
+
+void DimmerEngine::save_failed(const std::string& problem) {
+    tell_problem(problem);
+    // Tried again on its own, however long nothing changes: until the program ends.
+    const std::size_t last = std::size(save_retry_paces) - 1;
+    save_due_ = parts_.clock() + save_retry_paces[std::min(failed_saves_, last)];
+    ++failed_saves_;
+}
+
+void DimmerEngine::tell_problem(const std::string& problem) {
+    if (problem == told_problem_) return;
+    told_problem_ = problem;
+    if (parts_.report) parts_.report(SettingsFileProblem{problem});
 }
 
 void DimmerEngine::apply_now() {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "engine/engine_parts.h"
 #include "model/settings.h"
@@ -10,6 +11,11 @@
 // How long settings must stay unchanged before they are written: a slider drag is saved once,
 // when the user lets it rest, never once per step.
 inline constexpr std::chrono::milliseconds settle_before_saving{1000};
+// A save that failed (the file held by another program, a folder that cannot be written) is
+// tried again after each of these in turn, then at the last one's pace until it succeeds.
+inline constexpr std::chrono::milliseconds save_retry_paces[] = {
+    std::chrono::milliseconds{1000}, std::chrono::milliseconds{2000},
+    std::chrono::milliseconds{5000}, std::chrono::milliseconds{10000}};
 // How often the engine cycles while the monitors' brightness moves toward the picture's level.
 inline constexpr std::chrono::milliseconds ddc_settling_pace{100};
 
@@ -18,7 +24,11 @@ inline constexpr std::chrono::milliseconds ddc_settling_pace{100};
 //
 // The engine is the one writer of the settings file: it saves the settings in force once they
 // have settled, and at once when the process is about to end (a quit from the window or
-// the tray, the end of the session), so that no change is ever lost.
+// the tray, the end of the session), so that no change is ever lost. A save that fails is
+// tried again until it succeeds; the window hears why the settings cannot be saved, and when
+// they can again. A file start-up could not read is read before the first save, and never
+// written over while it stays unreadable: once read, the settings the user did not change in
+// this run come from it.
 class DimmerEngine {
 public:
     // `initial` is in force until the first snapshot arrives: the settings the GUI starts from,
@@ -33,6 +43,10 @@ public:
     void attach_ddc(std::unique_ptr<DdcControl> ddc);
 
     void run_cycle();
+
+    // Start-up could not read the settings file (`problem` says why, and the window says it
+    // already): it is read again before the first save, and nothing is written until it is.
+    void settings_file_unread(std::string problem);
 
     // The screens changed (resolution, monitors, DPI): the next cycle lays the overlays over
     // the new virtual screen and applies the dimming again; the monitors are looked for again
@@ -74,6 +88,10 @@ private:
     void note_for_saving();
     void save_if_due();
     void flush();
+    // Reads the file start-up could not read; false while it stays unreadable.
+    bool read_file_late();
+    void save_failed(const std::string& problem);
+    void tell_problem(const std::string& problem);
     // Takes what is queued, saves, ends the process.
     void quit();
 
@@ -90,6 +108,15 @@ private:
     Settings saved_;
     bool unsaved_ = false;
     std::optional<std::chrono::steady_clock::time_point> save_due_;
+    // The settings this run started from: a setting that differs from them was changed in it.
+    Settings started_from_;
+    // Whether the file's content is known (read at start-up, or there was none).
+    bool file_known_ = true;
+    // The file read late, until the window has taken it: every save takes it in too.
+    std::optional<Settings> late_file_;
+    // Why the settings cannot be saved, as the window was last told; empty when they can.
+    std::string told_problem_;
+    std::size_t failed_saves_ = 0;
     bool screens_changed_ = false;
     bool reapply_ = false;
     bool quitting_ = false;

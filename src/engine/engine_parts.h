@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "model/engine_report.h"
 #include "model/settings.h"
+#include "model/settings_file.h"
 #include "engine/auto_overlay.h"
 #include "engine/manual_overlay.h"
 #include "engine/warmth_filter.h"
@@ -61,8 +63,12 @@ struct EngineParts {
     std::unique_ptr<WarmthFilter> warmth_filter;
     std::unique_ptr<DdcControl> ddc;
     std::unique_ptr<Registration> registration;
-    // Writes every setting to the settings file; returns whether it is there.
-    std::function<bool(const Settings&)> save_settings;
+    // Writes every setting into the settings file; says whether it is there, and if not, why.
+    std::function<SettingsSaved(const Settings&)> save_settings;
+    // Reads the settings file again (a file start-up could not read), with a moment's patience.
+    std::function<SettingsFileRead()> read_settings;
+    // Tells the window what became of the settings file (on the engine's thread).
+    EngineReporter report;
     // Ends the process at once, with status 0 (returns only where that is simulated).
     std::function<void()> end_process;
     // Lays the overlays over the virtual screen as it is now and measures the primary monitor

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -26,5 +27,19 @@ struct MonitorsFound {
     bool operator==(const MonitorsFound&) const = default;
 };
 
-using EngineReport = std::variant<DdcAvailabilityFound, MonitorsFound>;
+// The settings file, which start-up could not read, was read before the first save: the window
+// takes from it every setting the user did not change in this run.
+struct SettingsFileFound {
+    Settings settings;
+    bool operator==(const SettingsFileFound&) const = default;
+};
+
+// Whether the settings can be saved: why not, or empty once they are saved again.
+struct SettingsFileProblem {
+    std::string problem;
+    bool operator==(const SettingsFileProblem&) const = default;
+};
+
+using EngineReport =
+    std::variant<DdcAvailabilityFound, MonitorsFound, SettingsFileFound, SettingsFileProblem>;
 using EngineReporter = std::function<void(const EngineReport&)>;

@@ -48,6 +48,9 @@ struct SharedSettings : Settings {
     bool force_apply = false;  // apply at once even if nothing changed
     bool rescan_ddc = false;   // look for DDC/CI monitors again first
     bool quit = false;         // save what is not saved yet, then end the process
+    // The window has taken the settings file the engine read late (`SettingsFileFound`): from
+    // this snapshot on, the settings are whole without it.
+    bool file_merged = false;
 
     bool operator==(const SharedSettings&) const = default;
 };

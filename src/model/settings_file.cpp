@@ -199,18 +199,93 @@ struct Writer {
     }
 };
 
-void read_line(std::string_view line, SettingsFileContent& content) {
-    if (!is_valid_utf8(line)) return;
+// The key a line is about and whether its value is good; none for a line the program does not
+// know (not UTF-8, no '=', another key).
+struct LineKey {
+    const Key* key = nullptr;
+    std::string_view value;
+};
+
+LineKey line_key(std::string_view line) {
+    if (!is_valid_utf8(line)) return {};
     line = trim_unicode_space(line);
     const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) return;
-    const Key* key = find_key(trim_unicode_space(line.substr(0, equals)));
-    if (!key) return;
-    const std::string_view value = trim_unicode_space(line.substr(equals + 1));
-    if (std::visit(Reader{content.settings, value}, key->field) && key->name == keys[0].name) {
+    if (equals == std::string_view::npos) return {};
+    return {find_key(trim_unicode_space(line.substr(0, equals))),
+            trim_unicode_space(line.substr(equals + 1))};
+}
+
+void read_line(std::string_view line, SettingsFileContent& content) {
+    const LineKey found = line_key(line);
+    if (!found.key) return;
+    if (std::visit(Reader{content.settings, found.value}, found.key->field) &&
+        found.key->name == keys[0].name) {
         content.has_auto_start = true;
     }
 }
+
+// One line of a file: its text and its ending ("\n", "\r\n", or none for a last line without
+// one).
+struct Line {
+    std::string_view text;
+    std::string_view ending;
+};
+
+std::vector<Line> split_lines(std::string_view bytes) {
+    std::vector<Line> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t feed = bytes.find('\n', start);
+        if (feed == std::string_view::npos) {
+            lines.push_back({bytes.substr(start), {}});
+            break;
+        }
+        std::size_t end = feed;
+        if (end > start && bytes[end - 1] == '\r') --end;
+        lines.push_back({bytes.substr(start, end - start), bytes.substr(end, feed + 1 - end)});
+        start = feed + 1;
+    }
+    return lines;
+}
+
+std::string key_line(const Key& key, const Settings& settings) {
+    std::string text(key.name);
+    text += '=';
+    std::visit(Writer{settings, text}, key.field);
+    return text;
+}
+
+std::size_t key_index(const Key* key) {
+    return static_cast<std::size_t>(key - keys);
+}
+
+// Whether two settings hold the same value for a key.
+struct Same {
+    const Settings& a;
+    const Settings& b;
+    bool operator()(bool Settings::*field) const { return a.*field == b.*field; }
+    bool operator()(const Level& level) const { return a.*level.field == b.*level.field; }
+    bool operator()(DimMode Settings::*field) const { return a.*field == b.*field; }
+    bool operator()(const TextList& list) const { return a.*list.field == b.*list.field; }
+    bool operator()(const ShortcutOf& of) const {
+        const auto i = static_cast<std::size_t>(of.action);
+        return a.shortcuts[i] == b.shortcuts[i];
+    }
+};
+
+// Copies a key's value from one settings to another.
+struct Copy {
+    Settings& to;
+    const Settings& from;
+    void operator()(bool Settings::*field) const { to.*field = from.*field; }
+    void operator()(const Level& level) const { to.*level.field = from.*level.field; }
+    void operator()(DimMode Settings::*field) const { to.*field = from.*field; }
+    void operator()(const TextList& list) const { to.*list.field = from.*list.field; }
+    void operator()(const ShortcutOf& of) const {
+        const auto i = static_cast<std::size_t>(of.action);
+        to.shortcuts[i] = from.shortcuts[i];
+    }
+};
 
 }  // namespace
 
@@ -230,12 +305,100 @@ SettingsFileContent parse_settings(std::string_view bytes) {
 std::string format_settings(const Settings& settings) {
     std::string text;
     for (const Key& key : keys) {
-        text += key.name;
-        text += '=';
-        std::visit(Writer{settings, text}, key.field);
+        text += key_line(key, settings);
         text += '\n';
     }
     return text;
+}
+
+std::string rewrite_settings(std::string_view existing, const Settings& settings) {
+    if (existing.starts_with(byte_order_mark)) existing.remove_prefix(byte_order_mark.size());
+    const std::vector<Line> lines = split_lines(existing);
+    constexpr std::size_t key_count = std::size(keys);
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+    // The first two lines are always the program's: a file that begins with good lines of
+    // these keys has them replaced, in place.
+    std::size_t first = 0;
+    for (std::size_t k = 0; k < 2 && first < lines.size(); ++k) {
+        const LineKey found = line_key(lines[first].text);
+        Settings scratch;
+        if (found.key != &keys[k] || !std::visit(Reader{scratch, found.value}, found.key->field)) {
+            break;
+        }
+        ++first;
+    }
+
+    // For each key, the line reading takes (its last good line) and its last bad line.
+    std::vector<std::size_t> taken(key_count, none);
+    std::vector<std::size_t> last_bad(key_count, none);
+    std::vector<const Key*> line_keys(lines.size(), nullptr);
+    std::vector<bool> reads_as_is(lines.size(), false);
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        const LineKey found = line_key(lines[i].text);
+        if (!found.key) continue;
+        line_keys[i] = found.key;
+        const std::size_t k = key_index(found.key);
+        Settings scratch = settings;
+        if (std::visit(Reader{scratch, found.value}, found.key->field)) {
+            taken[k] = i;
+            reads_as_is[i] = scratch == settings;
+        } else {
+            last_bad[k] = i;
+        }
+    }
+    // Where a key with no good line goes: after its last bad line, else at the end.
+    std::vector<std::vector<std::size_t>> inserted_after(lines.size());
+    std::vector<std::size_t> appended;
+    for (std::size_t k = 2; k < key_count; ++k) {
+        if (taken[k] != none) continue;
+        if (last_bad[k] != none) {
+            inserted_after[last_bad[k]].push_back(k);
+        } else {
+            appended.push_back(k);
+        }
+    }
+
+    std::vector<std::pair<std::string, std::string_view>> out;
+    out.emplace_back(key_line(keys[0], settings), "\n");
+    out.emplace_back(key_line(keys[1], settings), "\n");
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        const Key* key = line_keys[i];
+        if (key && taken[key_index(key)] == i && !reads_as_is[i]) {
+            out.emplace_back(key_line(*key, settings), lines[i].ending);
+        } else {
+            out.emplace_back(std::string(lines[i].text), lines[i].ending);
+        }
+        for (std::size_t k : inserted_after[i]) out.emplace_back(key_line(keys[k], settings), "\n");
+    }
+    for (std::size_t k : appended) out.emplace_back(key_line(keys[k], settings), "\n");
+
+    std::string text;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        text += out[i].first;
+        // A last line without an ending keeps none, unless a line now follows it.
+        text += out[i].second.empty() && i + 1 < out.size() ? std::string_view("\n")
+                                                             : out[i].second;
+    }
+    return text;
+}
+
+Settings merge_settings(const Settings& file, const Settings& started_from,
+                        const Settings& session) {
+    Settings merged = session;
+    // The first key, start with Windows, stays the session's.
+    for (std::size_t k = 1; k < std::size(keys); ++k) {
+        if (std::visit(Same{session, started_from}, keys[k].field)) {
+            std::visit(Copy{merged, file}, keys[k].field);
+        }
+    }
+    return merged;
+}
+
+std::size_t settings_head_length(std::string_view first_bytes, bool whole_file) {
+    if (whole_file) return first_bytes.size();
+    const std::size_t feed = first_bytes.find_last_of('\n');
+    return feed == std::string_view::npos ? 0 : feed + 1;
 }
 
 std::string config_path_beside(std::string_view executable_path) {

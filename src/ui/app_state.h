@@ -26,6 +26,12 @@ struct AppState {
     bool recording_refused = false;
     // What the system made of each shortcut, as last held.
     ShortcutStates shortcut_states{};
+    // The settings this run started from: a setting that differs from them was changed in it.
+    Settings started_from;
+    // Start-up could not read the settings file, and it has not been read since.
+    bool settings_file_unread = false;
+    // Why the settings cannot be saved (the window says so); empty while they can.
+    std::string settings_problem;
 };
 
 // Builds the initial state from what start-up learned: the channel, whether a DDC/CI monitor
@@ -95,6 +101,11 @@ struct ShortcutCleared { ShortcutAction action; };
 struct ShortcutsReset {};
 // What the system made of the shortcuts when they were held.
 struct ShortcutStatesChanged { ShortcutStates states; };
+// The settings file, which start-up could not read, was read: what the user did not change in
+// this run comes from it.
+struct LateSettingsFileRead { Settings settings; };
+// Why the settings cannot be saved; empty once they are saved again.
+struct SettingsProblemChanged { std::string problem; };
 }  // namespace msg
 
 using Message =
@@ -109,7 +120,8 @@ using Message =
                  msg::DdcMonitorsChanged, msg::DimmingStepped, msg::PauseToggled,
                  msg::QuickLevelChosen, msg::ToggleMainWindow, msg::ShowMainWindow,
                  msg::ShortcutsPageShown, msg::ShortcutRecording, msg::ShortcutKeysPressed,
-                 msg::ShortcutCleared, msg::ShortcutsReset, msg::ShortcutStatesChanged>;
+                 msg::ShortcutCleared, msg::ShortcutsReset, msg::ShortcutStatesChanged,
+                 msg::LateSettingsFileRead, msg::SettingsProblemChanged>;
 
 // The message an engine report becomes in the window.
 [[nodiscard]] Message from_engine(const EngineReport& report);
@@ -132,6 +144,8 @@ struct Effects {
     // The dimming changed from outside the window: the level window shows it.
     bool show_level = false;
     bool send = false;
+    // The snapshot carries the settings file read late (its `file_merged`).
+    bool file_merged = false;
     SharedSettings snapshot{};
     bool end_process = false;
 };

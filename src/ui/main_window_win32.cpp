@@ -48,12 +48,30 @@ void open_donation_page() {
 // this long, with the settings saved from here.
 constexpr std::chrono::seconds engine_grace{5};
 
-void end_through_engine(const Settings& settings, bool sent) {
+// Saves the window's settings as the engine would: a file start-up could not read is read
+// first, and what the user did not change comes from it (a file still unreadable is left as
+// it is: saving refuses to replace it).
+void save_from_window(const Settings& session, const Settings& started_from, bool file_unread) {
+    Settings settings = session;
+    if (file_unread) {
+        const SettingsFileRead file = ConfigFile::load(settings_patience_when_saving);
+        if (file.state == SettingsFileState::Unreadable) return;
+        if (file.state == SettingsFileState::Read) {
+            settings = merge_settings(file.content.settings, started_from, session);
+        }
+    }
+    (void)ConfigFile::save(settings);
+}
+
+void end_through_engine(const AppState& state, bool sent) {
+    const Settings settings = state.settings;
+    const Settings started_from = state.started_from;
+    const bool file_unread = state.settings_file_unread;
     if (sent) {
         try {
-            std::thread([settings] {
+            std::thread([settings, started_from, file_unread] {
                 std::this_thread::sleep_for(engine_grace);
-                (void)ConfigFile::save(settings);
+                save_from_window(settings, started_from, file_unread);
                 exit_process();
             }).detach();
             return;
@@ -61,7 +79,7 @@ void end_through_engine(const Settings& settings, bool sent) {
             // No thread to wait with: save and end here.
         }
     }
-    (void)ConfigFile::save(settings);
+    save_from_window(settings, started_from, file_unread);
     exit_process();
 }
 
@@ -89,7 +107,7 @@ void perform_effects(const AppState& state, const Effects& effects,
         surroundings.show_level(dimming_status(state.settings));
     }
     if (surroundings.state_changed) surroundings.state_changed(state);
-    if (effects.end_process) end_through_engine(state.settings, sent);
+    if (effects.end_process) end_through_engine(state, sent);
 }
 
 int run_main_window(AppState state, bool start_hidden,

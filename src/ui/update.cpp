@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "ui/app_state.h"
+#include "model/settings_file.h"
 #include "ui/dimming.h"
 
 namespace {
@@ -23,6 +24,7 @@ AppState make_initial_state(SettingsSender sender, std::optional<bool> ddc_avail
     state.settings = settings;
     state.settings.ddc_brightness = whole_level(settings.ddc_brightness);
     state.settings.ddc_contrast = whole_level(settings.ddc_contrast);
+    state.started_from = state.settings;
     return state;
 }
 
@@ -87,8 +89,11 @@ struct Applier {
         state.ddc_available = m.value;
         // The engine took the same levels when it found the monitor: the sliders show them.
         if (m.levels) {
-            adopt_monitor_levels(s, {whole_level(m.levels->brightness),
-                                     whole_level(m.levels->contrast)});
+            const DdcLevels levels{whole_level(m.levels->brightness),
+                                   whole_level(m.levels->contrast)};
+            adopt_monitor_levels(s, levels);
+            // The monitor's own levels are not the user's change.
+            adopt_monitor_levels(state.started_from, levels);
         }
         e.send = false;  // the engine's own news: nothing to tell it back
         return false;
@@ -176,6 +181,21 @@ struct Applier {
         return false;
     }
 
+    bool operator()(const msg::LateSettingsFileRead& m) {
+        const Settings merged = merge_settings(m.settings, state.started_from, s);
+        if (merged.shortcuts != s.shortcuts) e.hold_shortcuts = true;
+        s = merged;
+        state.settings_file_unread = false;
+        // The engine takes the merged settings, and from now on needs the file no more.
+        e.file_merged = true;
+        return true;
+    }
+    bool operator()(const msg::SettingsProblemChanged& m) {
+        state.settings_problem = m.problem;
+        e.send = false;
+        return false;
+    }
+
     void stop_recording() {
         if (state.recording) e.hold_shortcuts = true;
         state.recording.reset();
@@ -188,6 +208,12 @@ struct FromEngine {
         return msg::DdcAvailabilityChanged{r.available, r.levels};
     }
     Message operator()(const MonitorsFound& r) const { return msg::DdcMonitorsChanged{r.monitors}; }
+    Message operator()(const SettingsFileFound& r) const {
+        return msg::LateSettingsFileRead{r.settings};
+    }
+    Message operator()(const SettingsFileProblem& r) const {
+        return msg::SettingsProblemChanged{r.problem};
+    }
 };
 
 }  // namespace
@@ -205,5 +231,6 @@ Effects update(AppState& state, const Message& message) {
     effects.snapshot = make_snapshot(state, force_apply, rescan);
     // On the way out, the engine saves what is not saved yet and ends the process.
     effects.snapshot.quit = effects.end_process;
+    effects.snapshot.file_merged = effects.file_merged;
     return effects;
 }

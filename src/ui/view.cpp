@@ -284,6 +284,16 @@ Element paused_banner(On& on) {
                               button(on, "Resume", true, msg::PauseToggled{false})})));
 }
 
+// While the settings cannot be saved, the window says so and why: what the user changes now
+// holds for this run only, until the file can be written again.
+Element settings_banner(const AppState& s) {
+    return gui::container(
+        {.width = Length::fill(), .padding = {0, 20, 0, 20}},
+        gui::container({.width = Length::fill(), .padding = 10, .style = BoxStyle::Rounded},
+                       gui::text(settings_unsaved_text(s.settings_problem),
+                                 {.size = style::small_size, .color = style::amber, .wrap = true})));
+}
+
 Element shortcuts_page(On& on, const AppState& s) {
     std::vector<Element> rows{sized_text("Keyboard Shortcuts", style::default_text_size),
                               sized_text("They work in any program.", style::hint_size, style::grey),
@@ -335,6 +345,12 @@ std::string value_label(std::string_view label_template, float value) {
     return out;
 }
 
+std::string settings_unsaved_text(std::string_view problem) {
+    std::string text = "Settings cannot be saved: ";
+    text += problem;
+    return text;
+}
+
 const char* shortcut_state_text(ShortcutState state) {
     switch (state) {
         case ShortcutState::Taken: return shortcut_taken_text;
@@ -347,9 +363,11 @@ gui::View<Message> view(const AppState& s) {
     On on;
     std::vector<Element> parts{header(on, s)};
     if (s.shortcuts_shown) {
+        if (!s.settings_problem.empty()) parts.push_back(settings_banner(s));
         parts.push_back(shortcuts_page(on, s));
     } else {
         parts.push_back(tab_bar(on, s));
+        if (!s.settings_problem.empty()) parts.push_back(settings_banner(s));
         if (s.settings.paused) parts.push_back(paused_banner(on));
         parts.push_back(page(on, s));
     }

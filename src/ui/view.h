@@ -14,6 +14,8 @@ inline constexpr const char* not_accepting_text = "not accepting changes";
 // shortcut's button while it records, with the hint under it when the keys cannot do.
 // Under the tabs while the dimming is paused.
 inline constexpr const char* paused_text = "Dimming paused";
+// Under the tabs (or the shortcuts' title) while the settings cannot be saved, with the reason.
+[[nodiscard]] std::string settings_unsaved_text(std::string_view problem);
 inline constexpr const char* shortcut_taken_text = "taken by another program";
 inline constexpr const char* shortcut_unavailable_text = "not available";
 inline constexpr const char* recording_text = "Press the keys…";

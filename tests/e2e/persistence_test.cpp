@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/overlay.h"
+#include "model/settings_file.h"
 #include "support/program_under_test.h"
 #include "support/screen_capture.h"
+#include "ui/view.h"
 
 namespace {
 
@@ -126,4 +129,87 @@ TEST(PersistenceEndToEnd, ASecondStartShowsTheFirstCopyAndEnds) {
     EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_EQ(first.wait_for_exit(0), std::nullopt);
     DestroyWindow(decoy);
+}
+
+TEST(PersistenceEndToEnd, AFileHeldByAnotherProgramAtStartUpLosesNothing) {
+    // Everything the user set, with a note of their own and a key of a newer version.
+    const std::string file_lines[] = {
+        "auto_start=false",
+        "close_to_tray=false",
+        "# evening setup, by hand",
+        "overlay_opacity=35",
+        "warmth_intensity=20",
+        "overlay_dark_level=10",
+        "overlay_bright_level=55",
+        "ddc_dark_level=70",
+        "ddc_bright_level=15",
+        "ddc_warning_acknowledged=true",
+        "shortcut_darker=Ctrl+Alt+F1",
+        "shortcut_brighter=Ctrl+Alt+F2",
+        "shortcut_pause=Ctrl+Alt+F3",
+        "future_setting=on",
+    };
+    std::string file;
+    for (const std::string& line : file_lines) file += line + "\n";
+
+    // A backup or sync tool holds the file, without sharing, while the program starts.
+    HANDLE lock = INVALID_HANDLE_VALUE;
+    ProgramUnderTest program(file.c_str(), L"", [&lock](const ProgramUnderTest& p) {
+        lock = CreateFileW((p.folder() / "tenebryx_config.txt").c_str(), GENERIC_READ, 0, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    });
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(program.started());
+    const HWND window = program.wait_for_visible_main_window();
+    ASSERT_NE(window, nullptr);
+
+    // It started on the defaults, and says why the settings cannot be saved.
+    AppState locked;
+    locked.settings_problem = settings_file_in_use_text;
+    const DrawnWindow drawn(locked);
+    const std::string banner = settings_unsaved_text(settings_file_in_use_text);
+    EXPECT_TRUE(pump_until([&] { return drawn.window_shows(window, banner); }, 10000))
+        << drawn.difference(window, banner);
+    EXPECT_TRUE(save_png(capture_drawn(window),
+                         (screenshot_folder() / "program-settings-unsaved.png").string()));
+
+    // The other program lets go: the program reads the file (it looks again by itself) and
+    // shows what it holds, without the note.
+    CloseHandle(lock);
+    AppState read;
+    read.settings.overlay_opacity = 35;
+    read.settings.warmth_intensity = 20;
+    const DrawnWindow drawn_read(read);
+    EXPECT_TRUE(pump_until([&] { return drawn_read.window_shows(window, "Opacity: 35%"); }, 20000))
+        << drawn_read.difference(window, "Opacity: 35%");
+    EXPECT_TRUE(pump_until([&] { return program.dims_with(opacity_to_alpha(35)); }, 10000))
+        << program.describe();
+    // Nothing was written for it.
+    EXPECT_EQ(program.settings_file(), file);
+
+    // The user moves one slider.
+    const gui::Rect warmth = drawn_read.bounds("Warmth Intensity: {}%");
+    click_at(window, {gui::slider_handle_x(warmth, 50), warmth.center().y});
+    ASSERT_TRUE(pump_until(
+        [&] {
+            const auto now = program.settings_file();
+            return now && now->find("\nwarmth_intensity=50\n") != std::string::npos;
+        },
+        20000))
+        << program.settings_file().value_or("<no file>");
+
+    // Every other line is as it was, in its place; the settings the file did not hold follow.
+    const std::string saved = *program.settings_file();
+    std::string expected_start;
+    for (const std::string& line : file_lines) {
+        expected_start += (line == "warmth_intensity=20" ? "warmth_intensity=50" : line) + "\n";
+    }
+    EXPECT_EQ(saved.substr(0, expected_start.size()), expected_start) << saved;
+
+    // They stay so on the way out.
+    click_at(window, drawn_read.bounds("❌ Quit App").center());
+    ASSERT_EQ(program.wait_for_exit(10000), 0u) << program.describe();
+    const auto at_exit = program.settings_file();
+    ASSERT_TRUE(at_exit.has_value());
+    EXPECT_EQ(at_exit->substr(0, expected_start.size()), expected_start) << *at_exit;
 }

@@ -117,6 +117,9 @@ struct FakeEngine {
     std::vector<Settings> saves;  // every write of the settings file, in order
     std::vector<std::chrono::steady_clock::time_point> saved_at;  // and when it happened
     bool save_succeeds = true;
+    // The settings file as reading it again finds it (a file start-up could not read).
+    SettingsFileRead file_on_disk{SettingsFileState::Read, {}, {}};
+    std::vector<EngineReport> reports;  // what the window was told, in order
 
     explicit FakeEngine(const Settings& initial = {}) {
         auto [tx, rx] = make_channel<SharedSettings>();
@@ -144,8 +147,13 @@ struct FakeEngine {
             log.add("save");
             if (save_succeeds) saves.push_back(s);
             if (save_succeeds) saved_at.push_back(now);
-            return save_succeeds;
+            return SettingsSaved{save_succeeds, save_succeeds ? "" : "the file is in use"};
         };
+        parts.read_settings = [this] {
+            log.add("read_settings");
+            return file_on_disk;
+        };
+        parts.report = [this](const EngineReport& report) { reports.push_back(report); };
         parts.end_process = [this] { log.add("end_process"); };
         parts.follow_screens = [this] { log.add("follow_screens"); };
         parts.clock = [this] { return now; };

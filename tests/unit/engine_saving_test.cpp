@@ -90,19 +90,52 @@ TEST(EngineSaving, EverySettingCountsAndAChangeBackNeedsNoWrite) {
     }
 }
 
-TEST(EngineSaving, AFailedWriteWaitsForTheNextChangeOrTheEnd) {
+TEST(EngineSaving, AFailedWriteIsTriedAgainUntilItSucceedsAndTheWindowHearsWhy) {
     FakeEngine f = started();
     f.save_succeeds = false;
     f.send(with_opacity(30));
     f.cycle();
-    f.now += 2s;
+    f.now += 1s;
     EXPECT_EQ(f.cycle(), Calls{"save"});
-    // Not tried again on its own: no timer while nothing changes.
-    EXPECT_EQ(f.engine->time_to_save(), std::nullopt);
-    f.now += 1h;
-    EXPECT_EQ(f.cycle(), Calls{});
+    ASSERT_EQ(f.reports.size(), 1u);
+    EXPECT_EQ(f.reports[0], EngineReport{SettingsFileProblem{"the file is in use"}});
+    // Tried again on its own, less often as it goes on, however long nothing changes; the
+    // window is told once.
+    for (const auto pace : {1s, 2s, 5s, 10s, 10s, 10s}) {
+        SCOPED_TRACE(pace.count());
+        EXPECT_EQ(f.engine->time_to_save(), pace);
+        EXPECT_EQ(f.engine->rest_limit(), pace);
+        f.now += pace - 1ms;
+        EXPECT_EQ(f.cycle(), Calls{});
+        f.now += 1ms;
+        EXPECT_EQ(f.cycle(), Calls{"save"});
+    }
+    EXPECT_EQ(f.reports.size(), 1u);
 
-    // The end of the process tries again.
+    // The other program lets go: the next attempt writes it, and the window hears it.
+    f.save_succeeds = true;
+    f.now += 10s;
+    EXPECT_EQ(f.cycle(), Calls{"save"});
+    ASSERT_EQ(f.saves.size(), 1u);
+    EXPECT_EQ(f.saves[0].overlay_opacity, 30.0f);
+    ASSERT_EQ(f.reports.size(), 2u);
+    EXPECT_EQ(f.reports[1], EngineReport{SettingsFileProblem{""}});
+    EXPECT_EQ(f.engine->time_to_save(), std::nullopt);
+
+    // A new failure starts again at the quick pace.
+    f.save_succeeds = false;
+    f.send(with_opacity(35));
+    f.now += 1s;
+    f.cycle();
+    EXPECT_EQ(f.engine->time_to_save(), 1s);
+}
+
+TEST(EngineSaving, TheEndTriesAFailedWriteOnceMore) {
+    FakeEngine f = started();
+    f.save_succeeds = false;
+    f.send(with_opacity(30));
+    f.now += 1s;
+    f.cycle();
     f.save_succeeds = true;
     SharedSettings last = with_opacity(30);
     last.quit = true;
@@ -110,6 +143,131 @@ TEST(EngineSaving, AFailedWriteWaitsForTheNextChangeOrTheEnd) {
     EXPECT_EQ(f.cycle(), (Calls{"save", "end_process"}));
     ASSERT_EQ(f.saves.size(), 1u);
     EXPECT_EQ(f.saves[0].overlay_opacity, 30.0f);
+}
+
+namespace {
+
+// An engine whose start-up could not read the settings file, as the program makes it: told so
+// before it takes the start-up snapshot.
+FakeEngine started_unread() {
+    FakeEngine f;
+    f.engine->settings_file_unread("the file is in use");
+    f.file_on_disk = {SettingsFileState::Unreadable, {}, "the file is in use"};
+    f.send(SharedSettings{});
+    f.cycle();
+    return f;
+}
+
+// What the file holds that start-up could not read.
+Settings settings_in_the_file() {
+    Settings s;
+    s.overlay_opacity = 40;
+    s.warmth_intensity = 25;
+    s.overlay_dark_level = 10;
+    s.ddc_bright_level = 35;
+    s.ddc_warning_acknowledged = true;
+    s.shortcuts[2] = Shortcut{modifier_ctrl | modifier_alt, 'P'};
+    return s;
+}
+
+}  // namespace
+
+TEST(EngineSaving, AFileStartUpCouldNotReadIsNeverWrittenOverAndIsMergedOnceRead) {
+    FakeEngine f = started_unread();
+    SharedSettings changed;
+    changed.warmth_intensity = 60;  // the one change of this run
+    f.send(changed);
+    f.cycle();
+    f.now += 1s;
+    // Still unreadable: nothing written, tried again; the window already says why.
+    EXPECT_EQ(f.cycle(), Calls{"read_settings"});
+    EXPECT_TRUE(f.reports.empty());
+    EXPECT_EQ(f.engine->time_to_save(), 1s);
+    f.now += 1s;
+    EXPECT_EQ(f.cycle(), Calls{"read_settings"});
+
+    // The other program lets go: read, merged, written, and the window takes the file too.
+    f.file_on_disk = {SettingsFileState::Read, {settings_in_the_file(), false}, {}};
+    f.now += 2s;
+    EXPECT_EQ(f.cycle(), (Calls{"read_settings", "save"}));
+    Settings expected = settings_in_the_file();
+    expected.warmth_intensity = 60;
+    ASSERT_EQ(f.saves.size(), 1u);
+    EXPECT_EQ(f.saves[0], expected);
+    ASSERT_EQ(f.reports.size(), 2u);
+    EXPECT_EQ(f.reports[0], EngineReport{SettingsFileFound{settings_in_the_file()}});
+    EXPECT_EQ(f.reports[1], EngineReport{SettingsFileProblem{""}});
+
+    // A change before the window's merged snapshot arrives is merged too, even on the way out.
+    SharedSettings before = changed;
+    before.overlay_bright_level = 80;
+    f.send(before);
+    f.cycle();
+    f.now += 1s;
+    f.cycle();
+    ASSERT_EQ(f.saves.size(), 2u);
+    expected.overlay_bright_level = 80;
+    EXPECT_EQ(f.saves[1], expected);
+
+    // The window's merged snapshot: from then on the file is read no more, and a setting set
+    // back as it started is the user's (not the file's).
+    SharedSettings merged;
+    static_cast<Settings&>(merged) = expected;
+    merged.file_merged = true;
+    f.send(merged);
+    EXPECT_FALSE(has(f.cycle(), "save"));
+    EXPECT_EQ(f.engine->time_to_save(), std::nullopt);
+    SharedSettings back = merged;
+    back.file_merged = false;
+    back.overlay_opacity = 0;
+    f.send(back);
+    f.cycle();
+    f.now += 1s;
+    EXPECT_TRUE(has(f.cycle(), "save"));
+    ASSERT_EQ(f.saves.size(), 3u);
+    EXPECT_EQ(f.saves[2].overlay_opacity, 0.0f);
+}
+
+TEST(EngineSaving, AFileStartUpCouldNotReadIsLookedAtAgainWithNothingChanged) {
+    FakeEngine f = started_unread();
+    EXPECT_EQ(f.engine->time_to_save(), 1s);
+    f.now += 1s;
+    EXPECT_EQ(f.cycle(), Calls{"read_settings"});
+    f.file_on_disk = {SettingsFileState::Read, {settings_in_the_file(), false}, {}};
+    f.now += 2s;
+    // Read: nothing to write, and the window takes the file and stops saying it cannot save.
+    EXPECT_EQ(f.cycle(), Calls{"read_settings"});
+    ASSERT_EQ(f.reports.size(), 2u);
+    EXPECT_EQ(f.reports[0], EngineReport{SettingsFileFound{settings_in_the_file()}});
+    EXPECT_EQ(f.reports[1], EngineReport{SettingsFileProblem{""}});
+    SharedSettings merged;
+    static_cast<Settings&>(merged) = settings_in_the_file();
+    merged.file_merged = true;
+    f.send(merged);
+    f.now += 1h;
+    EXPECT_FALSE(has(f.cycle(), "save"));
+    EXPECT_FALSE(has(f.cycle(), "read_settings"));
+    EXPECT_TRUE(f.saves.empty());
+}
+
+TEST(EngineSaving, AFileStillUnreadableAtTheEndIsLeftAsItIs) {
+    FakeEngine f = started_unread();
+    SharedSettings last = with_opacity(30);
+    last.quit = true;
+    f.send(last);
+    EXPECT_EQ(f.cycle(), (Calls{"read_settings", "end_process"}));
+    EXPECT_TRUE(f.saves.empty());
+}
+
+TEST(EngineSaving, AFileThatAppearsMissingWhenReadAgainIsWrittenWithTheSession) {
+    FakeEngine f = started_unread();
+    f.file_on_disk = {SettingsFileState::Missing, {}, {}};
+    f.send(with_opacity(30));
+    f.cycle();
+    f.now += 1s;
+    EXPECT_EQ(f.cycle(), (Calls{"read_settings", "save"}));
+    ASSERT_EQ(f.saves.size(), 1u);
+    EXPECT_EQ(f.saves[0], static_cast<const Settings&>(with_opacity(30)));
 }
 
 TEST(EngineSaving, EveryWayOutSavesTheLatestSettingsFirst) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "model/settings_file.h"
@@ -177,4 +178,132 @@ TEST(SettingsFile, PathSitsBesideTheExecutable) {
     EXPECT_EQ(config_path_beside("\\\\server\\share\\a.exe"),
               "\\\\server\\share\\tenebryx_config.txt");
     EXPECT_EQ(config_path_beside(""), "tenebryx_config.txt");
+}
+
+namespace {
+
+// The lines `format_settings` writes for every key after the first two, but those named.
+std::string program_lines_except(const Settings& s, const std::vector<std::string>& left_out) {
+    const std::string all = format_settings(s);
+    std::string out;
+    std::size_t start = 0;
+    for (int line = 0; start < all.size(); ++line) {
+        const std::size_t end = all.find('\n', start) + 1;
+        const std::string text = all.substr(start, end - start);
+        const std::string key = text.substr(0, text.find('='));
+        if (line >= 2 && std::find(left_out.begin(), left_out.end(), key) == left_out.end()) {
+            out += text;
+        }
+        start = end;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(SettingsFile, ASaveRewritesOnlyTheProgramsOwnLines) {
+    Settings s;
+    s.overlay_opacity = 40;
+    s.minimize_to_tray = true;
+    const std::string rest = program_lines_except(s, {});
+    const std::string rest_but_opacity = program_lines_except(s, {"overlay_opacity"});
+    struct Case {
+        const char* name;
+        std::string existing;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"no file", "", format_settings(s)},
+        {"a file the program wrote", format_settings(Settings{}), format_settings(s)},
+        {"comments, blank lines, unknown keys and notes stay in place, with their endings",
+         "auto_start=false\nclose_to_tray=false\n# my setup\r\n\r\nfuture_key=42\n"
+         "overlay_opacity=10\r\n  note: keep it dark\n",
+         "auto_start=false\nclose_to_tray=true\n# my setup\r\n\r\nfuture_key=42\n"
+         "overlay_opacity=40\r\n  note: keep it dark\n" +
+             rest_but_opacity},
+        {"a line that already reads as the value stays as the user wrote it",
+         "auto_start=false\nclose_to_tray=true\n  overlay_opacity = 40.0 \n",
+         "auto_start=false\nclose_to_tray=true\n  overlay_opacity = 40.0 \n" + rest_but_opacity},
+        {"of two good lines of a key, the later one (the one read) takes the value",
+         "auto_start=false\nclose_to_tray=true\noverlay_opacity=10\n# x\noverlay_opacity=20\n",
+         "auto_start=false\nclose_to_tray=true\noverlay_opacity=10\n# x\noverlay_opacity=40\n" +
+             rest_but_opacity},
+        {"a line with a bad value stays, and the value follows it",
+         "auto_start=false\nclose_to_tray=true\noverlay_opacity=dark\n# after\n",
+         "auto_start=false\nclose_to_tray=true\noverlay_opacity=dark\noverlay_opacity=40\n"
+         "# after\n" +
+             rest_but_opacity},
+        {"a file that begins otherwise gets the first two lines on top, and its own agree",
+         "# mine\nclose_to_tray=false\n",
+         "auto_start=false\nclose_to_tray=true\n# mine\nclose_to_tray=true\n" + rest},
+        {"a byte-order mark goes; a last line without its line feed gets one when lines follow",
+         "\xEF\xBB\xBF"
+         "auto_start=false\nclose_to_tray=true\n# end",
+         "auto_start=false\nclose_to_tray=true\n# end\n" + rest},
+        {"a line that is not UTF-8 stays byte for byte",
+         "auto_start=false\nclose_to_tray=true\n\xFF\xFEoverlay_opacity=1\n",
+         "auto_start=false\nclose_to_tray=true\n\xFF\xFEoverlay_opacity=1\n" + rest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string written = rewrite_settings(c.existing, s);
+        EXPECT_EQ(written, c.expected);
+        EXPECT_EQ(parse_settings(written).settings, s);
+        // Saving again changes nothing.
+        EXPECT_EQ(rewrite_settings(written, s), written);
+    }
+}
+
+TEST(SettingsFile, ALateReadKeepsWhatTheUserChangedAndTakesTheRestFromTheFile) {
+    const Settings started_from;  // the defaults: the file could not be read
+    Settings file = everything_changed();
+    file.start_with_windows = false;
+    struct Case {
+        const char* name;
+        std::function<void(Settings&)> session;   // the user's changes in this run
+        std::function<void(Settings&)> expected;  // applied to the file's settings
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed: all from the file", [](Settings&) {}, [](Settings&) {}},
+        {"one slider moved: it stays",
+         [](Settings& s) { s.overlay_opacity = 70; },
+         [](Settings& s) { s.overlay_opacity = 70; }},
+        {"a shortcut changed and a cleared one: both stay",
+         [](Settings& s) {
+             s.shortcuts[1].reset();
+             s.shortcuts[2] = Shortcut{modifier_ctrl, 'Q'};
+         },
+         [](Settings& s) {
+             s.shortcuts[1].reset();
+             s.shortcuts[2] = Shortcut{modifier_ctrl, 'Q'};
+         }},
+        {"start with Windows follows the registration, the pause is this run's",
+         [](Settings& s) {
+             s.start_with_windows = true;
+             s.paused = true;
+         },
+         [](Settings& s) {
+             s.start_with_windows = true;
+             s.paused = true;
+         }},
+        {"a setting set back as it started counts as unchanged",
+         [](Settings& s) { s.warmth_intensity = 0; },
+         [](Settings&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings session = started_from;
+        c.session(session);
+        Settings expected = file;
+        c.expected(expected);
+        EXPECT_EQ(merge_settings(file, started_from, session), expected);
+    }
+}
+
+TEST(SettingsFile, ALargeFileIsReadUpToItsLastWholeLineWithinTheLimit) {
+    EXPECT_EQ(settings_head_length("", true), 0u);
+    EXPECT_EQ(settings_head_length("a=1", true), 3u);
+    EXPECT_EQ(settings_head_length("a=1\nb=2\n", false), 8u);
+    EXPECT_EQ(settings_head_length("a=1\nb=", false), 4u);
+    EXPECT_EQ(settings_head_length("no line ends here", false), 0u);
 }

@@ -6,7 +6,7 @@
 namespace {
 
 SettingsFileRead read(const std::string& bytes) {
-    return {SettingsFileState::Read, parse_settings(bytes)};
+    return {SettingsFileState::Read, parse_settings(bytes), {}};
 }
 
 }  // namespace
@@ -24,8 +24,8 @@ TEST(StartingSettings, RememberedSettingsWithTheMonitorsOwnLevelsUnlessDimmedByH
          read("dim_mode=ddc_ci\nauto_ddc=true\nddc_brightness=20\nddc_contrast=30\n"), 70, 55},
         {"DDC/CI by hand: the remembered levels, written to it at once",
          read("dim_mode=ddc_ci\nddc_brightness=20\nddc_contrast=30\n"), 20, 30},
-        {"no file", {SettingsFileState::Missing, {}}, 70, 55},
-        {"unreadable file", {SettingsFileState::Unreadable, {}}, 70, 55},
+        {"no file", {SettingsFileState::Missing, {}, {}}, 70, 55},
+        {"unreadable file", {SettingsFileState::Unreadable, {}, {}}, 70, 55},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -47,8 +47,9 @@ TEST(StartingSettings, StartWithWindowsIsAskedOnlyByAFileThatSaysSo) {
     EXPECT_EQ(wanted_start_with_windows(read("auto_start=false\n")), false);
     EXPECT_EQ(wanted_start_with_windows(read("close_to_tray=true\n")), std::nullopt);
     EXPECT_EQ(wanted_start_with_windows(read("auto_start=maybe\n")), std::nullopt);
-    EXPECT_EQ(wanted_start_with_windows({SettingsFileState::Missing, {}}), std::nullopt);
+    EXPECT_EQ(wanted_start_with_windows({SettingsFileState::Missing, {}, {}}), std::nullopt);
     // Whatever a locked file holds, it is not read: the registration stays as it is.
-    SettingsFileRead locked{SettingsFileState::Unreadable, parse_settings("auto_start=false\n")};
+    SettingsFileRead locked{SettingsFileState::Unreadable, parse_settings("auto_start=false\n"),
+                            {}};
     EXPECT_EQ(wanted_start_with_windows(locked), std::nullopt);
 }

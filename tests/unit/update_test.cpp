@@ -369,3 +369,63 @@ TEST(Update, ClearingAndRestoringShortcutsHoldsThemAgainAndSends) {
     EXPECT_FALSE(e.send);
     EXPECT_FALSE(e.hold_shortcuts);
 }
+
+TEST(Update, TheSettingsFileReadLateFillsInWhatTheUserDidNotChange) {
+    auto [tx, rx] = make_channel<SharedSettings>();
+    // Started on the defaults (the file was held by another program), in the window's run the
+    // user moved the warmth and the monitor reported its own levels.
+    AppState state = make_initial_state(tx, std::nullopt, {});
+    state.settings_file_unread = true;
+    state.settings_problem = "another program is using tenebryx_config.txt";
+    (void)update(state, msg::WarmthIntensityChanged{60});
+    (void)update(state, msg::DdcAvailabilityChanged{true, DdcLevels{70, 55}});
+
+    Settings file;
+    file.overlay_opacity = 40;
+    file.warmth_intensity = 10;
+    file.ddc_brightness = 30;
+    file.ddc_warning_acknowledged = true;
+    file.start_with_windows = true;
+    file.shortcuts[0] = Shortcut{modifier_ctrl | modifier_alt, 'D'};
+    const Effects effects = update(state, msg::LateSettingsFileRead{file});
+
+    Settings expected = file;
+    expected.warmth_intensity = 60;     // the user's
+    expected.start_with_windows = false;  // the registration's, as the run started
+    EXPECT_EQ(state.settings, expected);
+    EXPECT_FALSE(state.settings_file_unread);
+    ASSERT_TRUE(effects.send);
+    EXPECT_TRUE(effects.snapshot.file_merged);
+    EXPECT_TRUE(effects.snapshot.force_apply);
+    EXPECT_EQ(static_cast<const Settings&>(effects.snapshot), expected);
+    EXPECT_TRUE(effects.hold_shortcuts);  // the file's shortcuts are held now
+    // The reason stays until the engine says the settings are saved.
+    EXPECT_FALSE(state.settings_problem.empty());
+    EXPECT_FALSE(update(state, msg::WarmthIntensityChanged{61}).snapshot.file_merged);
+}
+
+TEST(Update, WhyTheSettingsCannotBeSavedIsShownUntilTheyAre) {
+    Fixture f;
+    const std::string why = "another program is using tenebryx_config.txt";
+    EXPECT_FALSE(update(f.state, from_engine(SettingsFileProblem{why})).send);
+    EXPECT_EQ(f.state.settings_problem, why);
+    const auto shown = [](const AppState& state) {
+        const std::function<bool(const gui::Element&)> has = [&has](const gui::Element& e) {
+            if (e.text == "Settings cannot be saved: another program is using "
+                          "tenebryx_config.txt") {
+                return true;
+            }
+            for (const auto& child : e.children) {
+                if (has(child)) return true;
+            }
+            return false;
+        };
+        return has(view(state).root);
+    };
+    EXPECT_TRUE(shown(f.state));
+    f.state.shortcuts_shown = true;
+    EXPECT_TRUE(shown(f.state));
+    EXPECT_FALSE(update(f.state, from_engine(SettingsFileProblem{})).send);
+    EXPECT_TRUE(f.state.settings_problem.empty());
+    EXPECT_FALSE(shown(f.state));
+}

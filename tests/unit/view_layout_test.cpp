@@ -208,3 +208,26 @@ TEST(ViewLayout, DdcPages) {
                     {20, page_y + page_h - 20 - hint_h, W - 40, hint_h}, "hint container");
     }
 }
+
+// While the settings cannot be saved, a note sits under the tabs, its reason wrapped within the
+// window; with it, the manual Overlay page still fits the window (the automatic one, taller,
+// scrolls as the DDC/CI pages do).
+TEST(ViewLayout, TheNoteThatSettingsCannotBeSavedWrapsWithinTheWindow) {
+    for (bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "auto" : "manual");
+        AppState s = state_for(Page::Overlay, automatic);
+        s.settings_problem = "another program is using tenebryx_config.txt";
+        const Laid l = lay(s);
+        ASSERT_EQ(l.layout.children.size(), 6u);
+        const LayoutNode& note = l.layout.children[2].children[0];
+        expect_rect(note.bounds, {20, page_y, W - 40, note.bounds.height}, "note");
+        const LayoutNode& text = note.children[0];
+        EXPECT_GT(text.lines.size(), 1u);
+        EXPECT_LE(text.bounds.x + text.bounds.width, W - 30);
+        EXPECT_EQ(l.layout.children[3].bounds.y, note.bounds.y + note.bounds.height);
+        const LayoutNode& footer = l.layout.children[5];
+        if (!automatic) {
+            EXPECT_LE(footer.bounds.y + footer.bounds.height, H);
+        }
+    }
+}

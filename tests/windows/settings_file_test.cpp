@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <thread>
 
 #include "base/utf.h"
@@ -46,7 +48,7 @@ struct SettingsFileTest : testing::Test {
 
 TEST_F(SettingsFileTest, MissingFileIsToldApartAndSaveCreatesIt) {
     EXPECT_EQ(ConfigFile::load().state, SettingsFileState::Missing);
-    ASSERT_TRUE(ConfigFile::save(with_opacity(30)));
+    ASSERT_TRUE(ConfigFile::save(with_opacity(30)).saved);
     std::string bytes;
     ASSERT_TRUE(read_file(path, bytes));
     EXPECT_EQ(bytes, format_settings(with_opacity(30)));
@@ -67,41 +69,108 @@ TEST_F(SettingsFileTest, NotepadsByteOrderMarkAndLineEndingsAreRead) {
     EXPECT_EQ(read.content.settings.overlay_opacity, 30.0f);
 }
 
-TEST_F(SettingsFileTest, SaveReplacesHandWrittenLinesWholeAndALeftOverTemporaryFile) {
-    write_file(path,
-               "# mine\r\nclose_to_tray=true\r\nextra line that is much longer than ours\r\n");
+TEST_F(SettingsFileTest, SaveKeepsHandWrittenLinesAndReplacesALeftOverTemporaryFile) {
+    const std::string mine =
+        "# mine\r\nclose_to_tray=true\r\nextra line that is much longer than ours\r\n";
+    write_file(path, mine);
     write_file(temporary, "left behind by a crash");
-    ASSERT_TRUE(ConfigFile::save(with_opacity(5)));
+    ASSERT_TRUE(ConfigFile::save(with_opacity(5)).saved);
     std::string bytes;
     ASSERT_TRUE(read_file(path, bytes));
-    EXPECT_EQ(bytes, format_settings(with_opacity(5)));
+    EXPECT_EQ(bytes, rewrite_settings(mine, with_opacity(5)));
+    EXPECT_NE(bytes.find("# mine\r\nclose_to_tray=true\r\nextra line"), std::string::npos);
     EXPECT_FALSE(exists(temporary));
 }
 
-TEST_F(SettingsFileTest, LockedFileIsUnreadableAndAWriteLeavesItWhole) {
-    ASSERT_TRUE(ConfigFile::save(with_opacity(30)));
-    // Another program holds the file open without sharing: it cannot be read (which start-up
-    // must not take for "no file"), and a write fails without harm: the old content stays and
-    // no temporary file is left behind.
-    const HANDLE lock =
-        CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(ConfigFile::load().state, SettingsFileState::Unreadable);
-    EXPECT_FALSE(ConfigFile::save(with_opacity(60)));
+// Another program holds the file open without sharing (a backup or sync tool, an editor).
+struct Lock {
+    HANDLE handle;
+    explicit Lock(const std::wstring& path)
+        : handle(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~Lock() { release(); }
+    void release() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+    }
+};
+
+TEST_F(SettingsFileTest, ALockedFileIsNeverWrittenOverAndASaveSucceedsOnceItIsLetGo) {
+    ASSERT_TRUE(ConfigFile::save(with_opacity(30)).saved);
+    Lock lock(path);
+    ASSERT_NE(lock.handle, INVALID_HANDLE_VALUE);
+    // It cannot be read (which start-up must not take for "no file"), and a save fails without
+    // harm, saying why: the old content stays and no temporary file is left behind.
+    const SettingsFileRead read = ConfigFile::load(std::chrono::milliseconds{0});
+    EXPECT_EQ(read.state, SettingsFileState::Unreadable);
+    EXPECT_EQ(read.problem, settings_file_in_use_text);
+    const SettingsSaved failed = ConfigFile::save(with_opacity(60));
+    EXPECT_FALSE(failed.saved);
+    EXPECT_EQ(failed.problem, settings_file_in_use_text);
     EXPECT_FALSE(exists(temporary));
-    CloseHandle(lock);
+    lock.release();
     EXPECT_EQ(ConfigFile::load().content.settings, with_opacity(30));
+    // The same save, tried again, now succeeds.
+    EXPECT_TRUE(ConfigFile::save(with_opacity(60)).saved);
+    EXPECT_EQ(ConfigFile::load().content.settings, with_opacity(60));
+}
+
+TEST_F(SettingsFileTest, ReadingWaitsForAFileHeldForAMoment) {
+    ASSERT_TRUE(ConfigFile::save(with_opacity(30)).saved);
+    auto lock = std::make_unique<Lock>(path);
+    ASSERT_EQ(ConfigFile::load(std::chrono::milliseconds{0}).state, SettingsFileState::Unreadable);
+    // The other program lets go a moment later; reading with patience gets the file.
+    std::thread other([&lock] {
+        std::this_thread::sleep_for(std::chrono::milliseconds{300});
+        lock->release();
+    });
+    const SettingsFileRead read = ConfigFile::load(std::chrono::seconds{20});
+    other.join();
+    EXPECT_EQ(read.state, SettingsFileState::Read);
+    EXPECT_EQ(read.content.settings, with_opacity(30));
+}
+
+TEST_F(SettingsFileTest, ALargeFileIsReadUpToTheLimitAndKeptWholeBySaving) {
+    // A few good lines, then notes up to the limit, which falls inside a setting's line (the
+    // part before it, "overlay_opacity=7", is not read), and a setting past it.
+    std::string big = "auto_start=false\nclose_to_tray=true\nwarmth_intensity=20\n";
+    const std::string note(99, 'n');
+    const std::string crossing = "overlay_opacity=77\n";
+    while (big.size() + 200 < settings_read_limit) big += note + "\n";
+    big += std::string(settings_read_limit - 17 - big.size() - 1, 'n') + "\n";
+    big += crossing;
+    ASSERT_EQ(big.substr(settings_read_limit - 17, 17), "overlay_opacity=7");
+    big += "overlay_opacity=88\n";
+    for (int i = 0; i < 3000; ++i) big += note + "\n";
+    write_file(path, big);
+
+    const SettingsFileRead read = ConfigFile::load();
+    ASSERT_EQ(read.state, SettingsFileState::Read);
+    Settings expected;
+    expected.minimize_to_tray = true;
+    expected.warmth_intensity = 20;
+    EXPECT_EQ(read.content.settings, expected);
+
+    // A save rewrites the lines read and keeps every byte beyond them.
+    Settings changed = expected;
+    changed.warmth_intensity = 45;
+    ASSERT_TRUE(ConfigFile::save(changed).saved);
+    std::string bytes;
+    ASSERT_TRUE(read_file(path, bytes));
+    const std::size_t head = settings_head_length(
+        std::string_view(big).substr(0, settings_read_limit), false);
+    EXPECT_EQ(bytes, rewrite_settings(big.substr(0, head), changed) + big.substr(head));
+    EXPECT_EQ(ConfigFile::load().content.settings, changed);
 }
 
 TEST_F(SettingsFileTest, AReaderAtAnyInstantSeesTheOldFileOrTheNewOneWhole) {
-    ASSERT_TRUE(ConfigFile::save(with_opacity(10)));
+    ASSERT_TRUE(ConfigFile::save(with_opacity(10)).saved);
     const std::string old_text = format_settings(with_opacity(10));
     const std::string new_text = format_settings(with_opacity(90));
     std::atomic<bool> writing{true};
     std::atomic<int> saved{0};
     std::thread writer([&] {
         for (int i = 0; i < 50; ++i)
-            saved += ConfigFile::save(with_opacity(i % 2 ? 90 : 10)) ? 1 : 0;
+            saved += ConfigFile::save(with_opacity(i % 2 ? 90 : 10)).saved ? 1 : 0;
         writing = false;
     });
     int reads = 0;
