@@ -52,9 +52,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     //    not hold; all of them when it cannot be read).
     const SettingsFileRead file = ConfigFile::load();
 
-    // 5. The registration follows the file where the file says so, and the option shows what
-    //    Windows will do. A file that cannot be read never removes the registration.
-    const bool registered = autostart.reconcile_at_startup(wanted_start_with_windows(file));
+    // 5. The option shows what Windows will do. The registry is the truth here, not the file:
+    //    an entry the user disabled in Task Manager is shown off and kept as it is (the Run
+    //    value goes only when the user switches the option off in the program).
+    const bool registered = autostart.reconcile_at_startup();
 
     // 6. The settings to start from. The DDC/CI monitors are not waited for: the engine looks
     //    for them once the dimming is up and reports them (a slow monitor takes seconds), and
@@ -65,7 +66,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // 7. The tray icon and its menu. The image is decoded once; the main window gets its icons
     //    from the same pixels.
     DecodedImage decoded = decode_png(app_icon_png());
-    if (!decoded.error.empty()) fatal_startup_error("Gagal load icon", decoded.error);
+    if (!decoded.error.empty()) fatal_startup_error("Cannot load the icon", decoded.error);
     const AppIcon app_icon(std::move(decoded.image));
     const TrayController::Created tray = TrayController::create(app_icon);
     if (!tray.error.empty()) fatal_startup_error("Cannot create the tray icon", tray.error);
@@ -83,18 +84,24 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // what they changed (on this thread, which serves the tray and the shortcuts' windows).
     const TrayController& tray_icon = tray.controller;
     auto tray_reader = std::make_shared<TrayReader>(tray_icon.item_ids());
-    auto answer_tray = [mailbox, tray_reader] {
+    // A shortcut another program held is asked for again, now and then while it is missing,
+    // and whenever the user opens the window or the tray menu (when they may look for it).
+    const std::unique_ptr<GlobalShortcuts> shortcuts = GlobalShortcuts::create(
+        [mailbox](ShortcutAction action) { mailbox->post(message_for(action)); },
+        [mailbox](const ShortcutStates& states) {
+            mailbox->post(msg::ShortcutStatesChanged{states});
+        });
+    auto answer_tray = [mailbox, tray_reader, held = shortcuts.get()] {
         poll_tray_events(tray_menu_events(), tray_pointer_events(), *tray_reader,
-                         [&mailbox](const TrayCommand& command) {
+                         [&](const TrayCommand& command) {
+                             if (command.kind == TrayCommandKind::MenuOpening && held) {
+                                 held->retry();
+                             }
                              if (auto message = message_for(command)) mailbox->post(*message);
                          });
     };
     tray_menu_events().set_on_push(answer_tray);
     tray_pointer_events().set_on_push(answer_tray);
-    const std::unique_ptr<GlobalShortcuts> shortcuts =
-        GlobalShortcuts::create([mailbox](ShortcutAction action) {
-            mailbox->post(message_for(action));
-        });
 
     // The level window shows what changed for a moment; the automatic modes leave its place
     // on the screen out of what they measure.
@@ -107,6 +114,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     };
     surroundings.state_changed = [&tray_icon](const AppState& s) {
         tray_icon.show_status(tray_status(s.settings));
+    };
+    surroundings.window_shown = [held = shortcuts.get()] {
+        if (held) held->retry();
     };
     surroundings.hold_shortcuts = [shortcuts = shortcuts.get(), mailbox](const AppState& s) {
         if (!shortcuts) return;
