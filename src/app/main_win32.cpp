@@ -66,7 +66,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // 7. The tray icon and its menu. The image is decoded once; the main window gets its icons
     //    from the same pixels.
     DecodedImage decoded = decode_png(app_icon_png());
-    if (!decoded.error.empty()) fatal_startup_error("Cannot load the icon", decoded.error);
+    if (!decoded.error.empty()) fatal_startup_error("Gagal load icon", decoded.error);
     const AppIcon app_icon(std::move(decoded.image));
     const TrayController::Created tray = TrayController::create(app_icon);
     if (!tray.error.empty()) fatal_startup_error("Cannot create the tray icon", tray.error);
