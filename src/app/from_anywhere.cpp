@@ -10,6 +10,7 @@ std::optional<Message> message_for(const TrayCommand& command) {
         case TrayCommandKind::ToggleWindow: return msg::ToggleMainWindow{};
         case TrayCommandKind::ShowWindow: return msg::ShowMainWindow{};
         case TrayCommandKind::Exit: return msg::Quit{};
+        case TrayCommandKind::MenuOpening: return std::nullopt;  // the menu answers for itself
         case TrayCommandKind::TogglePause: return msg::PauseToggled{};
         case TrayCommandKind::QuickLevel: {
             const auto place = static_cast<std::size_t>(command.value);

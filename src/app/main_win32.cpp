@@ -53,9 +53,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     //    for a few seconds; one that stays unreadable is read again before the first save.
     const SettingsFileRead file = ConfigFile::load(settings_patience_at_start);
 
-    // 5. The registration follows the file where the file says so, and the option shows what
-    //    Windows will do. A file that cannot be read never removes the registration.
-    const bool registered = autostart.reconcile_at_startup(wanted_start_with_windows(file));
+    // 5. The option shows what Windows will do. The registry is the truth here, not the file:
+    //    an entry the user disabled in Task Manager is shown off and kept as it is (the Run
+    //    value goes only when the user switches the option off in the program).
+    const bool registered = autostart.reconcile_at_startup();
 
     // 6. The settings to start from. The DDC/CI monitors are not waited for: the engine looks
     //    for them once the dimming is up and reports them (a slow monitor takes seconds), and
@@ -88,18 +89,24 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // what they changed (on this thread, which serves the tray and the shortcuts' windows).
     const TrayController& tray_icon = tray.controller;
     auto tray_reader = std::make_shared<TrayReader>(tray_icon.item_ids());
-    auto answer_tray = [mailbox, tray_reader] {
+    // A shortcut another program held is asked for again, now and then while it is missing,
+    // and whenever the user opens the window or the tray menu (when they may look for it).
+    const std::unique_ptr<GlobalShortcuts> shortcuts = GlobalShortcuts::create(
+        [mailbox](ShortcutAction action) { mailbox->post(message_for(action)); },
+        [mailbox](const ShortcutStates& states) {
+            mailbox->post(msg::ShortcutStatesChanged{states});
+        });
+    auto answer_tray = [mailbox, tray_reader, held = shortcuts.get()] {
         poll_tray_events(tray_menu_events(), tray_pointer_events(), *tray_reader,
-                         [&mailbox](const TrayCommand& command) {
+                         [&](const TrayCommand& command) {
+                             if (command.kind == TrayCommandKind::MenuOpening && held) {
+                                 held->retry();
+                             }
                              if (auto message = message_for(command)) mailbox->post(*message);
                          });
     };
     tray_menu_events().set_on_push(answer_tray);
     tray_pointer_events().set_on_push(answer_tray);
-    const std::unique_ptr<GlobalShortcuts> shortcuts =
-        GlobalShortcuts::create([mailbox](ShortcutAction action) {
-            mailbox->post(message_for(action));
-        });
 
     // The level window shows what changed for a moment; the automatic modes leave its place
     // on the screen out of what they measure.
@@ -112,6 +119,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     };
     surroundings.state_changed = [&tray_icon](const AppState& s) {
         tray_icon.show_status(tray_status(s.settings));
+    };
+    surroundings.window_shown = [held = shortcuts.get()] {
+        if (held) held->retry();
     };
     surroundings.hold_shortcuts = [shortcuts = shortcuts.get(), mailbox](const AppState& s) {
         if (!shortcuts) return;

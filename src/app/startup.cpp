@@ -81,8 +81,3 @@ std::vector<std::string> split_command_line(std::string_view line) {
     arguments.push_back(std::move(argument));
     return arguments;
 }
-
-std::optional<bool> wanted_start_with_windows(const SettingsFileRead& file) {
-    if (file.state != SettingsFileState::Read || !file.content.has_auto_start) return std::nullopt;
-    return file.content.settings.start_with_windows;
-}

@@ -1,12 +1,9 @@
 #pragma once
 // Pieces of start-up that need no platform.
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "model/settings_file.h"
 
 // The command line registered for start with Windows: the executable's path in double quotes,
 // a space and "--hidden".
@@ -22,7 +19,3 @@
 
 // True when an argument, the program name included, is exactly "--hidden".
 [[nodiscard]] bool has_hidden_argument(const std::vector<std::string>& arguments);
-
-// What the settings file asks of start with Windows: its "auto_start", none when the file could
-// not be read or did not hold one (the registration then stays as it is).
-[[nodiscard]] std::optional<bool> wanted_start_with_windows(const SettingsFileRead& file);

@@ -83,14 +83,19 @@ RunEntry AutoStart::run_entry(Hive hive) const {
     return present ? RunEntry::OtherCopy : RunEntry::Stale;
 }
 
+bool startup_approval_disables(const RegistryValue& value) {
+    // The shell writes binary data whose first byte says on or off: 0x02 (or 0x06) lets the
+    // entry run, 0x03 (or 0x07) keeps it from running; the time of disabling that follows is
+    // only a record, zero or not. Anything else is not the shell's and says nothing.
+    if (value.type != reg_type::binary || value.data.empty()) return false;
+    return (value.data[0] & 0x01) != 0;
+}
+
 bool AutoStart::disabled_in(Hive hive) const {
     const auto read = registry_->read_value(hive, startup_approved_key, app_name_);
     // Missing or unreadable: nothing says the user switched it off.
     if (!read.ok()) return false;
-    // Task Manager marks a disabled entry in the last eight bytes (a time stamp).
-    const auto& data = read.value().data;
-    if (data.size() < 8) return false;
-    return !std::all_of(data.end() - 8, data.end(), [](std::uint8_t b) { return b == 0; });
+    return startup_approval_disables(read.value());
 }
 
 HiveEntry AutoStart::inspect(Hive hive) const {
@@ -139,7 +144,7 @@ Status AutoStart::disable() const {
     return user;
 }
 
-bool AutoStart::reconcile_at_startup(std::optional<bool> wanted) const {
+bool AutoStart::reconcile_at_startup() const {
     struct Slot {
         Hive hive;
         HiveEntry entry;
@@ -149,33 +154,17 @@ bool AutoStart::reconcile_at_startup(std::optional<bool> wanted) const {
     const auto ours_or_stale = [](RunEntry run) {
         return run == RunEntry::Ours || run == RunEntry::Stale;
     };
-
-    if (wanted == false) {
-        // Off: this program's entries go; another copy's entry is that copy's business.
-        bool still_starts = false;
-        for (const Slot& slot : slots) {
-            if (!ours_or_stale(slot.entry.run)) continue;
-            const bool removed = disable_in(slot.hive).ok();
-            still_starts = still_starts ||
-                           (!removed && slot.entry.run == RunEntry::Ours && !slot.entry.disabled);
-        }
-        return still_starts;
-    }
-
-    // With the option on in the file, another copy's entry is this program's to take over.
-    const auto claimed = [&](RunEntry run) {
-        return ours_or_stale(run) || (wanted == true && run == RunEntry::OtherCopy);
-    };
     // Switched off in Task Manager: the user's choice stands, and the option shows it.
     for (const Slot& slot : slots) {
-        if (claimed(slot.entry.run) && slot.entry.disabled) return false;
+        if (ours_or_stale(slot.entry.run) && slot.entry.disabled) return false;
     }
     for (const Slot& slot : slots) {
         if (slot.entry.run == RunEntry::Ours) return true;
     }
+    // An entry of this program that names a copy no longer there is made to name this one.
     for (const Slot& slot : slots) {
-        if (claimed(slot.entry.run)) return rewrite_in(slot.hive).ok();
+        if (slot.entry.run == RunEntry::Stale) return rewrite_in(slot.hive).ok();
     }
-    // Not registered: the file's "on" registers; without the key in the file it stays off.
-    return wanted == true && enable().ok();
+    // Not registered, or another copy is: this program does not start with Windows.
+    return false;
 }

@@ -42,6 +42,10 @@ struct HiveEntry {
     bool operator==(const HiveEntry&) const = default;
 };
 
+// Whether a StartupApproved value keeps the entry from running, read as the shell reads it:
+// binary data with an odd first byte, whatever follows.
+[[nodiscard]] bool startup_approval_disables(const RegistryValue& value);
+
 // Whether a file exists at a path (UTF-8).
 using PathExists = std::function<bool(const std::string& path)>;
 
@@ -62,14 +66,13 @@ public:
     // StartupApproved value stays. Returns the first failure.
     [[nodiscard]] Status disable() const;
 
-    // Brings the registration in line with the settings file at start-up and returns whether
-    // Windows will start this program at log-on: what the option shows. `wanted` is the file's
-    // "auto_start", none when the file could not be read or did not hold it; then the
-    // registration stays as it is. Each hive is looked at on its own (an odd value in one does
-    // not hide the other), nothing is ever switched back on that the user switched off in
-    // Task Manager, an entry that names a copy no longer there is made to name this one, and
-    // another copy's entry is taken over only when the file asks for start with Windows.
-    [[nodiscard]] bool reconcile_at_startup(std::optional<bool> wanted) const;
+    // Reads the registration at start-up and returns whether Windows will start this program
+    // at log-on: what the option shows. The registry is the truth, whatever the settings file
+    // last said: nothing is removed here (the Run value goes only when the user switches the
+    // option off in the program) and nothing switched off in Task Manager is switched back on.
+    // Each hive is looked at on its own (an odd value in one does not hide the other), and an
+    // entry that names a copy of this program no longer there is made to name this one.
+    [[nodiscard]] bool reconcile_at_startup() const;
 
     [[nodiscard]] const std::string& app_name() const { return app_name_; }
     [[nodiscard]] const std::string& launch_command() const { return launch_command_; }

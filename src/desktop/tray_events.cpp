@@ -42,6 +42,9 @@ std::optional<TrayCommand> TrayReader::read(const TrayPointerEvent& event) {
             ending_double_click_ = true;
             return TrayCommand{K::ShowWindow};
         case TrayPointerKind::Click:
+            if (event.button == TrayButton::Right && event.state == TrayButtonState::Up) {
+                return TrayCommand{K::MenuOpening};
+            }
             if (event.button != TrayButton::Left || event.state != TrayButtonState::Up) {
                 return std::nullopt;
             }

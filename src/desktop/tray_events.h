@@ -100,6 +100,7 @@ enum class TrayCommandKind {
     TogglePause,
     QuickLevel,  // value: the place of the level among those offered
     Wheel,       // value: whole notches, positive away from the user (brighter)
+    MenuOpening,  // a right click: the menu opens now
 };
 struct TrayCommand {
     TrayCommandKind kind = TrayCommandKind::ShowWindow;

@@ -1,13 +1,21 @@
 #include <windows.h>
-// After windows.h, on which they depend.
+// After windows.h, on which it depends.
 #include <dbt.h>
-#include <wtsapi32.h>
 
 #include <memory>
 
+#include "base/guard.h"
+#include "base/system_library.h"
 #include "engine/system_events.h"
 
 namespace {
+
+// The session notices of wtsapi32.dll, loaded from the system directory: it is not one of the
+// libraries Windows always takes from there, so an import would be looked for beside the
+// executable first.
+// (The notice's message and codes are the window manager's, in <windows.h>.)
+constexpr DWORD notify_for_this_session = 0;  // NOTIFY_FOR_THIS_SESSION
+using RegisterSessionNotificationFn = BOOL(WINAPI*)(HWND, DWORD);
 
 // {6FE69556-704A-47A0-8F24-C28D936FDA47}: the console display's power state (off, on, dimmed).
 constexpr GUID console_display_state = {
@@ -39,7 +47,7 @@ void call(const std::function<void()>& handler) {
     if (handler) handler();
 }
 
-LRESULT CALLBACK system_events_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT handle_notice(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     Listener* listener = listener_of(window);
     if (!listener) return DefWindowProcW(window, message, wparam, lparam);
     SystemEvents* events = &listener->events;
@@ -84,6 +92,10 @@ LRESULT CALLBACK system_events_proc(HWND window, UINT message, WPARAM wparam, LP
     }
 }
 
+LRESULT CALLBACK system_events_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    return run_guarded([&] { return handle_notice(window, message, wparam, lparam); });
+}
+
 }  // namespace
 
 void* listen_to_system(SystemEvents events) {
@@ -106,7 +118,11 @@ void* listen_to_system(SystemEvents events) {
     // registrations last as long as the window. Monitors coming and going need none (see
     // WM_DEVICECHANGE): a registration for their device class would cost a thread of its own
     // on some systems, for news the broadcast already brings.
-    (void)WTSRegisterSessionNotification(window, NOTIFY_FOR_THIS_SESSION);
+    if (const auto register_session =
+            SystemLibrary::load(L"wtsapi32.dll")
+                .function<RegisterSessionNotificationFn>("WTSRegisterSessionNotification")) {
+        (void)register_session(window, notify_for_this_session);
+    }
     (void)RegisterPowerSettingNotification(window, &console_display_state,
                                            DEVICE_NOTIFY_WINDOW_HANDLE);
     return window;

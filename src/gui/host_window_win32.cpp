@@ -1,4 +1,3 @@
-#include <dwmapi.h>
 #include <windows.h>
 
 #include <optional>
@@ -523,11 +522,17 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     return run_guarded([&] { return dispatch(window, message, wparam, lparam); });
 }
 
+// dwmapi.dll is not one of the libraries Windows always takes from the system directory:
+// imported, it would be looked for beside the executable first.
+using DwmSetWindowAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+
 void request_dark_frame(HWND window) {
+    static const auto set_attribute =
+        system_function<DwmSetWindowAttributeFn>(L"dwmapi.dll", "DwmSetWindowAttribute");
+    if (!set_attribute) return;
     const BOOL on = TRUE;
-    if (FAILED(DwmSetWindowAttribute(window, dwm_use_immersive_dark_mode, &on, sizeof(on)))) {
-        (void)DwmSetWindowAttribute(window, dwm_use_immersive_dark_mode_before_20h1, &on,
-                                    sizeof(on));
+    if (FAILED(set_attribute(window, dwm_use_immersive_dark_mode, &on, sizeof(on)))) {
+        (void)set_attribute(window, dwm_use_immersive_dark_mode_before_20h1, &on, sizeof(on));
     }
 }
 

@@ -164,3 +164,57 @@ bool usable_shortcut(const Shortcut& shortcut) {
     return (shortcut.modifiers & (modifier_ctrl | modifier_alt | modifier_win)) != 0 &&
            (shortcut.modifiers & ~0xFu) == 0;
 }
+
+bool reserved_shortcut(const Shortcut& shortcut) {
+    constexpr unsigned tab = 0x09, escape = 0x1B, space = 0x20, print_screen = 0x2C,
+                       del = 0x2E, f4 = 0x73;
+    // Shift does not make them free: with Shift they go the other way or do the same.
+    const unsigned modifiers = shortcut.modifiers & ~static_cast<unsigned>(modifier_shift);
+    const unsigned key = shortcut.key;
+    switch (modifiers) {
+        case modifier_alt:
+            return key == f4 || key == tab || key == escape || key == space || key == print_screen;
+        case modifier_ctrl:
+            return key == escape;
+        case modifier_ctrl | modifier_alt:
+            return key == del || key == tab;
+        case modifier_win:
+            return (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') || key == tab ||
+                   key == space || key == print_screen;
+        default:
+            return false;
+    }
+}
+
+ShortcutStates shortcut_states_before_asking(const ShortcutBindings& bindings) {
+    ShortcutStates states{};
+    for (std::size_t place = 0; place < shortcut_action_count; ++place) {
+        const auto& shortcut = bindings[place];
+        if (!shortcut) continue;
+        if (!usable_shortcut(*shortcut)) {
+            states[place] = ShortcutState::Refused;
+        } else if (reserved_shortcut(*shortcut)) {
+            states[place] = ShortcutState::Reserved;
+        } else {
+            states[place] = ShortcutState::Held;
+            for (std::size_t earlier = 0; earlier < place; ++earlier) {
+                if (states[earlier] == ShortcutState::Held && bindings[earlier] == shortcut) {
+                    states[place] = ShortcutState::Duplicate;
+                }
+            }
+        }
+    }
+    return states;
+}
+
+std::optional<ShortcutAction> shortcut_holder(const ShortcutBindings& bindings,
+                                              ShortcutAction action) {
+    const auto place = static_cast<std::size_t>(action);
+    if (!bindings[place]) return std::nullopt;
+    for (std::size_t other = 0; other < shortcut_action_count; ++other) {
+        if (other != place && bindings[other] == bindings[place]) {
+            return static_cast<ShortcutAction>(other);
+        }
+    }
+    return std::nullopt;
+}

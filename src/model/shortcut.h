@@ -31,10 +31,12 @@ using ShortcutBindings = std::array<std::optional<Shortcut>, shortcut_action_cou
 
 // What became of each action's shortcut when the program asked the system to hold it.
 enum class ShortcutState : std::uint8_t {
-    None,     // no shortcut set, or none held at the moment
-    Held,     // pressed anywhere, it reaches the program
-    Taken,    // another program holds the same keys
-    Refused,  // the system refused it for another reason
+    None,       // no shortcut set, or none held at the moment
+    Held,       // pressed anywhere, it reaches the program
+    Taken,      // another program holds the same keys (asked for again once it lets go)
+    Refused,    // the system refused it for another reason, or the keys cannot be a shortcut
+    Duplicate,  // an earlier action has the same keys and holds them
+    Reserved,   // Windows, or every program, uses these keys: never asked for
 };
 using ShortcutStates = std::array<ShortcutState, shortcut_action_count>;
 
@@ -53,6 +55,24 @@ using ShortcutStates = std::array<ShortcutState, shortcut_action_count>;
 // key that is not a modifier itself, with Ctrl, Alt or Win (Shift alone would take a
 // character from every program).
 [[nodiscard]] bool usable_shortcut(const Shortcut& shortcut);
+
+// Whether Windows itself or every program uses these keys, so that holding them for the whole
+// system would take them from everyone: Alt+F4, Alt+Tab, Alt+Esc, Ctrl+Esc, Alt+Space,
+// Ctrl+Alt+Delete, Ctrl+Alt+Tab, Alt+PrintScreen, and Win alone with a letter, a digit, Tab,
+// Space or PrintScreen (Win+L locks the computer, Win+D shows the desktop, ...). Shift with any
+// of them counts too (Alt+Shift+Tab goes back, Ctrl+Shift+Esc opens Task Manager).
+[[nodiscard]] bool reserved_shortcut(const Shortcut& shortcut);
+
+// What the program decides of each action's shortcut without asking the system: None when
+// unset, Refused when the keys cannot be a shortcut, Reserved when they belong to Windows,
+// Duplicate when an earlier action (in the order shown) has the same keys, which it keeps;
+// Held for those the system is to be asked to hold.
+[[nodiscard]] ShortcutStates shortcut_states_before_asking(const ShortcutBindings& bindings);
+
+// The action that holds the keys of `action` when they are its Duplicate: the first action with
+// the same keys; none when no other has them.
+[[nodiscard]] std::optional<ShortcutAction> shortcut_holder(const ShortcutBindings& bindings,
+                                                            ShortcutAction action);
 
 // Whether the virtual key is one of the modifier keys (pressed alone while a shortcut is being
 // recorded, it is waited past).

@@ -22,8 +22,10 @@ struct AppState {
     bool shortcuts_shown = false;
     // The shortcut being recorded: the next keys pressed in the window become it.
     std::optional<ShortcutAction> recording;
-    // The keys last pressed while recording could not be a shortcut (no Ctrl, Alt or Win).
+    // The keys last pressed while recording could not be a shortcut (no Ctrl, Alt or Win), or
+    // (with recording_reserved too) they belong to Windows or to every program.
     bool recording_refused = false;
+    bool recording_reserved = false;
     // What the system made of each shortcut, as last held.
     ShortcutStates shortcut_states{};
     // The settings this run started from: a setting that differs from them was changed in it.

@@ -24,6 +24,9 @@ struct Surroundings {
     // The shortcuts to hold for the whole system: the state's, or none while one is being
     // recorded. Whatever the system made of them comes back as `ShortcutStatesChanged`.
     std::function<void(const AppState&)> hold_shortcuts;
+    // The window was brought up (from the tray, by a shortcut of the window's own...): what
+    // is missing around it may be looked for again (the shortcuts another program held).
+    std::function<void()> window_shown;
     // Shows the level window for a moment.
     std::function<void(const DimmingStatus&)> show_level;
 };

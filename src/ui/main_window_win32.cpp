@@ -98,6 +98,7 @@ void perform_effects(const AppState& state, const Effects& effects,
         } else {
             ShowWindow(window, SW_RESTORE);
             SetForegroundWindow(window);
+            if (surroundings.window_shown) surroundings.window_shown();
         }
     }
     if (effects.open_donation_page) open_donation_page();

@@ -139,6 +139,7 @@ struct Applier {
         if (state.recording != m.action) e.hold_shortcuts = true;
         state.recording = m.action;
         state.recording_refused = false;
+        state.recording_reserved = false;
         e.send = false;
         return false;
     }
@@ -150,8 +151,11 @@ struct Applier {
             stop_recording();
             return false;
         }
-        if (!usable_shortcut(m.keys)) {
+        // Keys that cannot be held for the whole system, or that Windows or every program
+        // uses (held, Alt+F4 would stop closing windows everywhere): refused, with a hint.
+        if (!usable_shortcut(m.keys) || reserved_shortcut(m.keys)) {
             state.recording_refused = true;
+            state.recording_reserved = usable_shortcut(m.keys);
             return false;
         }
         // One set of keys does one thing: an action that had them gives them up.
@@ -200,6 +204,7 @@ struct Applier {
         if (state.recording) e.hold_shortcuts = true;
         state.recording.reset();
         state.recording_refused = false;
+        state.recording_reserved = false;
     }
 };
 

@@ -237,15 +237,6 @@ Element blue_light_section(On& on, const AppState& s) {
                                                        "Warmth Intensity")})));
 }
 
-const char* action_label(ShortcutAction action) {
-    switch (action) {
-        case ShortcutAction::Darker: return "Darker";
-        case ShortcutAction::Brighter: return "Brighter";
-        case ShortcutAction::Pause: return "Pause / resume";
-    }
-    return "";
-}
-
 // One action: its name with what became of its keys, then the button that records new keys
 // (showing the keys) and the one that clears them.
 Element shortcut_row(On& on, const AppState& s, ShortcutAction action) {
@@ -253,8 +244,8 @@ Element shortcut_row(On& on, const AppState& s, ShortcutAction action) {
     const std::optional<Shortcut>& keys = s.settings.shortcuts[place];
     const bool recording = s.recording == action;
     std::vector<Element> title{sized_text(action_label(action), style::small_size)};
-    if (const char* word = shortcut_state_text(s.shortcut_states[place]); word && keys && !recording) {
-        title.push_back(sized_text(word, style::hint_size, style::amber));
+    if (std::string words = shortcut_state_text(s, action); !words.empty() && keys && !recording) {
+        title.push_back(sized_text(std::move(words), style::hint_size, style::amber));
     }
     const std::string shown = recording ? recording_text : keys ? shortcut_text(*keys) : no_shortcut_text;
     Element record = gui::named(
@@ -268,8 +259,11 @@ Element shortcut_row(On& on, const AppState& s, ShortcutAction action) {
                   gui::named(button(on, "Clear", false, msg::ShortcutCleared{action}),
                              std::string("Clear ") + action_label(action) + " shortcut")})};
     if (recording) {
-        rows.push_back(sized_text(s.recording_refused ? shortcut_refused_text : "Esc cancels",
-                                  style::hint_size, s.recording_refused ? style::amber : style::grey));
+        const char* hint = !s.recording_refused  ? "Esc cancels"
+                           : s.recording_reserved ? shortcut_reserved_hint
+                                                  : shortcut_refused_text;
+        rows.push_back(sized_text(hint, style::hint_size,
+                                  s.recording_refused ? style::amber : style::grey));
     }
     return gui::column({.spacing = 4}, std::move(rows));
 }
@@ -325,6 +319,15 @@ Element footer(On& on, const AppState& s) {
 
 }  // namespace
 
+const char* action_label(ShortcutAction action) {
+    switch (action) {
+        case ShortcutAction::Darker: return "Darker";
+        case ShortcutAction::Brighter: return "Brighter";
+        case ShortcutAction::Pause: return "Pause / resume";
+    }
+    return "";
+}
+
 Page page_for(const AppState& s) {
     if (s.settings.dim_mode == DimMode::Overlay) return Page::Overlay;
     if (!s.settings.ddc_warning_acknowledged) return Page::DdcWarning;
@@ -351,12 +354,21 @@ std::string settings_unsaved_text(std::string_view problem) {
     return text;
 }
 
-const char* shortcut_state_text(ShortcutState state) {
-    switch (state) {
+std::string shortcut_state_text(const AppState& state, ShortcutAction action) {
+    switch (state.shortcut_states[static_cast<std::size_t>(action)]) {
         case ShortcutState::Taken: return shortcut_taken_text;
         case ShortcutState::Refused: return shortcut_unavailable_text;
-        default: return nullptr;
+        case ShortcutState::Reserved: return shortcut_reserved_text;
+        case ShortcutState::Duplicate:
+            if (const auto holder = shortcut_holder(state.settings.shortcuts, action)) {
+                return std::string(shortcut_used_by_text) + action_label(*holder);
+            }
+            return {};
+        case ShortcutState::None:
+        case ShortcutState::Held:
+            break;
     }
+    return {};
 }
 
 gui::View<Message> view(const AppState& s) {

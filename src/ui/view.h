@@ -10,20 +10,28 @@
 // Beside a monitor on the DDC/CI page while it keeps refusing what is written to it.
 inline constexpr const char* not_accepting_text = "not accepting changes";
 
-// On the shortcuts' page: beside a shortcut another program holds, or the system refused; on a
-// shortcut's button while it records, with the hint under it when the keys cannot do.
 // Under the tabs while the dimming is paused.
 inline constexpr const char* paused_text = "Dimming paused";
 // Under the tabs (or the shortcuts' title) while the settings cannot be saved, with the reason.
 [[nodiscard]] std::string settings_unsaved_text(std::string_view problem);
+// On the shortcuts' page: beside a shortcut another program holds, or the system refused, or
+// Windows uses, or another action has ("used by Darker"); on a shortcut's button while it
+// records, with the hint under it when the keys cannot do.
 inline constexpr const char* shortcut_taken_text = "taken by another program";
 inline constexpr const char* shortcut_unavailable_text = "not available";
+inline constexpr const char* shortcut_reserved_text = "used by Windows";
+inline constexpr const char* shortcut_used_by_text = "used by ";
 inline constexpr const char* recording_text = "Press the keys…";
 inline constexpr const char* no_shortcut_text = "None";
 inline constexpr const char* shortcut_refused_text = "Use Ctrl, Alt or Win with a key";
+inline constexpr const char* shortcut_reserved_hint = "Windows uses these keys: try others";
 
-// The word beside a shortcut in this state; none when it is held or not set.
-[[nodiscard]] const char* shortcut_state_text(ShortcutState state);
+// An action's name as the shortcuts' page shows it ("Darker", "Pause / resume").
+[[nodiscard]] const char* action_label(ShortcutAction action);
+
+// The words beside an action's shortcut: what became of it ("taken by another program", "used
+// by Darker"); empty when it is held or not set.
+[[nodiscard]] std::string shortcut_state_text(const AppState& state, ShortcutAction action);
 
 // The pages that can fill the middle of the window.
 enum class Page : unsigned char { Overlay, DdcWarning, DdcSearching, DdcNotDetected, Ddc };

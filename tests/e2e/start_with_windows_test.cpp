@@ -227,12 +227,16 @@ TEST(StartWithWindowsEndToEnd, ARunValueOfAMovedCopyIsMadeToStartThisOne) {
     EXPECT_FALSE(read_value(HKEY_LOCAL_MACHINE, run_key).has_value());
 }
 
+// Task Manager has disabled the entry (its newer form: 03 and no time), and the last session
+// wrote "auto_start=false" because the option showed off. The entry stays in Task Manager's
+// list, disabled, through this start and the next change.
 TEST(StartWithWindowsEndToEnd, AnEntryDisabledInTaskManagerStaysDisabledAndTheOptionShowsOff) {
     RegistryRestored registry;
+    const std::vector<BYTE> disabled_without_time{0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     ProgramUnderTest program(
-        "auto_start=true\nclose_to_tray=false\n", L"", [&](const ProgramUnderTest& p) {
+        "auto_start=false\nclose_to_tray=false\n", L"", [&](const ProgramUnderTest& p) {
             put_value(HKEY_CURRENT_USER, run_key, REG_SZ, sz_data(own_command(p)));
-            put_value(HKEY_CURRENT_USER, approved_key, REG_BINARY, disabled_in_task_manager);
+            put_value(HKEY_CURRENT_USER, approved_key, REG_BINARY, disabled_without_time);
             // A number where a command belongs, machine-wide: it does not stop the user's entry
             // from being looked at.
             put_value(HKEY_LOCAL_MACHINE, run_key, REG_DWORD, {1, 0, 0, 0});
@@ -247,6 +251,31 @@ TEST(StartWithWindowsEndToEnd, AnEntryDisabledInTaskManagerStaysDisabledAndTheOp
         << program.settings_file().value_or("<no file>");
     const auto approval = read_value(HKEY_CURRENT_USER, approved_key);
     ASSERT_TRUE(approval.has_value());
-    EXPECT_EQ(approval->data, disabled_in_task_manager);
+    EXPECT_EQ(approval->data, disabled_without_time);
+    const auto run = read_value(HKEY_CURRENT_USER, run_key);
+    ASSERT_TRUE(run.has_value());
+    EXPECT_EQ(text_of(*run), own_command(program) + L'\0');
+    EXPECT_TRUE(read_value(HKEY_LOCAL_MACHINE, run_key).has_value());
+}
+
+// The file says off, but the entry is there and enabled (switched on again in Task Manager, or
+// the file was restored from elsewhere): Windows will start the program, so the option shows
+// on and the next save says so.
+TEST(StartWithWindowsEndToEnd, TheRegistryNotTheFileSaysWhetherTheProgramStartsWithWindows) {
+    RegistryRestored registry;
+    ProgramUnderTest program(
+        "auto_start=false\nclose_to_tray=false\n", L"", [&](const ProgramUnderTest& p) {
+            put_value(HKEY_CURRENT_USER, run_key, REG_SZ, sz_data(own_command(p)));
+            put_value(HKEY_CURRENT_USER, approved_key, REG_BINARY,
+                      {0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        });
+    ASSERT_TRUE(program.started());
+    const HWND window = program.wait_for_visible_main_window();
+    ASSERT_NE(window, nullptr);
+    const DrawnWindow drawn(AppState{});
+    click_at(window, drawn.bounds("Minimize to Tray").center());
+    EXPECT_TRUE(pump_until(
+        [&] { return file_begins(program, "auto_start=true\nclose_to_tray=true\n"); }, 10000))
+        << program.settings_file().value_or("<no file>");
     EXPECT_TRUE(read_value(HKEY_CURRENT_USER, run_key).has_value());
 }

@@ -292,23 +292,30 @@ TEST_F(TrayEndToEnd, ExitEndsWithStatusZeroLeavesTheSettingsAndTheTray) {
     EXPECT_FALSE(IsWindow(tray));
 }
 
-TEST_F(TrayEndToEnd, StartWithWindowsFollowsTheSettingsFileWithTheQuotedPath) {
+// At start-up the registry, not the settings file, says whether the program starts with
+// Windows: the file's line alone registers nothing (a portable copy brought from another
+// computer) and removes nothing (the option showed off while Task Manager had disabled it).
+TEST_F(TrayEndToEnd, StartWithWindowsFollowsTheRegistryNotTheSettingsFile) {
     write_settings("auto_start=true\n");
     HWND tray = start(L"");
     ASSERT_NE(tray, nullptr);
-    // Registered at start-up, before the tray icon exists.
-    EXPECT_EQ(run_value(HKEY_LOCAL_MACHINE), L"\"" + exe_ + L"\" --hidden ");
+    EXPECT_EQ(run_value(HKEY_LOCAL_MACHINE), L"<none>");
+    EXPECT_EQ(run_value(HKEY_CURRENT_USER), L"<none>");
     choose_menu_item(tray, exit_item);
     ASSERT_EQ(wait_for_exit(), 0u);
     CloseHandle(process_.hProcess);
     CloseHandle(process_.hThread);
     process_ = {};
 
+    const std::wstring command = L"\"" + exe_ + L"\" --hidden ";
+    const wchar_t* run_key = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+    ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, run_key, L"Tenebryx", REG_SZ, command.c_str(),
+                              static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
     write_settings("auto_start=false\n");
     tray = start(L"--hidden");
     ASSERT_NE(tray, nullptr);
-    EXPECT_EQ(run_value(HKEY_LOCAL_MACHINE), L"<none>");
-    EXPECT_EQ(run_value(HKEY_CURRENT_USER), L"<none>");
+    EXPECT_EQ(run_value(HKEY_LOCAL_MACHINE), command);
 }
 
 TEST_F(TrayEndToEnd, IconThatCannotBeDecodedIsFatalWithTheDecodersError) {

@@ -225,18 +225,10 @@ TEST(AutoStartInspect, WhatEachHiveSays) {
          },
          {R::Absent},
          {R::Ours, false}},
-        {"approval shorter than eight bytes, of any type",
+        {"an approval that is not binary says nothing",
          [&](MemoryRegistry& r) {
              r.put(HKCU, run_key, "Tenebryx", ours);
              r.put(HKCU, startup_approved_key, "Tenebryx", {reg_type::dword, {3, 0, 0, 0}});
-         },
-         {R::Absent},
-         {R::Ours, false}},
-        {"only the last eight bytes count",
-         [&](MemoryRegistry& r) {
-             r.put(HKCU, run_key, "Tenebryx", ours);
-             r.put(HKCU, startup_approved_key, "Tenebryx",
-                   {reg_type::binary, {0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}});
          },
          {R::Absent},
          {R::Ours, false}},
@@ -264,6 +256,50 @@ TEST(AutoStartInspect, ExecutableOfACommand) {
     EXPECT_EQ(command_executable("\"C:\\unclosed"), "C:\\unclosed");
     EXPECT_EQ(command_executable("\"\" --hidden"), "");
     EXPECT_EQ(command_executable(""), "");
+}
+
+// The StartupApproved value as the shell reads it: the first byte says on (even) or off (odd);
+// the time that follows is a record of when, zero or not, in the 12-byte form and the short one.
+TEST(AutoStartInspect, StartupApprovalForms) {
+    const Bytes stamp{0x5E, 0x1C, 0x33, 0x7A, 0x12, 0xD9, 0xD8, 0x01};
+    const Bytes zeros(8, 0);
+    const auto with = [](std::uint8_t first, const Bytes& time, std::size_t padding) {
+        Bytes data{first};
+        data.insert(data.end(), padding, 0);
+        data.insert(data.end(), time.begin(), time.end());
+        return data;
+    };
+    struct Case {
+        const char* name;
+        RegistryValue value;
+        bool disabled;
+    };
+    const Case cases[] = {
+        {"02, no time (enabled by Task Manager)", {reg_type::binary, with(0x02, zeros, 3)}, false},
+        {"02 with a time", {reg_type::binary, with(0x02, stamp, 3)}, false},
+        {"03 with the time of disabling", {reg_type::binary, with(0x03, stamp, 3)}, true},
+        {"03 without a time", {reg_type::binary, with(0x03, zeros, 3)}, true},
+        {"06, no time", {reg_type::binary, with(0x06, zeros, 3)}, false},
+        {"06 with a time", {reg_type::binary, with(0x06, stamp, 3)}, false},
+        {"07 with a time", {reg_type::binary, with(0x07, stamp, 3)}, true},
+        {"07 without a time", {reg_type::binary, with(0x07, zeros, 3)}, true},
+        {"8 bytes: 03 and zeros", {reg_type::binary, with(0x03, Bytes(7, 0), 0)}, true},
+        {"8 bytes: 02 and a part of a time", {reg_type::binary, {0x02, 0, 0, 0, 0x5E, 0x1C, 0x33, 0x7A}}, false},
+        {"one byte 03", {reg_type::binary, {0x03}}, true},
+        {"empty", {reg_type::binary, {}}, false},
+        {"a number 3 (not binary)", {reg_type::dword, {3, 0, 0, 0}}, false},
+        {"text (not binary)", {reg_type::sz, {'3', 0, 0, 0}}, false},
+        {"binary of another type's name: 03 as REG_EXPAND_SZ", {reg_type::expand_sz, with(0x03, stamp, 3)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(startup_approval_disables(c.value), c.disabled);
+        // And as inspect reads it from the user's hive.
+        Fixture f;
+        f.registry->put(HKCU, run_key, "Tenebryx", run_value(app_path_command));
+        f.registry->put(HKCU, startup_approved_key, "Tenebryx", c.value);
+        EXPECT_EQ(f.autostart->inspect(HKCU), (HiveEntry{RunEntry::Ours, c.disabled}));
+    }
 }
 
 TEST(AutoStartDisable, RemovesTheRunValueInBothHivesAndKeepsTheApproval) {
@@ -322,7 +358,7 @@ TEST(AutoStartDisable, MissingKeysCountAsDone) {
     EXPECT_EQ(code(autostart.disable()), hresult_ok);
 }
 
-// Start-up: the settings file's "auto_start" (or none) against what the registry holds.
+// Start-up: what the registry holds decides, whatever the settings file last said.
 TEST(AutoStartReconcile, Cases) {
     const RegistryValue ours = run_value(app_path_command);
     const RegistryValue moved = sz(u"\"D:\\old place\\tenebryx.exe\" --hidden ");
@@ -330,10 +366,11 @@ TEST(AutoStartReconcile, Cases) {
     const RegistryValue number{reg_type::dword, {1, 0, 0, 0}};
     const RegistryValue enabled = startup_approved_value();
     const RegistryValue disabled = disabled_by_task_manager();
+    // Task Manager's other form of "disabled": 03 and no time.
+    const RegistryValue disabled_without_time{reg_type::binary, {0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
     using V = std::optional<RegistryValue>;
     struct Case {
         const char* name;
-        std::optional<bool> wanted;
         std::function<void(MemoryRegistry&)> setup;
         bool shows;
         // What is there afterwards.
@@ -342,119 +379,88 @@ TEST(AutoStartReconcile, Cases) {
     };
     const auto none = std::nullopt;
     const Case cases[] = {
-        // The file says on.
-        {"on, nothing registered: registers machine-wide", true, [](MemoryRegistry&) {}, true, ours,
-         none, enabled, none, true},
-        {"on, a user without rights: registers for the user", true,
-         [](MemoryRegistry& r) { r.refuse_machine_changes = true; }, true, none, ours, none,
-         enabled, true},
-        {"on, registered already: nothing written", true,
+        {"nothing registered: stays off, nothing written", [](MemoryRegistry&) {}, false, none,
+         none, none, none, false},
+        {"registered for the user: on, nothing written",
          [&](MemoryRegistry& r) { r.put(HKCU, run_key, "Tenebryx", ours); }, true, none, ours, none,
          none, false},
-        {"on, switched off in Task Manager: stays off and shows off", true,
+        {"registered machine-wide: on",
+         [&](MemoryRegistry& r) { r.put(HKLM, run_key, "Tenebryx", ours); }, true, ours, none, none,
+         none, false},
+        {"switched off in Task Manager: shows off, and the entry is kept as it is",
          [&](MemoryRegistry& r) {
              r.put(HKCU, run_key, "Tenebryx", ours);
              r.put(HKCU, startup_approved_key, "Tenebryx", disabled);
          },
          false, none, ours, none, disabled, false},
-        {"on, a moved copy's entry: made to start this one where it is", true,
+        {"switched off in Task Manager, 03 and no time: shows off, kept",
+         [&](MemoryRegistry& r) {
+             r.put(HKLM, run_key, "Tenebryx", ours);
+             r.put(HKLM, startup_approved_key, "Tenebryx", disabled_without_time);
+         },
+         false, ours, none, disabled_without_time, none, false},
+        {"enabled in Task Manager: on",
+         [&](MemoryRegistry& r) {
+             r.put(HKCU, run_key, "Tenebryx", ours);
+             r.put(HKCU, startup_approved_key, "Tenebryx", enabled);
+         },
+         true, none, ours, none, enabled, false},
+        {"a moved copy's entry: made to start this one where it is",
          [&](MemoryRegistry& r) {
              r.put(HKCU, run_key, "Tenebryx", moved);
              r.put(HKCU, startup_approved_key, "Tenebryx", enabled);
          },
          true, none, ours, none, enabled, true},
-        {"on, a moved copy's machine-wide entry, without rights: for the user", true,
+        {"a moved copy's entry switched off in Task Manager: left as it is",
+         [&](MemoryRegistry& r) {
+             r.put(HKCU, run_key, "Tenebryx", moved);
+             r.put(HKCU, startup_approved_key, "Tenebryx", disabled);
+         },
+         false, none, moved, none, disabled, false},
+        {"a moved copy's machine-wide entry, without rights: for the user",
          [&](MemoryRegistry& r) {
              r.refuse_machine_changes = true;
              r.put(HKLM, run_key, "Tenebryx", moved);
          },
          true, moved, ours, none, none, true},
-        {"on, another copy's entry: this copy takes it over", true,
-         [&](MemoryRegistry& r) { r.put(HKLM, run_key, "Tenebryx", other); }, true, ours, none,
-         none, none, true},
-        {"on, another copy's entry switched off in Task Manager: left off", true,
-         [&](MemoryRegistry& r) {
-             r.put(HKLM, run_key, "Tenebryx", other);
-             r.put(HKLM, startup_approved_key, "Tenebryx", disabled);
-         },
-         false, other, none, disabled, none, false},
-        {"on, a number in the machine's key does not hide the user's entry", true,
+        {"another copy's entry: that copy's business",
+         [&](MemoryRegistry& r) { r.put(HKLM, run_key, "Tenebryx", other); }, false, other, none,
+         none, none, false},
+        {"a number in the machine's key does not hide the user's entry",
          [&](MemoryRegistry& r) {
              r.put(HKLM, run_key, "Tenebryx", number);
              r.put(HKCU, run_key, "Tenebryx", ours);
          },
          true, number, ours, none, none, false},
-        {"on, a number in the machine's key, a moved entry for the user: rewritten", true,
+        {"a number in the machine's key, a moved entry for the user: rewritten",
          [&](MemoryRegistry& r) {
              r.put(HKLM, run_key, "Tenebryx", number);
              r.put(HKCU, run_key, "Tenebryx", moved);
          },
          true, number, ours, none, none, true},
-        {"on, only a number: replaced", true,
-         [&](MemoryRegistry& r) { r.put(HKLM, run_key, "Tenebryx", number); }, true, ours, none,
-         enabled, none, true},
-        {"on, the machine's entry unreadable: the user's still counts", true,
+        {"only a number: not a registration, left alone",
+         [&](MemoryRegistry& r) { r.put(HKLM, run_key, "Tenebryx", number); }, false, number, none,
+         none, none, false},
+        {"the machine's entry unreadable: the user's still counts",
          [&](MemoryRegistry& r) {
              r.put(HKCU, run_key, "Tenebryx", ours);
              r.failures.push_back({MemoryRegistry::Op::Read, HKLM, run_key, hresult_access_denied});
          },
          true, none, ours, none, none, false},
-        {"on, nothing can be written: shows off", true,
-         [](MemoryRegistry& r) {
-             r.refuse_machine_changes = true;
+        {"a moved entry that cannot be rewritten: shows off",
+         [&](MemoryRegistry& r) {
+             r.put(HKCU, run_key, "Tenebryx", moved);
              r.failures.push_back(
                  {MemoryRegistry::Op::Write, HKCU, run_key, hresult_access_denied});
          },
-         false, none, none, none, none, true},
-
-        // The file says off.
-        {"off, registered in both hives: removed, approvals kept", false,
-         [&](MemoryRegistry& r) {
-             r.put(HKLM, run_key, "Tenebryx", ours);
-             r.put(HKCU, run_key, "Tenebryx", ours);
-             r.put(HKCU, startup_approved_key, "Tenebryx", enabled);
-         },
-         false, none, none, none, enabled, true},
-        {"off, a moved copy's entry: removed", false,
-         [&](MemoryRegistry& r) { r.put(HKCU, run_key, "Tenebryx", moved); }, false, none, none,
-         none, none, true},
-        {"off, another copy's entry: that copy's business", false,
-         [&](MemoryRegistry& r) { r.put(HKCU, run_key, "Tenebryx", other); }, false, none, other,
-         none, none, false},
-        {"off, the machine refuses the removal: shows what Windows will do", false,
-         [&](MemoryRegistry& r) {
-             r.refuse_machine_changes = true;
-             r.put(HKLM, run_key, "Tenebryx", ours);
-         },
-         true, ours, none, none, none, true},
-        {"off, not registered: nothing written", false, [](MemoryRegistry&) {}, false, none, none,
-         none, none, false},
-
-        // The file could not be read, or did not say.
-        {"unknown, registered: kept, shows on", std::nullopt,
-         [&](MemoryRegistry& r) { r.put(HKLM, run_key, "Tenebryx", ours); }, true, ours, none, none,
-         none, false},
-        {"unknown, not registered: stays off", std::nullopt, [](MemoryRegistry&) {}, false, none,
-         none, none, none, false},
-        {"unknown, switched off in Task Manager: shows off", std::nullopt,
-         [&](MemoryRegistry& r) {
-             r.put(HKCU, run_key, "Tenebryx", ours);
-             r.put(HKCU, startup_approved_key, "Tenebryx", disabled);
-         },
-         false, none, ours, none, disabled, false},
-        {"unknown, a moved copy's entry: made to start this one", std::nullopt,
-         [&](MemoryRegistry& r) { r.put(HKCU, run_key, "Tenebryx", moved); }, true, none, ours,
-         none, none, true},
-        {"unknown, another copy's entry: not this copy's, left alone", std::nullopt,
-         [&](MemoryRegistry& r) { r.put(HKCU, run_key, "Tenebryx", other); }, false, none, other,
-         none, none, false},
+         false, none, moved, none, none, true},
     };
     const auto value = [](const RegistryValue* v) { return v ? V(*v) : V(); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
         c.setup(*f.registry);
-        EXPECT_EQ(f.autostart->reconcile_at_startup(c.wanted), c.shows);
+        EXPECT_EQ(f.autostart->reconcile_at_startup(), c.shows);
         EXPECT_EQ(value(f.run(HKLM)), c.machine_run);
         EXPECT_EQ(value(f.run(HKCU)), c.user_run);
         EXPECT_EQ(value(f.approved(HKLM)), c.machine_approval);
@@ -463,6 +469,9 @@ TEST(AutoStartReconcile, Cases) {
             std::any_of(f.registry->log.begin(), f.registry->log.end(),
                         [](const std::string& e) { return e.rfind("read", 0) != 0; });
         EXPECT_EQ(wrote, c.writes);
+        // Nothing at start-up ever removes a value.
+        EXPECT_TRUE(std::none_of(f.registry->log.begin(), f.registry->log.end(),
+                                 [](const std::string& e) { return e.rfind("delete", 0) == 0; }));
     }
 }
 

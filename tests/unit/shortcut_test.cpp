@@ -61,3 +61,65 @@ TEST(Shortcut, OnlyKeysThatLeaveTypingAloneCanBeHeld) {
         EXPECT_TRUE(usable_shortcut(*keys));
     }
 }
+
+// Keys Windows or every program uses are never held for the whole system: held, Alt+F4 would
+// stop closing windows in every program. Read from the text the file and the window use.
+TEST(Shortcut, KeysThatBelongToWindowsOrEveryProgramAreReserved) {
+    const std::pair<const char*, bool> cases[] = {
+        {"Alt+F4", true},           {"Alt+Tab", true},          {"Alt+Shift+Tab", true},
+        {"Alt+Esc", true},          {"Ctrl+Esc", true},         {"Ctrl+Shift+Esc", true},
+        {"Alt+Space", true},        {"Ctrl+Alt+Delete", true},  {"Ctrl+Alt+Shift+Delete", true},
+        {"Ctrl+Alt+Tab", true},     {"Alt+PrintScreen", true},  {"Win+L", true},
+        {"Win+D", true},            {"Win+E", true},            {"Win+Shift+S", true},
+        {"Win+1", true},            {"Win+Tab", true},          {"Win+Space", true},
+        {"Win+PrintScreen", true},
+        // Free for a program to take: other keys, or more modifiers than Windows uses.
+        {"Ctrl+Alt+PageDown", false}, {"Ctrl+Alt+End", false},  {"Alt+F5", false},
+        {"Ctrl+F4", false},         {"Ctrl+Alt+F4", false},     {"Ctrl+Win+L", false},
+        {"Win+Alt+D", false},       {"Win+F9", false},          {"Ctrl+Alt+Esc", false},
+        {"Win+PageDown", false},
+    };
+    for (const auto& [text, reserved] : cases) {
+        const auto keys = parse_shortcut(text);
+        ASSERT_TRUE(keys) << text;  // a reserved shortcut is still read (and kept in the file)
+        EXPECT_EQ(reserved_shortcut(*keys), reserved) << text;
+    }
+    for (const auto& keys : default_shortcuts()) EXPECT_FALSE(reserved_shortcut(*keys));
+}
+
+// What is decided before the system is asked: one set of keys for one action (the first in
+// the page's order keeps them), and no key of Windows' own.
+TEST(Shortcut, StatesBeforeAskingTheSystem) {
+    using S = ShortcutState;
+    using A = ShortcutAction;
+    const Shortcut x{modifier_ctrl | modifier_alt, 'X'};
+    const Shortcut y{modifier_ctrl | modifier_alt, 'Y'};
+    const Shortcut alt_f4{modifier_alt, 0x73};
+    const Shortcut shift_a{modifier_shift, 'A'};
+    struct Case {
+        const char* name;
+        ShortcutBindings bindings;
+        ShortcutStates states;
+        std::array<std::optional<A>, 3> holders;
+    };
+    const Case cases[] = {
+        {"all different", {x, y, std::nullopt}, {S::Held, S::Held, S::None}, {}},
+        {"the same keys twice: the first keeps them", {x, y, x}, {S::Held, S::Held, S::Duplicate},
+         {A::Pause, std::nullopt, A::Darker}},
+        {"three times", {x, x, x}, {S::Held, S::Duplicate, S::Duplicate},
+         {A::Brighter, A::Darker, A::Darker}},
+        {"a cleared first action leaves them to the next", {std::nullopt, x, x},
+         {S::None, S::Held, S::Duplicate}, {std::nullopt, A::Pause, A::Brighter}},
+        {"Windows' keys twice: both refused as Windows'", {alt_f4, y, alt_f4},
+         {S::Reserved, S::Held, S::Reserved}, {A::Pause, std::nullopt, A::Darker}},
+        {"keys that cannot be a shortcut", {shift_a, y, std::nullopt},
+         {S::Refused, S::Held, S::None}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shortcut_states_before_asking(c.bindings), c.states);
+        for (std::size_t place = 0; place < shortcut_action_count; ++place) {
+            EXPECT_EQ(shortcut_holder(c.bindings, static_cast<A>(place)), c.holders[place]) << place;
+        }
+    }
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/startup.h"
+#include "model/settings_file.h"
 
 namespace {
 
@@ -40,16 +41,4 @@ TEST(StartingSettings, RememberedSettingsWithTheMonitorsOwnLevelsUnlessDimmedByH
         rest.ddc_contrast = c.file.content.settings.ddc_contrast;
         EXPECT_EQ(rest, c.file.content.settings);
     }
-}
-
-TEST(StartingSettings, StartWithWindowsIsAskedOnlyByAFileThatSaysSo) {
-    EXPECT_EQ(wanted_start_with_windows(read("auto_start=true\n")), true);
-    EXPECT_EQ(wanted_start_with_windows(read("auto_start=false\n")), false);
-    EXPECT_EQ(wanted_start_with_windows(read("close_to_tray=true\n")), std::nullopt);
-    EXPECT_EQ(wanted_start_with_windows(read("auto_start=maybe\n")), std::nullopt);
-    EXPECT_EQ(wanted_start_with_windows({SettingsFileState::Missing, {}, {}}), std::nullopt);
-    // Whatever a locked file holds, it is not read: the registration stays as it is.
-    SettingsFileRead locked{SettingsFileState::Unreadable, parse_settings("auto_start=false\n"),
-                            {}};
-    EXPECT_EQ(wanted_start_with_windows(locked), std::nullopt);
 }

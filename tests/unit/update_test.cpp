@@ -313,15 +313,26 @@ TEST(Update, RecordingAShortcut) {
     // Keys that cannot be held for the whole system are refused; the recording goes on.
     e = update(f.state, msg::ShortcutKeysPressed{{modifier_shift, 'A'}});
     EXPECT_TRUE(f.state.recording_refused);
+    EXPECT_FALSE(f.state.recording_reserved);
     EXPECT_EQ(f.state.recording, ShortcutAction::Brighter);
     EXPECT_FALSE(e.send);
     EXPECT_FALSE(e.hold_shortcuts);
+    // So are keys Windows or every program uses, with a hint of their own.
+    for (const Shortcut windows_keys : {Shortcut{modifier_alt, 0x73}, Shortcut{modifier_win, 'L'}}) {
+        e = update(f.state, msg::ShortcutKeysPressed{windows_keys});
+        EXPECT_TRUE(f.state.recording_refused);
+        EXPECT_TRUE(f.state.recording_reserved);
+        EXPECT_EQ(f.state.recording, ShortcutAction::Brighter);
+        EXPECT_FALSE(e.send);
+        EXPECT_EQ(f.state.settings.shortcuts[1], default_shortcuts()[1]);
+    }
 
     // Good keys become the shortcut, are held again, sent (and so saved).
     e = update(f.state, msg::ShortcutKeysPressed{ctrl_f9});
     EXPECT_EQ(f.state.settings.shortcuts[1], ctrl_f9);
     EXPECT_FALSE(f.state.recording);
     EXPECT_FALSE(f.state.recording_refused);
+    EXPECT_FALSE(f.state.recording_reserved);
     EXPECT_TRUE(e.hold_shortcuts);
     ASSERT_TRUE(e.send);
     EXPECT_EQ(e.snapshot.shortcuts[1], ctrl_f9);

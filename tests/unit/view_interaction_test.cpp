@@ -638,6 +638,30 @@ TEST(ViewInteraction, TheShortcutsPageRecordsClearsAndTellsWhatIsTaken) {
     EXPECT_GE(w.sim.find("Overlay"), 0);
 }
 
+// The same keys in two actions: the first keeps them and the other says which action holds
+// them, not that another program does. Keys of Windows' own say so, and so does the hint when
+// they are pressed while recording.
+TEST(ViewInteraction, TheShortcutsPageSaysWhichActionOrWindowsHasTheKeys) {
+    AppState s = state_on(Page::Overlay);
+    s.shortcuts_shown = true;
+    s.settings.shortcuts[0] = Shortcut{modifier_alt, 0x73};  // Alt+F4
+    s.settings.shortcuts[2] = s.settings.shortcuts[1];       // Pause with Brighter's keys
+    s.shortcut_states = shortcut_states_before_asking(s.settings.shortcuts);
+    {
+        Window w(s);
+        EXPECT_TRUE(w.sim.has_text(shortcut_reserved_text));
+        EXPECT_TRUE(w.sim.has_text(std::string(shortcut_used_by_text) + "Brighter"));
+        EXPECT_FALSE(w.sim.has_text(shortcut_taken_text));
+        EXPECT_FALSE(w.sim.has_text(std::string(shortcut_used_by_text) + "Pause / resume"));
+    }
+    s.recording = ShortcutAction::Darker;
+    s.recording_refused = true;
+    s.recording_reserved = true;
+    Window w(s);
+    EXPECT_TRUE(w.sim.has_text(shortcut_reserved_hint));
+    EXPECT_FALSE(w.sim.has_text(shortcut_refused_text));
+}
+
 TEST(ViewInteraction, KeysReachTheProgramOnlyWhileAShortcutIsRecorded) {
     auto mailbox = std::make_shared<gui::Mailbox<Message>>();
     AppState s = state_on(Page::Overlay);

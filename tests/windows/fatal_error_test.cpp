@@ -15,10 +15,13 @@
 
 #include "base/guard.h"
 #include "base/process.h"
+#include "app/engine_thread.h"
 #include "base/utf.h"
 #include "desktop/app_icon.h"
 #include "desktop/tray.h"
 #include "desktop/tray_events.h"
+#include "engine/system_events.h"
+#include "support/uia_client.h"
 #include "support/windows_probe.h"
 #include "ui/main_window.h"
 
@@ -133,6 +136,61 @@ TEST(FatalErrorDeathTest, ExceptionInTheTrayWindowsProcedureEndsOnTheFatalPath) 
         },
         testing::ExitedWithCode(internal_error_status),
         "reported Tenebryx stopped because of an internal error: the tray failed; exit hook ran");
+}
+
+TEST(FatalErrorDeathTest, ExceptionInTheSystemNoticesWindowEndsOnTheFatalPath) {
+    EXPECT_EXIT(
+        {
+            set_fatal_reporter(report_to_stderr);
+            set_exit_hook(note_exit_hook);
+            SystemEvents events;
+            events.screens_changed = [] { throw std::runtime_error("the notice failed"); };
+            const HWND window = static_cast<HWND>(listen_to_system(std::move(events)));
+            if (!window) std::fprintf(stderr, "no notices window\n");
+            // The system's broadcast of a new screen size, as it arrives.
+            SendMessageW(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768));
+            std::fprintf(stderr, "the window procedure returned\n");
+        },
+        testing::ExitedWithCode(internal_error_status),
+        "reported Tenebryx stopped because of an internal error: the notice failed; exit hook "
+        "ran");
+}
+
+TEST(FatalErrorDeathTest, ExceptionOnTheEngineThreadEndsOnTheFatalPath) {
+    EXPECT_EXIT(
+        {
+            set_fatal_reporter(report_to_stderr);
+            set_exit_hook(note_exit_hook);
+            auto channel = make_channel<SharedSettings>();
+            EngineStartup startup;
+            startup.settings_receiver = std::move(channel.second);
+            // Called on the engine thread once the (undimmed) settings are on the screen.
+            startup.started = [] { throw std::runtime_error("the engine failed"); };
+            std::thread(run_engine, std::move(startup)).join();
+            std::fprintf(stderr, "the engine thread returned\n");
+        },
+        testing::ExitedWithCode(internal_error_status),
+        "reported Tenebryx stopped because of an internal error: the engine failed; exit hook "
+        "ran");
+}
+
+// A screen reader acting on a control runs the window's update through the provider: what
+// escapes it does not get back to UI Automation.
+TEST(FatalErrorDeathTest, ExceptionUnderTheScreenReadersProviderEndsOnTheFatalPath) {
+    EXPECT_EXIT(
+        {
+            set_fatal_reporter(report_to_stderr);
+            set_exit_hook(note_exit_hook);
+            FailingMainWindow main;
+            if (!main.window) return;
+            const WindowProviders providers(main.window->automation_provider());
+            if (!providers.valid()) std::fprintf(stderr, "no provider\n");
+            (void)providers.toggle(L"Minimize to Tray");
+            std::fprintf(stderr, "the provider returned\n");
+        },
+        testing::ExitedWithCode(internal_error_status),
+        "reported Tenebryx stopped because of an internal error: the effects failed; exit hook "
+        "ran");
 }
 
 TEST(FatalErrorDeathTest, TheUserIsToldInAMessageBox) {

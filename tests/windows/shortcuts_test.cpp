@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 #include "desktop/shortcuts.h"
@@ -91,4 +92,99 @@ TEST(GlobalShortcuts, KeysThatWouldTakeTypingAwayAreRefused) {
     ShortcutBindings bindings{};
     bindings[0] = Shortcut{modifier_shift, 'A'};
     EXPECT_EQ(p.shortcuts->hold(bindings)[0], ShortcutState::Refused);
+}
+
+// The same keys in two actions are held once, by the first: the other is not "taken by
+// another program", and a press reaches the action that holds them.
+TEST(GlobalShortcuts, TheSameKeysInTwoActionsAreHeldByTheFirst) {
+    Presses p;
+    ASSERT_NE(p.shortcuts, nullptr);
+    const Shortcut keys{modifier_ctrl | modifier_alt, VK_F10};
+    ShortcutBindings bindings{};
+    bindings[1] = keys;
+    bindings[2] = keys;
+    EXPECT_EQ(p.shortcuts->hold(bindings),
+              (ShortcutStates{ShortcutState::None, ShortcutState::Held, ShortcutState::Duplicate}));
+    EXPECT_FALSE(p.shortcuts->retrying());  // nothing is missing: nothing to ask again
+    press(keys);
+    ASSERT_TRUE(wait_until([&] { return !p.heard.empty(); }));
+    EXPECT_EQ(p.heard, std::vector<ShortcutAction>{ShortcutAction::Brighter});
+    p.shortcuts->release_all();
+}
+
+// Keys of Windows' own, read from the settings file, are never asked for: the system and
+// every other program keep them (another window can still hold them).
+TEST(GlobalShortcuts, KeysThatBelongToWindowsAreNeverTaken) {
+    Presses p;
+    Presses other;
+    ASSERT_NE(p.shortcuts, nullptr);
+    ASSERT_NE(other.shortcuts, nullptr);
+    for (const char* text : {"Alt+F4", "Alt+Tab", "Alt+Esc", "Ctrl+Esc", "Alt+Space", "Win+L",
+                             "Ctrl+Alt+Delete"}) {
+        SCOPED_TRACE(text);
+        const auto keys = parse_shortcut(text);
+        ASSERT_TRUE(keys);
+        ShortcutBindings bindings{};
+        bindings[2] = keys;
+        EXPECT_EQ(p.shortcuts->hold(bindings)[2], ShortcutState::Reserved);
+        EXPECT_FALSE(p.shortcuts->retrying());
+        // Were they held by us, another window asking for them would find them taken.
+        const HWND other_window = static_cast<HWND>(other.shortcuts->window());
+        const BOOL held = RegisterHotKey(other_window, 100, keys->modifiers, keys->key);
+        const DWORD error = held ? 0 : GetLastError();
+        if (held) UnregisterHotKey(other_window, 100);
+        EXPECT_NE(error, static_cast<DWORD>(ERROR_HOTKEY_ALREADY_REGISTERED));
+    }
+}
+
+// Keys another program held are asked for again while they are missing: once it lets go they
+// are held, and the window hears of it; with every shortcut held, no timer runs.
+TEST(GlobalShortcuts, KeysAnotherProgramLetGoOfAreHeldAgain) {
+    Presses first;
+    ASSERT_NE(first.shortcuts, nullptr);
+    std::vector<ShortcutStates> changes;
+    auto second = GlobalShortcuts::create(
+        [](ShortcutAction) {}, [&](const ShortcutStates& s) { changes.push_back(s); },
+        std::chrono::milliseconds(100));
+    ASSERT_NE(second, nullptr);
+    ShortcutBindings bindings{};
+    bindings[0] = Shortcut{modifier_ctrl | modifier_alt, VK_F9};
+    bindings[1] = Shortcut{modifier_ctrl | modifier_alt, VK_F8};
+    ASSERT_EQ(first.shortcuts->hold(bindings)[0], ShortcutState::Held);
+    EXPECT_FALSE(first.shortcuts->retrying());
+
+    EXPECT_EQ(second->hold(bindings)[0], ShortcutState::Taken);
+    EXPECT_TRUE(second->retrying());
+    // Asked again while the first still holds them: still taken, and nothing to tell.
+    second->retry();
+    EXPECT_TRUE(changes.empty());
+    EXPECT_TRUE(second->retrying());
+
+    // The other lets go: the timer asks again and they are held.
+    first.shortcuts->release_all();
+    ASSERT_TRUE(wait_until([&] { return !changes.empty(); }));
+    EXPECT_EQ(changes.back(),
+              (ShortcutStates{ShortcutState::Held, ShortcutState::Held, ShortcutState::None}));
+    EXPECT_FALSE(second->retrying());
+    second->release_all();
+}
+
+// Opening the window or the tray menu asks again at once, without waiting for the timer.
+TEST(GlobalShortcuts, AskingAgainAtOnceHoldsFreedKeys) {
+    Presses first;
+    ASSERT_NE(first.shortcuts, nullptr);
+    std::vector<ShortcutStates> changes;
+    auto second = GlobalShortcuts::create([](ShortcutAction) {},
+                                          [&](const ShortcutStates& s) { changes.push_back(s); });
+    ASSERT_NE(second, nullptr);
+    ShortcutBindings bindings{};
+    bindings[2] = Shortcut{modifier_ctrl | modifier_alt, VK_F7};
+    ASSERT_EQ(first.shortcuts->hold(bindings)[2], ShortcutState::Held);
+    EXPECT_EQ(second->hold(bindings)[2], ShortcutState::Taken);
+    first.shortcuts->release_all();
+    second->retry();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0][2], ShortcutState::Held);
+    EXPECT_FALSE(second->retrying());
+    second->release_all();
 }
