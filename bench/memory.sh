@@ -8,6 +8,12 @@
 # hidden, and in the start-up mode none is shown. bench/automatic_modes.sh measures the
 # automatic overlay too.
 #   bench/memory.sh [SECONDS]
+# Two variables set the stage:
+#   SETTINGS="overlay_opacity=30"   the program's settings file (lines separated by spaces), for
+#                                   instance to measure it with the overlay shown
+#   MONITORS="1280x800+0+0 1024x768+1280+0"
+#                                   monitors side by side, through the tests' stand-in Xinerama
+#                                   library, on a screen just large enough for them
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-10}
@@ -18,12 +24,30 @@ cmake --build "$build" --target tenebryx minimal_window >/dev/null
 
 source "$root/scripts/lib/wine-session.sh"
 trap wine_session_stop EXIT
-wine_session_start "$root/build/windows/wineprefix"
+if [[ -n ${MONITORS:-} ]]; then
+  xinerama=$build/standins-xinerama
+  mkdir -p "$xinerama"
+  cc -O2 -shared -fPIC -Wl,-soname,libXinerama.so.1 -o "$xinerama/libXinerama.so.1" \
+    "$root/tests/support/xinerama_standin.c"
+  export LD_LIBRARY_PATH=$xinerama${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
+  export TENEBRYX_XINERAMA_HEADS=$xinerama/heads.txt
+  tr ' ' '\n' <<<"$MONITORS" >"$TENEBRYX_XINERAMA_HEADS"
+  size=$(awk -F'[x+]' 'NF == 4 { if ($1 + $3 > w) w = $1 + $3; if ($2 + $4 > h) h = $2 + $4 }
+                       END { print w "x" h }' "$TENEBRYX_XINERAMA_HEADS")
+  wine_session_start "$build/wineprefix-monitors" "$size"
+  # The monitors come from Xinerama, read when the wineserver starts.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /d N /f >/dev/null 2>&1
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+else
+  wine_session_start "$root/build/windows/wineprefix"
+fi
 
 measure() {  # measure EXE: runs it for a while and prints "peak-rss-KiB private-KiB"
   local work
   work=$(mktemp -d)
   cp "$1" "$work/"
+  if [[ -n ${SETTINGS:-} ]]; then tr ' ' '\n' <<<"$SETTINGS" >"$work/tenebryx_config.txt"; fi
   wine "$work/$(basename "$1")" &
   local pid=$!
   sleep "$seconds"
