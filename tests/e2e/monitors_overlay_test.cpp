@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "support/monitor_heads.h"
 #include "support/program_under_test.h"
+#include "support/screen_cover.h"
 #include "support/windows_probe.h"
 
 namespace {
@@ -67,7 +69,18 @@ protected:
 
 }  // namespace
 
+// Whether a pixel shows white seen through a black layer of the alpha (within the display's
+// rounding).
+bool shows_white_through(int x, int y, int alpha) {
+    const int expected = 255 * (255 - alpha) / 255;
+    const Rgb seen = screen_pixel(x, y);
+    return std::abs(seen.red - expected) <= 3 && std::abs(seen.green - expected) <= 3 &&
+           std::abs(seen.blue - expected) <= 3;
+}
+
 TEST_F(TwoMonitors, EachMonitorHasItsOwnDimmingWindowAndADisplayTakesItsWindowWithIt) {
+    // White everywhere beneath the program's windows, which go on top when they show.
+    ScreenCover white(0, 0, 2304, 800, {255, 255, 255});
     ProgramUnderTest program("overlay_opacity=30\n", L"--hidden");
     ASSERT_TRUE(program.started());
     std::vector<Seen> seen;
@@ -81,6 +94,17 @@ TEST_F(TwoMonitors, EachMonitorHasItsOwnDimmingWindowAndADisplayTakesItsWindowWi
     for (const Seen& s : seen) {
         RECT common{};
         EXPECT_FALSE(IntersectRect(&common, &s.rect, &gap)) << text(seen);
+    }
+    // As the screen shows it: both monitors dimmed to the end of each, the strip white.
+    struct Point {
+        int x, y, alpha;
+    };
+    for (const Point p : {Point{640, 400, 76}, Point{1279, 799, 76}, Point{1800, 400, 76},
+                          Point{2303, 767, 76}, Point{1800, 784, 0}, Point{2303, 799, 0}}) {
+        EXPECT_TRUE(wait_until([&] { return shows_white_through(p.x, p.y, p.alpha); },
+                               std::chrono::seconds(10)))
+            << "at " << p.x << "," << p.y << " expected white through alpha " << p.alpha
+            << ", seen " << int(screen_pixel(p.x, p.y).red);
     }
     // The warm tint stays one window over the whole screen.
     const std::vector<HWND> warmth = program.windows(L"WarmthOverlay", nullptr);
