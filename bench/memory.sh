@@ -25,20 +25,7 @@ cmake --build "$build" --target tenebryx minimal_window >/dev/null
 source "$root/scripts/lib/wine-session.sh"
 trap wine_session_stop EXIT
 if [[ -n ${MONITORS:-} ]]; then
-  xinerama=$build/standins-xinerama
-  mkdir -p "$xinerama"
-  cc -O2 -shared -fPIC -Wl,-soname,libXinerama.so.1 -o "$xinerama/libXinerama.so.1" \
-    "$root/tests/support/xinerama_standin.c"
-  export LD_LIBRARY_PATH=$xinerama${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
-  export TENEBRYX_XINERAMA_HEADS=$xinerama/heads.txt
-  tr ' ' '\n' <<<"$MONITORS" >"$TENEBRYX_XINERAMA_HEADS"
-  size=$(awk -F'[x+]' 'NF == 4 { if ($1 + $3 > w) w = $1 + $3; if ($2 + $4 > h) h = $2 + $4 }
-                       END { print w "x" h }' "$TENEBRYX_XINERAMA_HEADS")
-  wine_session_start "$build/wineprefix-monitors" "$size"
-  # The monitors come from Xinerama, read when the wineserver starts.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /d N /f >/dev/null 2>&1
-  wineserver -k 2>/dev/null || true
-  wineserver -w 2>/dev/null || true
+  wine_session_start_monitors "$build/wineprefix-monitors" "$build/standins-xinerama" "$MONITORS"
 else
   wine_session_start "$root/build/windows/wineprefix"
 fi
