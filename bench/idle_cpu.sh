@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # CPU time that tenebryx.exe spends over a stretch with nothing to do, under Wine on a private
-# virtual display. The engine starts in manual overlay mode (the start-up settings).
+# virtual display. The engine starts in manual overlay mode (the start-up settings), or as
+# SETTINGS says; the X server's CPU is given too.
 #   bench/idle_cpu.sh [EXE] [SECONDS]
+# SETTINGS="auto_overlay=true"     the program's settings file (lines separated by spaces)
+# MONITORS="1920x1080+0+0 1920x1080+1920+0"
+#                                  monitors side by side (the tests' stand-in Xinerama library)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 exe=${1:-$root/build/windows/tenebryx.exe}
@@ -9,10 +13,17 @@ seconds=${2:-60}
 
 source "$root/scripts/lib/wine-session.sh"
 trap wine_session_stop EXIT
-wine_session_start "$root/build/windows/wineprefix"
+if [[ -n ${MONITORS:-} ]]; then
+  wine_session_start_monitors "$root/build/windows/wineprefix-bench-monitors" \
+    "$root/build/windows/standins-xinerama-bench" "$MONITORS"
+else
+  wine_session_start "$root/build/windows/wineprefix"
+fi
+x_server=${_wine_session_pids[0]}
 
 work=$(mktemp -d)
 cp "$exe" "$work/tenebryx.exe"
+if [[ -n ${SETTINGS:-} ]]; then tr ' ' '\n' <<<"$SETTINGS" >"$work/tenebryx_config.txt"; fi
 wine "$work/tenebryx.exe" &
 pid=$!
 sleep 5  # start-up, then measure only the quiet stretch
@@ -25,9 +36,10 @@ for candidate in $(pgrep wineserver); do
 done
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
-p0=$(ticks "$pid"); s0=$(ticks "${server:-self}")
+p0=$(ticks "$pid"); s0=$(ticks "${server:-self}"); x0=$(ticks "$x_server")
 sleep "$seconds"
-p1=$(ticks "$pid"); s1=$(ticks "${server:-self}")
-awk -v p=$((p1 - p0)) -v s=$((s1 - s0)) -v hz="$hz" -v t="$seconds" 'BEGIN {
-  printf "over %d s idle: tenebryx.exe %.2f s CPU, wineserver %.2f s CPU\n", t, p / hz, s / hz }'
+p1=$(ticks "$pid"); s1=$(ticks "${server:-self}"); x1=$(ticks "$x_server")
+awk -v p=$((p1 - p0)) -v s=$((s1 - s0)) -v x=$((x1 - x0)) -v hz="$hz" -v t="$seconds" 'BEGIN {
+  printf "over %d s idle: tenebryx.exe %.2f s CPU, wineserver %.2f s CPU, X server %.2f s CPU" \
+         " (together %.2f %% of one core)\n", t, p / hz, s / hz, x / hz, 100 * (p + s + x) / hz / t }'
 rm -rf "$work"

@@ -8,6 +8,12 @@
 # hidden, and in the start-up mode none is shown. bench/automatic_modes.sh measures the
 # automatic overlay too.
 #   bench/memory.sh [SECONDS]
+# Two variables set the stage:
+#   SETTINGS="overlay_opacity=30"   the program's settings file (lines separated by spaces), for
+#                                   instance to measure it with the overlay shown
+#   MONITORS="1280x800+0+0 1024x768+1280+0"
+#                                   monitors side by side, through the tests' stand-in Xinerama
+#                                   library, on a screen just large enough for them
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-10}
@@ -18,12 +24,17 @@ cmake --build "$build" --target tenebryx minimal_window >/dev/null
 
 source "$root/scripts/lib/wine-session.sh"
 trap wine_session_stop EXIT
-wine_session_start "$root/build/windows/wineprefix"
+if [[ -n ${MONITORS:-} ]]; then
+  wine_session_start_monitors "$build/wineprefix-monitors" "$build/standins-xinerama" "$MONITORS"
+else
+  wine_session_start "$root/build/windows/wineprefix"
+fi
 
 measure() {  # measure EXE: runs it for a while and prints "peak-rss-KiB private-KiB"
   local work
   work=$(mktemp -d)
   cp "$1" "$work/"
+  if [[ -n ${SETTINGS:-} ]]; then tr ' ' '\n' <<<"$SETTINGS" >"$work/tenebryx_config.txt"; fi
   wine "$work/$(basename "$1")" &
   local pid=$!
   sleep "$seconds"

@@ -145,12 +145,12 @@ int wmain(int argc, wchar_t** argv) {
         const double elapsed = now_ms() - start;
         const double cpu = process_cpu_ms() - cpu_start;
         BYTE alpha = 0;
-        GetLayeredWindowAttributes(static_cast<HWND>(windows.dimming), nullptr, &alpha, nullptr);
+        GetLayeredWindowAttributes(static_cast<HWND>(windows.dimming->handle(0)), nullptr, &alpha, nullptr);
         std::printf("automatic overlay over %s for %.1f s (overlay %s, alpha %d): %ld cycles "
                     "(%.1f per second; work %.2f ms per cycle); process CPU %.0f ms "
                     "= %.2f %% of one core\n",
                     picture, elapsed / 1000.0,
-                    IsWindowVisible(static_cast<HWND>(windows.dimming)) ? "shown" : "hidden",
+                    IsWindowVisible(static_cast<HWND>(windows.dimming->handle(0))) ? "shown" : "hidden",
                     alpha, cycles, cycles * 1000.0 / elapsed, working / cycles, cpu,
                     100.0 * cpu / elapsed);
     };

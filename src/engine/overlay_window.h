@@ -1,23 +1,28 @@
 #pragma once
-// The real overlay window: a layered, topmost, click-through, never-activated popup over the
-// whole virtual screen. Created on the engine thread and kept until the process ends; the
-// object owns the window and destroys it when it goes (on the thread that created it).
+// The real overlay window: a layered, topmost, click-through, never-activated popup over one
+// monitor (a dimming window) or over the whole virtual screen (the warm tint). Created on the
+// engine thread; the object owns the window and destroys it when it goes (on the thread that
+// created it).
 
 #include <memory>
+#include <optional>
 
-#include "engine/overlay.h"
+#include "engine/monitor_overlays.h"
 
-class OverlayWindow final : public OverlaySurface {
+class OverlayWindow final : public MonitorSurface {
 public:
     // Registers the kind's class (a failed registration is expected when a window of the kind
-    // exists already) and creates one window, hidden, with alpha 0.
-    static std::unique_ptr<OverlayWindow> create(OverlayKind kind);
+    // exists already) and creates one window over the area (the whole virtual screen when none
+    // is given), hidden, with alpha 0.
+    static std::unique_ptr<OverlayWindow> create(OverlayKind kind,
+                                                 std::optional<ScreenRect> area = std::nullopt);
 
     void show_with_alpha(std::uint8_t alpha) override;
     void hide() override;
+    void cover(const ScreenRect& area) override;
 
     // The window handle (HWND); null when creation failed.
-    [[nodiscard]] void* handle() const { return handle_; }
+    [[nodiscard]] void* handle() const override { return handle_; }
     [[nodiscard]] OverlayKind kind() const { return kind_; }
     // Whether the system agreed to keep the window out of screen captures.
     [[nodiscard]] bool capture_excluded() const { return capture_excluded_; }

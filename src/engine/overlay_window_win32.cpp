@@ -38,7 +38,8 @@ const wchar_t* overlay_class_name(OverlayKind kind) {
     return kind == OverlayKind::Dimming ? L"PureGdiOverlay" : L"WarmthOverlay";
 }
 
-std::unique_ptr<OverlayWindow> OverlayWindow::create(OverlayKind kind) {
+std::unique_ptr<OverlayWindow> OverlayWindow::create(OverlayKind kind,
+                                                     std::optional<ScreenRect> area) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW;
@@ -52,7 +53,8 @@ std::unique_ptr<OverlayWindow> OverlayWindow::create(OverlayKind kind) {
     // brush is not needed and goes.
     if (RegisterClassW(&wc)) (void)brush.release();
 
-    const RECT screen = virtual_screen();
+    const RECT screen = area ? RECT{area->left, area->top, area->right, area->bottom}
+                             : virtual_screen();
     const HWND window =
         CreateWindowExW(overlay_ex_style, overlay_class_name(kind), nullptr, WS_POPUP, screen.left,
                         screen.top, screen.right - screen.left, screen.bottom - screen.top, nullptr,
@@ -62,7 +64,7 @@ std::unique_ptr<OverlayWindow> OverlayWindow::create(OverlayKind kind) {
     if (window && kind == OverlayKind::Dimming) {
         excluded = SetWindowDisplayAffinity(window, WDA_EXCLUDEFROMCAPTURE) != FALSE;
     }
-    // Left hidden: a shown window holds a surface as large as the screen (under Wine an X
+    // Left hidden: a shown window holds a surface as large as what it covers (under Wine an X
     // surface, kept even after the window is hidden again), which a window that is never
     // needed should not cost.
     if (window) SetLayeredWindowAttributes(window, 0, 0, LWA_ALPHA);
@@ -82,6 +84,16 @@ void OverlayWindow::show_with_alpha(std::uint8_t alpha) {
 
 void OverlayWindow::hide() {
     ShowWindow(static_cast<HWND>(handle_), SW_HIDE);
+}
+
+void OverlayWindow::cover(const ScreenRect& area) {
+    const HWND window = static_cast<HWND>(handle_);
+    RECT now{};
+    if (!window || !GetWindowRect(window, &now)) return;
+    const RECT wanted{area.left, area.top, area.right, area.bottom};
+    if (EqualRect(&now, &wanted)) return;
+    SetWindowPos(window, nullptr, wanted.left, wanted.top, wanted.right - wanted.left,
+                 wanted.bottom - wanted.top, SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
 }
 
 void cover_virtual_screen(void* handle) {

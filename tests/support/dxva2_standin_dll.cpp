@@ -1,11 +1,13 @@
 // A stand-in for the system's dxva2.dll: the Monitor Configuration calls the program uses,
-// answered for the "mc" monitors of the test's state file. Every monitor hangs on the primary
-// display monitor. Handles are handed out fresh on each enumeration, as the system does, and
+// answered for the "mc" monitors of the test's state file. Each monitor hangs on the display
+// monitor its state names (the primary one unless told otherwise), as real displays each have
+// their own physical monitors. Handles are handed out fresh on each enumeration, as the system does, and
 // each destroy is logged so a test can see which handles the program released. A monitor with
 // a delay takes that long over each Get and Set, without holding back the other monitors.
 #include <windows.h>
 
 #include <map>
+#include <string>
 
 #include "support/standin_dll.h"
 
@@ -29,16 +31,20 @@ std::map<HANDLE, std::string>& open_handles() {
 
 std::uintptr_t next_handle = 0x5000;
 
-bool is_primary(HMONITOR monitor) {
-    MONITORINFO info{};
+// Whether a stand-in monitor hangs on a display monitor: display 0 is the primary one, display
+// N the one named "\\.\DISPLAYN".
+bool hangs_on(const StandinMonitor& m, HMONITOR monitor) {
+    MONITORINFOEXW info{};
     info.cbSize = sizeof info;
-    return GetMonitorInfoW(monitor, &info) && (info.dwFlags & MONITORINFOF_PRIMARY);
+    if (!GetMonitorInfoW(monitor, &info)) return false;
+    if (m.display == 0) return (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
+    return std::wstring(info.szDevice) == L"\\\\.\\DISPLAY" + std::to_wstring(m.display);
 }
 
-std::vector<StandinMonitor> listed(const std::vector<StandinMonitor>& all) {
+std::vector<StandinMonitor> listed(const std::vector<StandinMonitor>& all, HMONITOR monitor) {
     std::vector<StandinMonitor> mc;
     for (const auto& m : all) {
-        if (m.path == "mc" && m.present) mc.push_back(m);
+        if (m.path == "mc" && m.present && hangs_on(m, monitor)) mc.push_back(m);
     }
     return mc;
 }
@@ -80,15 +86,14 @@ __declspec(dllexport) BOOL WINAPI
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    *count = is_primary(monitor) ? static_cast<DWORD>(listed(load_standin_monitors()).size()) : 0;
+    *count = static_cast<DWORD>(listed(load_standin_monitors(), monitor).size());
     return TRUE;
 }
 
 __declspec(dllexport) BOOL WINAPI
     GetPhysicalMonitorsFromHMONITOR(HMONITOR monitor, DWORD size, PhysicalMonitor* array) {
     StandinGuard guard;
-    const auto mc =
-        is_primary(monitor) ? listed(load_standin_monitors()) : std::vector<StandinMonitor>{};
+    const auto mc = listed(load_standin_monitors(), monitor);
     if (!array || size != mc.size()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

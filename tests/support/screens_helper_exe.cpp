@@ -7,6 +7,10 @@
 //       changes the screen's size (the system tells every top-level window), then watches the
 //       overlays until they cover the new screen (at most ten seconds), and writes how long it
 //       took ("covered_after_ms=N", or -1) and what it saw
+//   screens_helper displays
+//       asks the system to read the displays again, as after a display is plugged in or out
+//       (under the stand-in Xinerama library, a process started after the heads changed reads
+//       them anew); every top-level window is told. The exit status is the change's result.
 //
 // Report lines: "screen X Y W H", then "window PID CLASS VISIBLE ALPHA X Y W H" for each overlay.
 #include <windows.h>
@@ -90,6 +94,9 @@ int finish(const wchar_t* path, const std::string& head) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc == 3 && std::wstring(argv[1]) == L"report") return finish(argv[2], "");
+    if (argc == 2 && std::wstring(argv[1]) == L"displays") {
+        return static_cast<int>(ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr));
+    }
     if (argc == 5 && std::wstring(argv[1]) == L"change") {
         DEVMODEW mode{};
         mode.dmSize = sizeof mode;

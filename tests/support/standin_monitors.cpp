@@ -26,10 +26,10 @@ std::string format_monitors(const std::vector<StandinMonitor>& monitors) {
         char line[256];
         std::snprintf(line, sizeof line,
                       "%s name=%s brightness=%u/%u contrast=%u/%u failing=%d present=%d gpu=%d "
-                      "delay=%d write_failures=%d product=%u serial=%lu",
+                      "delay=%d write_failures=%d product=%u serial=%lu display=%d",
                       m.path.c_str(), m.name.c_str(), m.brightness, m.brightness_max, m.contrast,
                       m.contrast_max, m.failing ? 1 : 0, m.present ? 1 : 0, m.gpu, m.delay_ms,
-                      m.write_failures, m.product, static_cast<unsigned long>(m.serial));
+                      m.write_failures, m.product, static_cast<unsigned long>(m.serial), m.display);
         text += line;
         if (!m.refused.empty()) {
             text += " refuse=";
@@ -82,6 +82,7 @@ std::vector<StandinMonitor> parse_monitors(std::string_view text) {
                 m.product = static_cast<std::uint16_t>(std::strtoul(value.c_str(), nullptr, 10));
             if (key == "serial")
                 m.serial = static_cast<std::uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+            if (key == "display") m.display = std::atoi(value.c_str());
             if (key == "refuse") {
                 std::istringstream codes(value);
                 std::string code;

@@ -28,6 +28,8 @@ struct StandinMonitor {
     int delay_ms = 0;                   // every transfer takes at least this long
     std::uint16_t product = 0x1234;     // EDID product code
     std::uint32_t serial = 0;           // EDID serial number
+    // "mc": the display monitor it hangs on: 0 the primary one, N the display "\\.\DISPLAYN".
+    int display = 0;
 
     [[nodiscard]] bool refuses(std::uint8_t code) const;
     // The current value and the maximum of a feature; nullptr for one it does not have.
@@ -36,7 +38,8 @@ struct StandinMonitor {
 };
 
 // One line per monitor: "mc name=A brightness=70/100 contrast=55/100 refuse=10 failing=0
-// present=1 gpu=0 delay=0 write_failures=0 product=4660 serial=0". Unknown words are ignored.
+// present=1 gpu=0 delay=0 write_failures=0 product=4660 serial=0 display=0". Unknown words are
+// ignored.
 [[nodiscard]] std::string format_monitors(const std::vector<StandinMonitor>& monitors);
 [[nodiscard]] std::vector<StandinMonitor> parse_monitors(std::string_view text);
 // A line "broken mc" or "broken nv" makes that path fail as a whole: the Monitor Configuration

@@ -78,10 +78,13 @@ TEST(EngineOnScreen, AutomaticOverlaySettlesOverWhiteAndHidesOverBlack) {
 
     RealEngine e;  // its windows go above the cover
     ASSERT_NE(e.windows.dimming, nullptr);
+    // The primary monitor's dimming window, which lies over the cover.
+    void* const dimming = e.windows.dimming->handle(0);
+    ASSERT_NE(dimming, nullptr);
     e.sender.send(automatic_overlay());
     const int settled_after = e.cycles_until(
-        [&] { return visible(e.windows.dimming) && alpha_of(e.windows.dimming) == 102; }, 20);
-    ASSERT_NE(settled_after, -1) << "alpha " << alpha_of(e.windows.dimming);
+        [&] { return visible(dimming) && alpha_of(dimming) == 102; }, 20);
+    ASSERT_NE(settled_after, -1) << "alpha " << alpha_of(dimming);
 
     // Where the dimming windows show in captures the sample sees the overlay too: it must not
     // feed back on itself.
@@ -91,17 +94,17 @@ TEST(EngineOnScreen, AutomaticOverlaySettlesOverWhiteAndHidesOverBlack) {
     // Over more than one visit of the detector's strips.
     for (int cycle = 0; cycle < 30; ++cycle) {
         e.cycle();
-        ASSERT_TRUE(visible(e.windows.dimming)) << "cycle " << cycle;
-        ASSERT_EQ(alpha_of(e.windows.dimming), 102) << "cycle " << cycle;
+        ASSERT_TRUE(visible(dimming)) << "cycle " << cycle;
+        ASSERT_EQ(alpha_of(dimming), 102) << "cycle " << cycle;
     }
 
     cover.set_colour(black);
     ASSERT_TRUE(wait_until([&] { return screen_shows(0, 0, w, h, black); }));
-    const int hidden_after = e.cycles_until([&] { return !visible(e.windows.dimming); }, 5);
+    const int hidden_after = e.cycles_until([&] { return !visible(dimming); }, 5);
     EXPECT_NE(hidden_after, -1);
     for (int cycle = 0; cycle < 10; ++cycle) {
         e.cycle();
-        ASSERT_FALSE(visible(e.windows.dimming)) << "cycle " << cycle;
+        ASSERT_FALSE(visible(dimming)) << "cycle " << cycle;
     }
 }
 

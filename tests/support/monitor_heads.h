@@ -1,0 +1,21 @@
+#pragma once
+// The displays of a test that runs with several monitors side by side (support/monitors.cmake):
+// the heads the stand-in Xinerama library reports, which the test may change as a display
+// plugged in or out would.
+
+#include <windows.h>
+
+#include <vector>
+
+// The heads the session starts with: 1280x800 at 0,0 (the primary) and 1024x768 to its right,
+// on a 2304x800 screen; the strip beneath the second (1280..2304 x 768..800) is no monitor's.
+inline const std::vector<RECT> TWO_HEADS = {{0, 0, 1280, 800}, {1280, 0, 2304, 768}};
+
+// Whether this test runs with the stand-in heads (the session names their file).
+[[nodiscard]] bool stand_in_heads();
+// Makes the heads these (the first is the primary monitor) and has the system read the
+// displays again, in a process of its own as a display change would; every top-level window
+// is told. Returns whether the system took the change.
+bool set_heads(const std::vector<RECT>& heads);
+// The display monitors as the system lists them now, in its order.
+[[nodiscard]] std::vector<RECT> display_monitors();
