@@ -34,13 +34,19 @@ inline constexpr std::size_t command_answer_limit = 256 * 1024;
 // Each request from a process of this session becomes `CommandReceived` handed to `post`
 // (with the displays the system reports then); its answer, or after `answer_deadline` one
 // that says the program did not answer, goes back. Returns false when the pipe cannot be made
-// (another process holds its name).
+// (another process holds its name). `pipe_name`: the session's pipe when empty.
 using PostCommand = std::function<void(msg::CommandReceived)>;
-[[nodiscard]] bool serve_commands(PostCommand post);
+[[nodiscard]] bool serve_commands(PostCommand post, const std::string& pipe_name = {});
 
 // For a copy started with a command: sends it to the running copy, starting one hidden first
 // when none runs, and returns the answer (exit 1 with the reason when there is none).
 [[nodiscard]] CommandAnswer send_command(const std::vector<std::string>& arguments);
+
+// Sends the arguments over a pipe that `server_process` must serve, waiting a few seconds for
+// it to be there, and returns the answer (exit 1 with the reason when there is none).
+[[nodiscard]] CommandAnswer exchange_command(const std::string& pipe_name,
+                                             unsigned long server_process,
+                                             const std::vector<std::string>& arguments);
 
 // Writes the answer where the user sees it: standard output and standard error when this
 // process has them (a file, a pipe, a console), else the console of the process that started

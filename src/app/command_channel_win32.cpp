@@ -202,8 +202,8 @@ CommandAnswer failure(const std::string& why) { return {exit_failed, "", "tenebr
 
 }  // namespace
 
-bool serve_commands(PostCommand post) {
-    const HANDLE pipe = make_pipe(pipe_name());
+bool serve_commands(PostCommand post, const std::string& name) {
+    const HANDLE pipe = make_pipe(name.empty() ? pipe_name() : to_wide(name));
     if (pipe == INVALID_HANDLE_VALUE) return false;
     try {
         std::thread([pipe, post = std::move(post)] { run_guarded([&] { serve(pipe, post); }); }).detach();
@@ -214,31 +214,35 @@ bool serve_commands(PostCommand post) {
     return true;
 }
 
-CommandAnswer send_command(const std::vector<std::string>& arguments) {
-    const std::wstring name = pipe_name();
-    const auto deadline = std::chrono::steady_clock::now() + connect_deadline;
-    bool started = false;
-    HANDLE connected = INVALID_HANDLE_VALUE;
+namespace {
+
+// Connects to the pipe, waiting while it is busy or not there yet (`absent` is told each time
+// it is not there) until the deadline; INVALID_HANDLE_VALUE then.
+HANDLE connect_pipe(const std::wstring& name, std::chrono::steady_clock::time_point deadline,
+                    const std::function<bool()>& absent) {
     while (std::chrono::steady_clock::now() < deadline) {
-        connected = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
-                                nullptr);
-        if (connected != INVALID_HANDLE_VALUE) break;
+        const HANDLE pipe = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                        OPEN_EXISTING,
+                                        FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT |
+                                            SECURITY_IDENTIFICATION,
+                                        nullptr);
+        if (pipe != INVALID_HANDLE_VALUE) return pipe;
         if (GetLastError() == ERROR_PIPE_BUSY) {
             (void)WaitNamedPipeW(name.c_str(), 1000);
             continue;
         }
-        if (!started && !first_copy_runs()) {
-            if (!start_hidden_copy()) return failure("the program could not be started");
-            started = true;
-        }
+        if (!absent()) return INVALID_HANDLE_VALUE;
         Sleep(50);
     }
-    if (connected == INVALID_HANDLE_VALUE) return failure("the running copy does not take commands");
+    return INVALID_HANDLE_VALUE;
+}
+
+CommandAnswer exchange(HANDLE connected, unsigned long server_process,
+                       const std::vector<std::string>& arguments) {
     const Handle pipe(connected);
     // The pipe must be the running copy's own, not one another process made under its name.
     ULONG server = 0;
-    if (!GetNamedPipeServerProcessId(pipe.h, &server) || server != first_copy_process_id()) {
+    if (!GetNamedPipeServerProcessId(pipe.h, &server) || server != server_process) {
         return failure("the command pipe is not the running copy's");
     }
     DWORD mode = PIPE_READMODE_MESSAGE;
@@ -247,11 +251,38 @@ CommandAnswer send_command(const std::vector<std::string>& arguments) {
         !write_message(pipe.h, event.h, encode_request(arguments), client_io_ms)) {
         return failure("the command could not be sent");
     }
-    const auto bytes = read_message(pipe.h, event.h, command_answer_limit, answer_deadline_ms + client_io_ms);
+    const auto bytes =
+        read_message(pipe.h, event.h, command_answer_limit, answer_deadline_ms + client_io_ms);
     if (!bytes) return failure("the running copy did not answer");
     const auto answer = decode_answer(*bytes);
     if (!answer) return failure("the running copy's answer could not be read");
     return *answer;
+}
+
+}  // namespace
+
+CommandAnswer exchange_command(const std::string& pipe_name, unsigned long server_process,
+                               const std::vector<std::string>& arguments) {
+    const HANDLE pipe = connect_pipe(to_wide(pipe_name),
+                                     std::chrono::steady_clock::now() + std::chrono::seconds(10),
+                                     [] { return true; });
+    if (pipe == INVALID_HANDLE_VALUE) return failure("nothing serves the command pipe");
+    return exchange(pipe, server_process, arguments);
+}
+
+CommandAnswer send_command(const std::vector<std::string>& arguments) {
+    bool started = false;
+    bool could_not_start = false;
+    const HANDLE pipe = connect_pipe(pipe_name(), std::chrono::steady_clock::now() + connect_deadline, [&] {
+        if (!started && !first_copy_runs()) {
+            started = true;
+            could_not_start = !start_hidden_copy();
+        }
+        return !could_not_start;
+    });
+    if (could_not_start) return failure("the program could not be started");
+    if (pipe == INVALID_HANDLE_VALUE) return failure("the running copy does not take commands");
+    return exchange(pipe, first_copy_process_id(), arguments);
 }
 
 namespace {

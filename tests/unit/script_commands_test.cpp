@@ -2,6 +2,7 @@
 // window's state and answers.
 #include <gtest/gtest.h>
 
+#include "app/command_channel.h"
 #include "ui/app_state.h"
 
 namespace {
@@ -356,4 +357,36 @@ TEST(ScriptCommands, ListAndGetInTextAndJson) {
     // Control characters never break the JSON's one line.
     alpha.name = "a\nb";
     EXPECT_EQ(list_text(s, {{1, "a\nb", {}}}, true).find('\n'), list_text(s, {{1, "a\nb", {}}}, true).size() - 1);
+}
+
+TEST(ScriptCommands, RequestsAndAnswersAreReadBackOnlyWhenWellFormed) {
+    const Args args = {"--set", "40", "", "Zo\u00eb"};
+    EXPECT_EQ(decode_request(encode_request(args)), args);
+    EXPECT_EQ(decode_request(encode_request({})), Args{});
+    struct Bad {
+        const char* what;
+        std::string bytes;
+    };
+    const Bad bad_requests[] = {
+        {"no start", std::string("--set\0", 6)},
+        {"another version", std::string("TNBX2\n--set\0", 12)},
+        {"an argument not ended", "TNBX1\n--set"},
+        {"not UTF-8", std::string("TNBX1\n\xc3\0", 8)},
+        {"too large", encode_request({std::string(command_request_limit, 'x')})},
+        {"too many", encode_request(Args(65, "a"))},
+    };
+    for (const Bad& b : bad_requests) EXPECT_FALSE(decode_request(b.bytes)) << b.what;
+
+    const CommandAnswer answer{3, "out\n", "err\u00e9\n"};
+    EXPECT_EQ(decode_answer(encode_answer(answer)), answer);
+    EXPECT_EQ(decode_answer(encode_answer({})), CommandAnswer{});
+    const Bad bad_answers[] = {
+        {"no start", "0 0\n"},
+        {"out longer than there is", "TNBX1 0 10\nabc"},
+        {"no length", "TNBX1 0\nabc"},
+        {"an exit code out of range", "TNBX1 256 0\n"},
+        {"a negative exit code", "TNBX1 -1 0\n"},
+        {"not UTF-8", "TNBX1 0 1\n\xff"},
+    };
+    for (const Bad& b : bad_answers) EXPECT_FALSE(decode_answer(b.bytes)) << b.what;
 }
