@@ -33,14 +33,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     // 2. The command line. A usage error changes nothing; a command goes to the running copy
     //    (started hidden first when none runs), and this copy ends with its answer.
-    std::vector<std::string> arguments = split_command_line(to_utf8(GetCommandLineW()));
-    if (!arguments.empty()) arguments.erase(arguments.begin());
-    const ParsedArguments parsed = parse_arguments(arguments);
+    const std::string command_line = to_utf8(GetCommandLineW());
+    const ParsedArguments parsed = parse_command_line(command_line);
     if (!parsed.error.empty()) {
         write_answer(usage_error(parsed.error));
         return exit_usage;
     }
     if (parsed.command) {
+        // The running copy parses the arguments again, as it does all input from outside.
+        std::vector<std::string> arguments = split_command_line(command_line);
+        arguments.erase(arguments.begin());
         const CommandAnswer answer = parsed.command->kind == CommandKind::Help
                                          ? CommandAnswer{exit_done, usage_text(), ""}
                                          : send_command(arguments);

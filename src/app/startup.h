@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/settings_file.h"
+#include "ui/command_line.h"
 
 // The command line registered for start with Windows: the executable's path in double quotes,
 // a space and "--hidden".
@@ -20,8 +21,9 @@
 // right after a closing one is literal.
 [[nodiscard]] std::vector<std::string> split_command_line(std::string_view command_line);
 
-// True when an argument, the program name included, is exactly "--hidden".
-[[nodiscard]] bool has_hidden_argument(const std::vector<std::string>& arguments);
+// What a whole command line asks: the arguments after the program's name, parsed
+// (see `parse_arguments`); "--hidden" counts only as a whole argument, in lower case.
+[[nodiscard]] ParsedArguments parse_command_line(std::string_view command_line);
 
 // What the settings file asks of start with Windows: its "auto_start", none when the file could
 // not be read or did not hold one (the registration then stays as it is).
