@@ -195,10 +195,10 @@ std::string usage_text() {
            "Exit codes: 0 done; 1 could not be done (the reason is on standard error); 2 usage\n"
            "error, nothing changed; 3 no such monitor.\n"
            "\n"
-           "Tenebryx is a windowed program: a console does not wait for it. In cmd use\n"
-           "'start /wait \"\" tenebryx.exe --set 40' and then %ERRORLEVEL% (a batch file waits by\n"
-           "itself); in PowerShell 'tenebryx.exe --get | Out-String' and then $LASTEXITCODE, or\n"
-           "'Start-Process tenebryx.exe \"--set 40\" -Wait -PassThru'.\n";
+           "Tenebryx is a windowed program: a command prompt does not wait for it. In cmd and\n"
+           "batch files use 'start /wait \"\" tenebryx.exe --set 40', then %ERRORLEVEL%; in\n"
+           "PowerShell 'tenebryx.exe --get | Out-String', then $LASTEXITCODE, or\n"
+           "'(Start-Process tenebryx.exe \"--set 40\" -Wait -PassThru).ExitCode'.\n";
 }
 
 CommandAnswer usage_error(const std::string& error) {

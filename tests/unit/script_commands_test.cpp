@@ -2,6 +2,9 @@
 // window's state and answers.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "app/command_channel.h"
 #include "ui/app_state.h"
 
@@ -389,4 +392,15 @@ TEST(ScriptCommands, RequestsAndAnswersAreReadBackOnlyWhenWellFormed) {
         {"not UTF-8", "TNBX1 0 1\n\xff"},
     };
     for (const Bad& b : bad_answers) EXPECT_FALSE(decode_answer(b.bytes)) << b.what;
+}
+
+TEST(ScriptCommands, TheReadmeShowsTheUsageHelpPrints) {
+    std::ifstream file(TENEBRYX_README, std::ios::binary);
+    ASSERT_TRUE(file) << TENEBRYX_README;
+    const std::string readme((std::istreambuf_iterator<char>(file)), {});
+    std::string block;
+    std::istringstream usage(usage_text());
+    for (std::string line; std::getline(usage, line);) block += line.empty() ? "\n" : "    " + line + "\n";
+    EXPECT_NE(readme.find("## Command line\n\n`tenebryx.exe --help` prints:\n\n" + block), std::string::npos)
+        << "the README should show, indented by four spaces:\n" << block;
 }
