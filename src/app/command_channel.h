@@ -42,11 +42,12 @@ using PostCommand = std::function<void(msg::CommandReceived)>;
 // when none runs, and returns the answer (exit 1 with the reason when there is none).
 [[nodiscard]] CommandAnswer send_command(const std::vector<std::string>& arguments);
 
-// Sends the arguments over a pipe that `server_process` must serve, waiting a few seconds for
-// it to be there, and returns the answer (exit 1 with the reason when there is none).
+// Sends the arguments over a pipe that `server_process` must serve, waiting up to `wait_ms`
+// for it to be there, and returns the answer (exit 1 with the reason when there is none).
 [[nodiscard]] CommandAnswer exchange_command(const std::string& pipe_name,
                                              unsigned long server_process,
-                                             const std::vector<std::string>& arguments);
+                                             const std::vector<std::string>& arguments,
+                                             unsigned wait_ms = 10'000);
 
 // Writes the answer where the user sees it: standard output and standard error when this
 // process has them (a file, a pipe, a console), else the console of the process that started

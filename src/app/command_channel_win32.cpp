@@ -23,7 +23,10 @@ namespace {
 // still be starting, or another command may be served).
 constexpr DWORD answer_deadline_ms = 60'000;
 constexpr DWORD client_io_ms = 5'000;
+// A copy that runs but has no pipe after a while is one that takes no commands (an older
+// version): the script is told so instead of waiting for the whole deadline.
 constexpr auto connect_deadline = std::chrono::seconds(90);
+constexpr auto pipe_absent_limit = std::chrono::seconds(20);
 
 DWORD own_session() {
     DWORD session = 0;
@@ -262,9 +265,9 @@ CommandAnswer exchange(HANDLE connected, unsigned long server_process,
 }  // namespace
 
 CommandAnswer exchange_command(const std::string& pipe_name, unsigned long server_process,
-                               const std::vector<std::string>& arguments) {
+                               const std::vector<std::string>& arguments, unsigned wait_ms) {
     const HANDLE pipe = connect_pipe(to_wide(pipe_name),
-                                     std::chrono::steady_clock::now() + std::chrono::seconds(10),
+                                     std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms),
                                      [] { return true; });
     if (pipe == INVALID_HANDLE_VALUE) return failure("nothing serves the command pipe");
     return exchange(pipe, server_process, arguments);
@@ -273,12 +276,13 @@ CommandAnswer exchange_command(const std::string& pipe_name, unsigned long serve
 CommandAnswer send_command(const std::vector<std::string>& arguments) {
     bool started = false;
     bool could_not_start = false;
+    const auto absent_until = std::chrono::steady_clock::now() + pipe_absent_limit;
     const HANDLE pipe = connect_pipe(pipe_name(), std::chrono::steady_clock::now() + connect_deadline, [&] {
         if (!started && !first_copy_runs()) {
             started = true;
             could_not_start = !start_hidden_copy();
         }
-        return !could_not_start;
+        return !could_not_start && std::chrono::steady_clock::now() < absent_until;
     });
     if (could_not_start) return failure("the program could not be started");
     if (pipe == INVALID_HANDLE_VALUE) return failure("the running copy does not take commands");

@@ -110,6 +110,6 @@ TEST(CommandChannel, AClientRefusesAPipeNotServedByTheRunningCopy) {
     EXPECT_NE(answer.err.find("not the running copy's"), std::string::npos) << answer.err;
     EXPECT_EQ(window.count(), 0u);
     // With nothing serving a name, the client gives up and says so.
-    EXPECT_EQ(exchange_command(test_pipe("none"), GetCurrentProcessId(), {"--get"}).exit_code,
+    EXPECT_EQ(exchange_command(test_pipe("none"), GetCurrentProcessId(), {"--get"}, 300).exit_code,
               exit_failed);
 }
