@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "app/single_instance.h"
 #include "engine/overlay.h"
 #include "support/program_under_test.h"
@@ -17,6 +19,12 @@ std::string describe(const ProgramUnderTest::ScriptRun& run) {
            ", out [" + run.out + "], err [" + run.err + "]";
 }
 
+AppState overlay_at(float opacity) {
+    AppState s;
+    s.settings.overlay_opacity = opacity;
+    return s;
+}
+
 bool file_holds(const ProgramUnderTest& program, const std::string& line) {
     const auto text = program.settings_file();
     return text && text->find(line + "\n") != std::string::npos;
@@ -27,17 +35,32 @@ bool file_holds(const ProgramUnderTest& program, const std::string& line) {
 TEST(CommandLineEndToEnd, AScriptDimsTheRunningCopyAndABadArgumentChangesNothing) {
     ProgramUnderTest program("overlay_opacity=10\n");
     ASSERT_TRUE(program.started());
-    ASSERT_TRUE(program.wait_for_visible_main_window());
+    const HWND window = program.wait_for_visible_main_window();
+    ASSERT_TRUE(window);
     ASSERT_TRUE(wait_until([&] { return program.dims_with(opacity_to_alpha(10)); }))
         << program.describe();
 
-    auto set = program.run_script(L"--set 40");
+    // The level window shows the change for a moment: watched for while the script runs.
+    ProgramUnderTest::ScriptRun set;
+    std::thread script([&] { set = program.run_script(L"--set 40"); });
+    const bool level_shown = wait_until(
+        [&] {
+            for (HWND level : program.windows(L"TenebryxLevel", nullptr)) {
+                if (IsWindowVisible(level)) return true;
+            }
+            return false;
+        },
+        std::chrono::seconds(60));
+    script.join();
+    EXPECT_TRUE(level_shown) << program.describe();
     EXPECT_EQ(set.exit_code, 0u) << describe(set);
     EXPECT_EQ(set.out + set.err, "") << describe(set);
     EXPECT_TRUE(wait_until([&] { return program.dims_with(opacity_to_alpha(40)); }))
         << program.describe();
     EXPECT_TRUE(wait_until([&] { return file_holds(program, "overlay_opacity=40"); }))
         << program.settings_file().value_or("(no file)");
+    // The main window shows it, as after a shortcut.
+    EXPECT_TRUE(wait_until([&] { return DrawnWindow(overlay_at(40)).window_shows(window, "Opacity: 40%"); }));
 
     auto get = program.run_script(L"--get --json");
     EXPECT_EQ(get.exit_code, 0u) << describe(get);
