@@ -10,6 +10,7 @@
 #include "app/command_channel.h"
 #include "app/single_instance.h"
 #include "base/guard.h"
+#include "base/handles_win32.h"
 #include "base/process.h"
 #include "base/utf.h"
 #include "engine/system_displays.h"
@@ -35,17 +36,6 @@ DWORD own_session() {
 }
 
 std::wstring pipe_name() { return to_wide(command_pipe_name(own_session())); }
-
-struct Handle {
-    HANDLE h = nullptr;
-    explicit Handle(HANDLE handle) : h(handle) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() {
-        if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    }
-    [[nodiscard]] bool valid() const { return h && h != INVALID_HANDLE_VALUE; }
-};
 
 // One overlapped operation on the pipe, waited for at most `ms`; false when it failed or took
 // longer (then it is cancelled). `done` gets the bytes moved.
@@ -153,12 +143,12 @@ void serve_client(HANDLE pipe, HANDLE event, const PostCommand& post) {
 }
 
 void serve(HANDLE pipe, const PostCommand& post) {
-    const Handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!event.valid()) return;
+    const UniqueHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!event) return;
     for (;;) {
         OVERLAPPED ov{};
-        ov.hEvent = event.h;
-        ResetEvent(event.h);
+        ov.hEvent = event.get();
+        ResetEvent(event.get());
         bool connected = ConnectNamedPipe(pipe, &ov) != FALSE;
         if (!connected) {
             const DWORD error = GetLastError();
@@ -171,7 +161,7 @@ void serve(HANDLE pipe, const PostCommand& post) {
                 Sleep(100);  // a broken instance: not a busy loop
             }
         }
-        if (connected) serve_client(pipe, event.h, post);
+        if (connected) serve_client(pipe, event.get(), post);
         DisconnectNamedPipe(pipe);
     }
 }
@@ -190,15 +180,10 @@ bool start_hidden_copy() {
     // No standard handles at all: without this, the script's output file would be passed on
     // and stay open (and locked) for as long as the copy runs.
     startup.dwFlags = STARTF_USESTDHANDLES;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(to_wide(exe).c_str(), command_line.data(), nullptr, nullptr, FALSE,
-                        DETACHED_PROCESS,
-                        nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
-        return false;
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
+    ProcessInformation process;  // not waited for: its handles go at once
+    return CreateProcessW(to_wide(exe).c_str(), command_line.data(), nullptr, nullptr, FALSE,
+                          DETACHED_PROCESS, nullptr, folder.empty() ? nullptr : folder.c_str(),
+                          &startup, process.put()) != FALSE;
 }
 
 CommandAnswer failure(const std::string& why) { return {exit_failed, "", "tenebryx: " + why + "\n"}; }
@@ -242,20 +227,20 @@ HANDLE connect_pipe(const std::wstring& name, std::chrono::steady_clock::time_po
 
 CommandAnswer exchange(HANDLE connected, unsigned long server_process,
                        const std::vector<std::string>& arguments) {
-    const Handle pipe(connected);
+    const UniqueHandle pipe(connected);
     // The pipe must be the running copy's own, not one another process made under its name.
     ULONG server = 0;
-    if (!GetNamedPipeServerProcessId(pipe.h, &server) || server != server_process) {
+    if (!GetNamedPipeServerProcessId(pipe.get(), &server) || server != server_process) {
         return failure("the command pipe is not the running copy's");
     }
     DWORD mode = PIPE_READMODE_MESSAGE;
-    const Handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!event.valid() || !SetNamedPipeHandleState(pipe.h, &mode, nullptr, nullptr) ||
-        !write_message(pipe.h, event.h, encode_request(arguments), client_io_ms)) {
+    const UniqueHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!event || !SetNamedPipeHandleState(pipe.get(), &mode, nullptr, nullptr) ||
+        !write_message(pipe.get(), event.get(), encode_request(arguments), client_io_ms)) {
         return failure("the command could not be sent");
     }
     const auto bytes =
-        read_message(pipe.h, event.h, command_answer_limit, answer_deadline_ms + client_io_ms);
+        read_message(pipe.get(), event.get(), command_answer_limit, answer_deadline_ms + client_io_ms);
     if (!bytes) return failure("the running copy did not answer");
     const auto answer = decode_answer(*bytes);
     if (!answer) return failure("the running copy's answer could not be read");
