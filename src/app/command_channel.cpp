@@ -31,14 +31,16 @@ std::string encode_request(const std::vector<std::string>& arguments) {
 }
 
 std::optional<std::vector<std::string>> decode_request(std::string_view bytes) {
-    if (bytes.size() > command_request_limit || bytes.substr(0, request_start.size()) != request_start)
+    if (bytes.size() > command_request_limit ||
+        bytes.substr(0, request_start.size()) != request_start)
         return std::nullopt;
     bytes.remove_prefix(request_start.size());
     if (!is_valid_utf8(bytes)) return std::nullopt;
     std::vector<std::string> arguments;
     while (!bytes.empty()) {
         const std::size_t end = bytes.find('\0');
-        if (end == std::string_view::npos || arguments.size() == most_arguments) return std::nullopt;
+        if (end == std::string_view::npos || arguments.size() == most_arguments)
+            return std::nullopt;
         arguments.emplace_back(bytes.substr(0, end));
         bytes.remove_prefix(end + 1);
     }

@@ -35,12 +35,15 @@ DWORD own_session() {
     return session;
 }
 
-std::wstring pipe_name() { return to_wide(command_pipe_name(own_session())); }
+std::wstring pipe_name() {
+    return to_wide(command_pipe_name(own_session()));
+}
 
 // One overlapped operation on the pipe, waited for at most `ms`; false when it failed or took
 // longer (then it is cancelled). `done` gets the bytes moved.
 template <class Start>
-bool overlapped(HANDLE pipe, HANDLE event, DWORD ms, DWORD& done, Start start, bool* more = nullptr) {
+bool overlapped(HANDLE pipe, HANDLE event, DWORD ms, DWORD& done, Start start,
+                bool* more = nullptr) {
     OVERLAPPED ov{};
     ov.hEvent = event;
     ResetEvent(event);
@@ -75,9 +78,12 @@ std::optional<std::string> read_message(HANDLE pipe, HANDLE event, std::size_t l
     for (;;) {
         DWORD got = 0;
         bool more = false;
-        const bool ok = overlapped(pipe, event, ms, got, [&](OVERLAPPED* ov) {
-            return ReadFile(pipe, buffer, sizeof buffer, nullptr, ov) != FALSE;
-        }, &more);
+        const bool ok = overlapped(
+            pipe, event, ms, got,
+            [&](OVERLAPPED* ov) {
+                return ReadFile(pipe, buffer, sizeof buffer, nullptr, ov) != FALSE;
+            },
+            &more);
         if (!ok) return std::nullopt;
         message.append(buffer, got);
         if (message.size() > limit) return std::nullopt;
@@ -87,38 +93,42 @@ std::optional<std::string> read_message(HANDLE pipe, HANDLE event, std::size_t l
 
 bool write_message(HANDLE pipe, HANDLE event, const std::string& bytes, DWORD ms) {
     DWORD put = 0;
-    return overlapped(pipe, event, ms, put, [&](OVERLAPPED* ov) {
-               return WriteFile(pipe, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, ov) != FALSE;
-           }) && put == bytes.size();
+    return overlapped(pipe, event, ms, put,
+                      [&](OVERLAPPED* ov) {
+                          return WriteFile(pipe, bytes.data(), static_cast<DWORD>(bytes.size()),
+                                           nullptr, ov) != FALSE;
+                      }) &&
+           put == bytes.size();
 }
 
 HANDLE make_pipe(const std::wstring& name) {
     // One instance: commands are served one after the other, in the order they connect. The
     // default security lets only this user (and the system) write to it.
-    return CreateNamedPipeW(name.c_str(),
-                            PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                            PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT |
-                                PIPE_REJECT_REMOTE_CLIENTS,
-                            1, static_cast<DWORD>(command_answer_limit),
-                            static_cast<DWORD>(command_request_limit), 0, nullptr);
+    return CreateNamedPipeW(
+        name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+        PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
+        static_cast<DWORD>(command_answer_limit), static_cast<DWORD>(command_request_limit), 0,
+        nullptr);
 }
 
 // The process at the other end belongs to this session.
 bool client_of_this_session(HANDLE pipe) {
     ULONG client = 0;
     DWORD session = 0;
-    return GetNamedPipeClientProcessId(pipe, &client) &&
-           ProcessIdToSessionId(client, &session) && session == own_session();
+    return GetNamedPipeClientProcessId(pipe, &client) && ProcessIdToSessionId(client, &session) &&
+           session == own_session();
 }
 
 CommandAnswer ask_window(const std::vector<std::string>& arguments, const PostCommand& post) {
     auto answered = std::make_shared<std::promise<CommandAnswer>>();
     auto once = std::make_shared<std::once_flag>();
     std::future<CommandAnswer> answer = answered->get_future();
-    post(msg::CommandReceived{arguments, system_displays(), [answered, once](const CommandAnswer& a) {
+    post(msg::CommandReceived{arguments, system_displays(),
+                              [answered, once](const CommandAnswer& a) {
                                   std::call_once(*once, [&] { answered->set_value(a); });
                               }});
-    if (answer.wait_for(std::chrono::milliseconds(answer_deadline_ms)) != std::future_status::ready) {
+    if (answer.wait_for(std::chrono::milliseconds(answer_deadline_ms)) !=
+        std::future_status::ready) {
         return {exit_failed, "", "tenebryx: the running copy did not answer in time\n"};
     }
     return answer.get();
@@ -131,8 +141,8 @@ void serve_client(HANDLE pipe, HANDLE event, const PostCommand& post) {
     const auto request = read_message(pipe, event, command_request_limit, client_io_ms);
     if (!request) return;
     const auto arguments = decode_request(*request);
-    const CommandAnswer answer = arguments ? ask_window(*arguments, post)
-                                           : usage_error("the command could not be read");
+    const CommandAnswer answer =
+        arguments ? ask_window(*arguments, post) : usage_error("the command could not be read");
     if (!write_message(pipe, event, encode_answer(answer), client_io_ms)) return;
     // The client closes its end once it has the answer; disconnecting earlier would drop it.
     char ignored[16];
@@ -172,9 +182,8 @@ bool start_hidden_copy() {
     const std::string exe = executable_path();
     if (exe.empty()) return false;
     std::wstring command_line = L"\"" + to_wide(exe) + L"\" --hidden";
-    std::wstring folder = to_wide(exe.substr(0, exe.find_last_of("\\/") == std::string::npos
-                                                    ? 0
-                                                    : exe.find_last_of("\\/")));
+    std::wstring folder = to_wide(
+        exe.substr(0, exe.find_last_of("\\/") == std::string::npos ? 0 : exe.find_last_of("\\/")));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     // No standard handles at all: without this, the script's output file would be passed on
@@ -186,7 +195,9 @@ bool start_hidden_copy() {
                           &startup, process.put()) != FALSE;
 }
 
-CommandAnswer failure(const std::string& why) { return {exit_failed, "", "tenebryx: " + why + "\n"}; }
+CommandAnswer failure(const std::string& why) {
+    return {exit_failed, "", "tenebryx: " + why + "\n"};
+}
 
 }  // namespace
 
@@ -194,7 +205,9 @@ bool serve_commands(PostCommand post, const std::string& name) {
     const HANDLE pipe = make_pipe(name.empty() ? pipe_name() : to_wide(name));
     if (pipe == INVALID_HANDLE_VALUE) return false;
     try {
-        std::thread([pipe, post = std::move(post)] { run_guarded([&] { serve(pipe, post); }); }).detach();
+        std::thread([pipe, post = std::move(post)] {
+            run_guarded([&] { serve(pipe, post); });
+        }).detach();
     } catch (const std::system_error&) {
         CloseHandle(pipe);
         return false;
@@ -209,11 +222,9 @@ namespace {
 HANDLE connect_pipe(const std::wstring& name, std::chrono::steady_clock::time_point deadline,
                     const std::function<bool()>& absent) {
     while (std::chrono::steady_clock::now() < deadline) {
-        const HANDLE pipe = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                        OPEN_EXISTING,
-                                        FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT |
-                                            SECURITY_IDENTIFICATION,
-                                        nullptr);
+        const HANDLE pipe = CreateFileW(
+            name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+            FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
         if (pipe != INVALID_HANDLE_VALUE) return pipe;
         if (GetLastError() == ERROR_PIPE_BUSY) {
             (void)WaitNamedPipeW(name.c_str(), 1000);
@@ -239,8 +250,8 @@ CommandAnswer exchange(HANDLE connected, unsigned long server_process,
         !write_message(pipe.get(), event.get(), encode_request(arguments), client_io_ms)) {
         return failure("the command could not be sent");
     }
-    const auto bytes =
-        read_message(pipe.get(), event.get(), command_answer_limit, answer_deadline_ms + client_io_ms);
+    const auto bytes = read_message(pipe.get(), event.get(), command_answer_limit,
+                                    answer_deadline_ms + client_io_ms);
     if (!bytes) return failure("the running copy did not answer");
     const auto answer = decode_answer(*bytes);
     if (!answer) return failure("the running copy's answer could not be read");
@@ -251,9 +262,9 @@ CommandAnswer exchange(HANDLE connected, unsigned long server_process,
 
 CommandAnswer exchange_command(const std::string& pipe_name, unsigned long server_process,
                                const std::vector<std::string>& arguments, unsigned wait_ms) {
-    const HANDLE pipe = connect_pipe(to_wide(pipe_name),
-                                     std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms),
-                                     [] { return true; });
+    const HANDLE pipe = connect_pipe(
+        to_wide(pipe_name), std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms),
+        [] { return true; });
     if (pipe == INVALID_HANDLE_VALUE) return failure("nothing serves the command pipe");
     return exchange(pipe, server_process, arguments);
 }
@@ -262,13 +273,14 @@ CommandAnswer send_command(const std::vector<std::string>& arguments) {
     bool started = false;
     bool could_not_start = false;
     const auto absent_until = std::chrono::steady_clock::now() + pipe_absent_limit;
-    const HANDLE pipe = connect_pipe(pipe_name(), std::chrono::steady_clock::now() + connect_deadline, [&] {
-        if (!started && !first_copy_runs()) {
-            started = true;
-            could_not_start = !start_hidden_copy();
-        }
-        return !could_not_start && std::chrono::steady_clock::now() < absent_until;
-    });
+    const HANDLE pipe =
+        connect_pipe(pipe_name(), std::chrono::steady_clock::now() + connect_deadline, [&] {
+            if (!started && !first_copy_runs()) {
+                started = true;
+                could_not_start = !start_hidden_copy();
+            }
+            return !could_not_start && std::chrono::steady_clock::now() < absent_until;
+        });
     if (could_not_start) return failure("the program could not be started");
     if (pipe == INVALID_HANDLE_VALUE) return failure("the running copy does not take commands");
     return exchange(pipe, first_copy_process_id(), arguments);
@@ -276,7 +288,9 @@ CommandAnswer send_command(const std::vector<std::string>& arguments) {
 
 namespace {
 
-bool usable(HANDLE h) { return h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN; }
+bool usable(HANDLE h) {
+    return h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
+}
 
 void write_to(HANDLE h, const std::string& text) {
     if (text.empty() || !usable(h)) return;
@@ -290,7 +304,8 @@ void write_to(HANDLE h, const std::string& text) {
     std::size_t at = 0;
     while (at < text.size()) {
         DWORD written = 0;
-        if (!WriteFile(h, text.data() + at, static_cast<DWORD>(text.size() - at), &written, nullptr) ||
+        if (!WriteFile(h, text.data() + at, static_cast<DWORD>(text.size() - at), &written,
+                       nullptr) ||
             written == 0) {
             return;
         }
@@ -308,8 +323,9 @@ void write_answer(const CommandAnswer& answer) {
         // Started from a console without redirection: a windowed program has no standard
         // handles, so it writes to the console of the process that started it.
         if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-            console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+            console =
+                CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
             if (!usable(out)) out = console;
             if (!usable(err)) err = console;
         }

@@ -23,7 +23,8 @@ BOOL CALLBACK collect_display(HMONITOR monitor, HDC, RECT*, LPARAM list) {
 
 std::vector<SystemDisplay> system_displays() {
     std::vector<HMONITOR> monitors;
-    if (!EnumDisplayMonitors(nullptr, nullptr, collect_display, reinterpret_cast<LPARAM>(&monitors)))
+    if (!EnumDisplayMonitors(nullptr, nullptr, collect_display,
+                             reinterpret_cast<LPARAM>(&monitors)))
         return {};
     std::vector<SystemDisplay> displays;
     for (HMONITOR monitor : monitors) {

@@ -31,12 +31,11 @@ bool found_at(const MonitorReport& monitor, const SystemDisplay& display) {
 // The monitor is the one whose EDID the system keeps for a device of this display.
 bool same_edid(const MonitorReport& monitor, const SystemDisplay& display) {
     if (monitor.manufacturer.empty()) return false;
-    return std::any_of(display.monitors.begin(), display.monitors.end(),
-                       [&](const SystemMonitorDevice& d) {
-                           return d.manufacturer == monitor.manufacturer &&
-                                  d.product_code == monitor.product_code &&
-                                  d.serial == monitor.serial;
-                       });
+    return std::any_of(
+        display.monitors.begin(), display.monitors.end(), [&](const SystemMonitorDevice& d) {
+            return d.manufacturer == monitor.manufacturer &&
+                   d.product_code == monitor.product_code && d.serial == monitor.serial;
+        });
 }
 
 std::string display_name(const DisplayInfo& info, const SystemDisplay& display) {
@@ -73,15 +72,15 @@ std::vector<DisplayInfo> list_displays(const std::vector<SystemDisplay>& display
         if (!at && displays.size() == 1) at = 0;
         if (at) list[*at].ddc_monitors.push_back(monitor);
     }
-    for (std::size_t i = 0; i < displays.size(); ++i) list[i].name = display_name(list[i], displays[i]);
+    for (std::size_t i = 0; i < displays.size(); ++i)
+        list[i].name = display_name(list[i], displays[i]);
     return list;
 }
 
 std::optional<std::size_t> find_display(const std::vector<DisplayInfo>& displays,
                                         std::string_view choice) {
-    if (!choice.empty() && std::all_of(choice.begin(), choice.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        })) {
+    if (!choice.empty() &&
+        std::all_of(choice.begin(), choice.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         if (choice.size() > 4) return std::nullopt;
         const int number = std::stoi(std::string(choice));
         for (std::size_t i = 0; i < displays.size(); ++i) {

@@ -57,22 +57,29 @@ std::string shown(std::string_view argument) {
     return out;
 }
 
-bool looks_like_option(std::string_view text) { return text.size() >= 2 && text.substr(0, 2) == "--"; }
+bool looks_like_option(std::string_view text) {
+    return text.size() >= 2 && text.substr(0, 2) == "--";
+}
 
 // Reads the action's value into the command; returns the usage error, empty when fine.
 std::string take_value(Command& command, const std::string& name, const std::string& value) {
     switch (command.kind) {
         case CommandKind::Set:
             command.value = whole_number(value, 0, 100);
-            return command.value ? "" : name + " takes a whole number from 0 to 100, not '" + shown(value) + "'";
+            return command.value
+                       ? ""
+                       : name + " takes a whole number from 0 to 100, not '" + shown(value) + "'";
         case CommandKind::Darker:
         case CommandKind::Brighter:
             command.value = whole_number(value, 1, 100);
-            return command.value ? "" : name + " takes a step from 1 to 100, not '" + shown(value) + "'";
+            return command.value ? ""
+                                 : name + " takes a step from 1 to 100, not '" + shown(value) + "'";
         case CommandKind::Warmth:
             if (lower(value) == "off") return "";
             command.value = whole_number(value, 0, 100);
-            return command.value ? "" : name + " takes a percentage from 0 to 100 or 'off', not '" + shown(value) + "'";
+            return command.value ? ""
+                                 : name + " takes a percentage from 0 to 100 or 'off', not '" +
+                                       shown(value) + "'";
         case CommandKind::Method:
             if (lower(value) == "overlay") {
                 command.method = DimMode::Overlay;
@@ -108,14 +115,16 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string name = arguments[i];
         std::optional<std::string> inline_value;
-        if (const auto equals = name.find('='); looks_like_option(name) && equals != std::string::npos) {
+        if (const auto equals = name.find('=');
+            looks_like_option(name) && equals != std::string::npos) {
             inline_value = name.substr(equals + 1);
             name.resize(equals);
         }
         // The next argument as this option's value, when it is one.
         auto next_value = [&]() -> std::optional<std::string> {
             if (inline_value) return std::exchange(inline_value, std::nullopt);
-            if (i + 1 < arguments.size() && !looks_like_option(arguments[i + 1])) return arguments[++i];
+            if (i + 1 < arguments.size() && !looks_like_option(arguments[i + 1]))
+                return arguments[++i];
             return std::nullopt;
         };
         if (name == "--hidden" || name == "--json") {
@@ -128,7 +137,8 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments) {
         if (name == "--monitor") {
             if (monitor) return fail("--monitor is given twice");
             monitor = next_value();
-            if (!monitor || monitor->empty()) return fail("--monitor needs a monitor: its number, its name or 'all'");
+            if (!monitor || monitor->empty())
+                return fail("--monitor needs a monitor: its number, its name or 'all'");
             continue;
         }
         const auto action = actions().find(name);
@@ -151,19 +161,23 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments) {
             if (wants == Option::Value::Required) return fail(name + " needs a value");
             continue;
         }
-        if (std::string error = take_value(*command, name, *value); !error.empty()) return fail(error);
+        if (std::string error = take_value(*command, name, *value); !error.empty())
+            return fail(error);
     }
     if (command) {
-        const bool aimed = command->kind == CommandKind::Set || command->kind == CommandKind::Darker ||
+        const bool aimed = command->kind == CommandKind::Set ||
+                           command->kind == CommandKind::Darker ||
                            command->kind == CommandKind::Brighter;
-        const bool listing = command->kind == CommandKind::List || command->kind == CommandKind::Get;
+        const bool listing =
+            command->kind == CommandKind::List || command->kind == CommandKind::Get;
         if (monitor && !aimed) return fail("--monitor goes with --set, --darker or --brighter");
         if (json && !listing) return fail("--json goes with --list or --get");
         if (monitor) command->monitor = lower(*monitor) == "all" ? "all" : *monitor;
         command->json = json;
         parsed.command = command;
     } else if (monitor || json) {
-        return fail(std::string(monitor ? "--monitor" : "--json") + " needs an action (see --help)");
+        return fail(std::string(monitor ? "--monitor" : "--json") +
+                    " needs an action (see --help)");
     }
     return parsed;
 }
@@ -234,13 +248,17 @@ std::string json_number(std::optional<int> value) {
     return value ? std::to_string(*value) : "null";
 }
 
-std::string json_bool(bool value) { return value ? "true" : "false"; }
+std::string json_bool(bool value) {
+    return value ? "true" : "false";
+}
 
 std::string percent_text(std::optional<int> value) {
     return value ? std::to_string(*value) + " %" : "-";
 }
 
-bool automatic(const Settings& s) { return s.dim_mode == DimMode::Overlay ? s.auto_overlay : s.auto_ddc; }
+bool automatic(const Settings& s) {
+    return s.dim_mode == DimMode::Overlay ? s.auto_overlay : s.auto_ddc;
+}
 
 // The first DDC/CI monitor of a display that is not left out.
 const MonitorReport* controlled_monitor(const DisplayInfo& display) {
@@ -271,15 +289,16 @@ std::string list_text(const Settings& s, const std::vector<DisplayInfo>& display
             const DisplayInfo& d = displays[i];
             if (i > 0) out += ',';
             out += "{\"number\":" + std::to_string(d.number) + ",\"name\":" + json_string(d.name) +
-                   ",\"ddc\":" + json_bool(d.ddc()) + ",\"level\":" + json_number(display_level(s, d)) +
-                   ",\"ddc_monitors\":[";
+                   ",\"ddc\":" + json_bool(d.ddc()) +
+                   ",\"level\":" + json_number(display_level(s, d)) + ",\"ddc_monitors\":[";
             for (std::size_t j = 0; j < d.ddc_monitors.size(); ++j) {
                 const MonitorReport& m = d.ddc_monitors[j];
                 if (j > 0) out += ',';
-                out += "{\"name\":" + json_string(m.name) + ",\"brightness\":" +
-                       json_number(m.brightness) + ",\"contrast\":" + json_number(m.contrast) +
-                       ",\"left_out\":" + json_bool(m.left_out) + ",\"accepting\":" +
-                       json_bool(m.accepting) + "}";
+                out += "{\"name\":" + json_string(m.name) +
+                       ",\"brightness\":" + json_number(m.brightness) +
+                       ",\"contrast\":" + json_number(m.contrast) +
+                       ",\"left_out\":" + json_bool(m.left_out) +
+                       ",\"accepting\":" + json_bool(m.accepting) + "}";
             }
             out += "]}";
         }
@@ -287,8 +306,8 @@ std::string list_text(const Settings& s, const std::vector<DisplayInfo>& display
     }
     std::string out;
     for (const DisplayInfo& d : displays) {
-        out += std::to_string(d.number) + "  " + d.name + "  " + (d.ddc() ? "DDC/CI" : "no DDC/CI") +
-               "  " + percent_text(display_level(s, d)) + "\n";
+        out += std::to_string(d.number) + "  " + d.name + "  " +
+               (d.ddc() ? "DDC/CI" : "no DDC/CI") + "  " + percent_text(display_level(s, d)) + "\n";
     }
     if (displays.empty()) out = "No monitor found.\n";
     return out;
@@ -302,16 +321,16 @@ std::string get_text(const Settings& s, const std::vector<DisplayInfo>& displays
     const std::optional<int> warmth =
         s.blue_light_enabled ? std::optional<int>(rounded(s.warmth_intensity)) : std::nullopt;
     if (json) {
-        std::string out = std::string("{\"method\":\"") + (overlay ? "overlay" : "ddc") +
-                          "\",\"auto\":" + json_bool(automatic(s)) + ",\"level\":" +
-                          std::to_string(level) + ",\"dark_level\":" + std::to_string(dark) +
-                          ",\"bright_level\":" + std::to_string(bright) + ",\"warmth\":" +
-                          json_number(warmth) + ",\"paused\":" + json_bool(s.paused) +
-                          ",\"same_level\":true,\"monitors\":[";
+        std::string out =
+            std::string("{\"method\":\"") + (overlay ? "overlay" : "ddc") +
+            "\",\"auto\":" + json_bool(automatic(s)) + ",\"level\":" + std::to_string(level) +
+            ",\"dark_level\":" + std::to_string(dark) +
+            ",\"bright_level\":" + std::to_string(bright) + ",\"warmth\":" + json_number(warmth) +
+            ",\"paused\":" + json_bool(s.paused) + ",\"same_level\":true,\"monitors\":[";
         for (std::size_t i = 0; i < displays.size(); ++i) {
             if (i > 0) out += ',';
-            out += "{\"number\":" + std::to_string(displays[i].number) + ",\"level\":" +
-                   json_number(display_level(s, displays[i])) + "}";
+            out += "{\"number\":" + std::to_string(displays[i].number) +
+                   ",\"level\":" + json_number(display_level(s, displays[i])) + "}";
         }
         return out + "]}\n";
     }
@@ -324,7 +343,8 @@ std::string get_text(const Settings& s, const std::vector<DisplayInfo>& displays
         out += "level: " + std::to_string(level) + " %\n";
     }
     for (const DisplayInfo& d : displays) {
-        out += "monitor " + std::to_string(d.number) + ": " + percent_text(display_level(s, d)) + "\n";
+        out +=
+            "monitor " + std::to_string(d.number) + ": " + percent_text(display_level(s, d)) + "\n";
     }
     out += "warmth: " + (warmth ? std::to_string(*warmth) + " %" : std::string("off")) + "\n";
     out += std::string("paused: ") + (s.paused ? "yes" : "no") + "\n";

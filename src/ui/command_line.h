@@ -11,7 +11,18 @@
 #include "model/settings.h"
 
 enum class CommandKind {
-    Set, Darker, Brighter, Pause, Resume, TogglePause, Warmth, Method, Auto, List, Get, Help
+    Set,
+    Darker,
+    Brighter,
+    Pause,
+    Resume,
+    TogglePause,
+    Warmth,
+    Method,
+    Auto,
+    List,
+    Get,
+    Help
 };
 
 struct Command {
@@ -65,7 +76,8 @@ struct CommandAnswer {
 // opacity by hand, a DDC/CI monitor's brightness as it reports it (the set level while none is
 // known); none in the automatic overlay (it moves) and for a display without DDC/CI in the
 // DDC/CI method.
-[[nodiscard]] std::optional<int> display_level(const Settings& settings, const DisplayInfo& display);
+[[nodiscard]] std::optional<int> display_level(const Settings& settings,
+                                               const DisplayInfo& display);
 
 // The text of --list and --get, plain or JSON (one object, one line).
 [[nodiscard]] std::string list_text(const Settings& settings,

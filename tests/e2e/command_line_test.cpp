@@ -60,11 +60,13 @@ TEST(CommandLineEndToEnd, AScriptDimsTheRunningCopyAndABadArgumentChangesNothing
     EXPECT_TRUE(wait_until([&] { return file_holds(program, "overlay_opacity=40"); }))
         << program.settings_file().value_or("(no file)");
     // The main window shows it, as after a shortcut.
-    EXPECT_TRUE(wait_until([&] { return DrawnWindow(overlay_at(40)).window_shows(window, "Opacity: 40%"); }));
+    EXPECT_TRUE(wait_until(
+        [&] { return DrawnWindow(overlay_at(40)).window_shows(window, "Opacity: 40%"); }));
 
     auto get = program.run_script(L"--get --json");
     EXPECT_EQ(get.exit_code, 0u) << describe(get);
-    EXPECT_EQ(get.out.rfind(R"({"method":"overlay","auto":false,"level":40,)", 0), 0u) << describe(get);
+    EXPECT_EQ(get.out.rfind(R"({"method":"overlay","auto":false,"level":40,)", 0), 0u)
+        << describe(get);
     EXPECT_EQ(get.out.back(), '\n');
 
     // Usage errors: exit 2, a reason, and nothing changed.

@@ -40,7 +40,8 @@ std::vector<std::string> names(const std::vector<DisplayInfo>& list) {
 TEST(DisplayList, EachDisplayIsNamedAsAPersonKnowsItAndGetsItsOwnDdcMonitors) {
     const std::string dell = R"(\\?\DISPLAY#DEL4321#5&1a&0&UID1#{e6f07b5f})";
     const std::string lg = R"(\\?\DISPLAY#GSM5B7F#5&1a&0&UID2#{e6f07b5f})";
-    SystemDisplay one{R"(\\.\DISPLAY1)", true, {device(dell, "Generic PnP Monitor", "DELL U2720Q")}};
+    SystemDisplay one{
+        R"(\\.\DISPLAY1)", true, {device(dell, "Generic PnP Monitor", "DELL U2720Q")}};
     SystemDisplay two{R"(\\.\DISPLAY2)", false, {device(lg, "Generic PnP Monitor", "LG HDR 4K")}};
     SystemDisplay three{R"(\\.\DISPLAY3)", false, {device("", "Generic Non-PnP Monitor")}};
     SystemDisplay four{R"(\\.\DISPLAY4)", false, {}};
@@ -72,7 +73,8 @@ TEST(DisplayList, EachDisplayIsNamedAsAPersonKnowsItAndGetsItsOwnDdcMonitors) {
          {ddc("Alpha", R"(\\.\DISPLAY1\Monitor0)"), ddc("Beta", R"(\\.\DISPLAY1\Monitor1)")},
          {"1 Alpha + Beta [Alpha;Beta;]"}},
         {"reached by another path: matched by the EDID the system keeps",
-         {one, [&] {
+         {one,
+          [&] {
               SystemDisplay d = two;
               d.monitors[0].manufacturer = "GSM";
               d.monitors[0].product_code = 0x5B7F;
@@ -103,9 +105,17 @@ TEST(DisplayList, AMonitorIsFoundByNumberOrByName) {
         std::optional<std::size_t> expected;
     };
     const Case cases[] = {
-        {"1", 0},           {"2", 1},          {"3", 2},           {"4", std::nullopt},
-        {"0", std::nullopt}, {"01", 0},        {"99999999", std::nullopt},
-        {"dell u2720q", 0}, {"Alpha + Beta", 1}, {"beta", 1},       {"Dell", std::nullopt},
+        {"1", 0},
+        {"2", 1},
+        {"3", 2},
+        {"4", std::nullopt},
+        {"0", std::nullopt},
+        {"01", 0},
+        {"99999999", std::nullopt},
+        {"dell u2720q", 0},
+        {"Alpha + Beta", 1},
+        {"beta", 1},
+        {"Dell", std::nullopt},
         {"", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(find_display(list, c.choice), c.expected) << c.choice;

@@ -104,7 +104,10 @@ TEST(ScriptCommands, ArgumentsBecomeOneCommandOrAUsageError) {
         {{"--pause=now"}, std::nullopt, "takes no value"},
         {{"--hidden", "--hidden"}, std::nullopt, "twice"},
         {{"--set", "40", "extra"}, std::nullopt, "unknown argument 'extra'"},
-        {{"--set", "\x01\xff"}, std::nullopt, "'?" "?'"},
+        {{"--set", "\x01\xff"},
+         std::nullopt,
+         "'?"
+         "?'"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -115,7 +118,8 @@ TEST(ScriptCommands, ArgumentsBecomeOneCommandOrAUsageError) {
             EXPECT_EQ(parsed.command, c.expected) << shown;
             EXPECT_EQ(parsed.hidden, c.hidden) << shown;
         } else {
-            EXPECT_NE(parsed.error.find(c.error), std::string::npos) << shown << ": " << parsed.error;
+            EXPECT_NE(parsed.error.find(c.error), std::string::npos)
+                << shown << ": " << parsed.error;
             EXPECT_FALSE(parsed.command) << shown;
         }
     }
@@ -136,8 +140,9 @@ AppState ready_state() {
 CommandAnswer run(AppState& state, Args args, Effects* effects = nullptr,
                   std::vector<SystemDisplay> displays = {}) {
     std::optional<CommandAnswer> answer;
-    Effects e = update(state, msg::CommandReceived{std::move(args), std::move(displays),
-                                                   [&answer](const CommandAnswer& a) { answer = a; }});
+    Effects e =
+        update(state, msg::CommandReceived{std::move(args), std::move(displays),
+                                           [&answer](const CommandAnswer& a) { answer = a; }});
     for (auto& [reply, a] : e.replies) reply(a);
     if (effects) *effects = e;
     return answer.value_or(CommandAnswer{-1, "", "no answer"});
@@ -153,7 +158,8 @@ TEST(ScriptCommands, ACommandChangesTheStateAsTheSameActionInTheWindowWould) {
         std::function<void(Settings&)> expected;  // the settings after, from the settings before
     };
     const Case cases[] = {
-        {"the overlay by hand, leaving Auto and the pause", [](AppState& s) {
+        {"the overlay by hand, leaving Auto and the pause",
+         [](AppState& s) {
              s.settings.auto_overlay = true;
              s.settings.paused = true;
          },
@@ -163,38 +169,62 @@ TEST(ScriptCommands, ACommandChangesTheStateAsTheSameActionInTheWindowWould) {
              s.paused = false;
              s.overlay_opacity = 40;
          }},
-        {"the monitors' brightness in DDC/CI", [](AppState& s) { s.settings.dim_mode = DimMode::DdcCi; },
-         {"--set", "40", "--monitor", "all"}, [](Settings& s) { s.ddc_brightness = 40; }},
-        {"one step as a shortcut: to the next multiple of 5", [](AppState& s) { s.settings.overlay_opacity = 33; },
-         {"--darker"}, [](Settings& s) { s.overlay_opacity = 35; }},
-        {"an exact step", [](AppState& s) { s.settings.overlay_opacity = 33; },
-         {"--darker", "3"}, [](Settings& s) { s.overlay_opacity = 36; }},
-        {"brighter in DDC/CI is more brightness, up to 100", [](AppState& s) { s.settings.dim_mode = DimMode::DdcCi; },
-         {"--brighter", "50"}, [](Settings& s) { s.ddc_brightness = 100; }},
-        {"both Auto levels move together", [](AppState& s) { s.settings.auto_overlay = true; },
-         {"--darker", "10"}, [](Settings& s) {
+        {"the monitors' brightness in DDC/CI",
+         [](AppState& s) { s.settings.dim_mode = DimMode::DdcCi; },
+         {"--set", "40", "--monitor", "all"},
+         [](Settings& s) { s.ddc_brightness = 40; }},
+        {"one step as a shortcut: to the next multiple of 5",
+         [](AppState& s) { s.settings.overlay_opacity = 33; },
+         {"--darker"},
+         [](Settings& s) { s.overlay_opacity = 35; }},
+        {"an exact step",
+         [](AppState& s) { s.settings.overlay_opacity = 33; },
+         {"--darker", "3"},
+         [](Settings& s) { s.overlay_opacity = 36; }},
+        {"brighter in DDC/CI is more brightness, up to 100",
+         [](AppState& s) { s.settings.dim_mode = DimMode::DdcCi; },
+         {"--brighter", "50"},
+         [](Settings& s) { s.ddc_brightness = 100; }},
+        {"both Auto levels move together",
+         [](AppState& s) { s.settings.auto_overlay = true; },
+         {"--darker", "10"},
+         [](Settings& s) {
              s.overlay_dark_level += 10;
              s.overlay_bright_level += 10;
          }},
         {"pause", [](AppState&) {}, {"--pause"}, [](Settings& s) { s.paused = true; }},
-        {"pause while paused stays paused", [](AppState& s) { s.settings.paused = true; }, {"--pause"},
+        {"pause while paused stays paused",
+         [](AppState& s) { s.settings.paused = true; },
+         {"--pause"},
          [](Settings&) {}},
         {"resume while running changes nothing", [](AppState&) {}, {"--resume"}, [](Settings&) {}},
-        {"resume", [](AppState& s) { s.settings.paused = true; }, {"--resume"},
+        {"resume",
+         [](AppState& s) { s.settings.paused = true; },
+         {"--resume"},
          [](Settings& s) { s.paused = false; }},
         {"toggle", [](AppState&) {}, {"--toggle-pause"}, [](Settings& s) { s.paused = true; }},
-        {"warmth on at a level", [](AppState&) {}, {"--warmth", "30"}, [](Settings& s) {
+        {"warmth on at a level",
+         [](AppState&) {},
+         {"--warmth", "30"},
+         [](Settings& s) {
              s.blue_light_enabled = true;
              s.warmth_intensity = 30;
          }},
-        {"warmth off keeps its level", [](AppState& s) {
+        {"warmth off keeps its level",
+         [](AppState& s) {
              s.settings.blue_light_enabled = true;
              s.settings.warmth_intensity = 20;
          },
-         {"--warmth", "off"}, [](Settings& s) { s.blue_light_enabled = false; }},
-        {"method", [](AppState&) {}, {"--method", "ddc"}, [](Settings& s) { s.dim_mode = DimMode::DdcCi; }},
-        {"Auto in the method in use", [](AppState& s) { s.settings.dim_mode = DimMode::DdcCi; },
-         {"--auto", "on"}, [](Settings& s) { s.auto_ddc = true; }},
+         {"--warmth", "off"},
+         [](Settings& s) { s.blue_light_enabled = false; }},
+        {"method",
+         [](AppState&) {},
+         {"--method", "ddc"},
+         [](Settings& s) { s.dim_mode = DimMode::DdcCi; }},
+        {"Auto in the method in use",
+         [](AppState& s) { s.settings.dim_mode = DimMode::DdcCi; },
+         {"--auto", "on"},
+         [](Settings& s) { s.auto_ddc = true; }},
     };
     for (const Case& c : cases) {
         AppState state = ready_state();
@@ -228,29 +258,50 @@ TEST(ScriptCommands, WhatCannotBeDoneChangesNothingAndSaysWhy) {
     const Case cases[] = {
         {"a usage error", [](AppState&) {}, {"--set", "400"}, exit_usage, "0 to 100"},
         {"no action", [](AppState&) {}, {"--hidden"}, exit_usage, "no action"},
-        {"no such monitor", [](AppState&) {}, {"--set", "40", "--monitor", "3"}, exit_no_such_monitor,
+        {"no such monitor",
+         [](AppState&) {},
+         {"--set", "40", "--monitor", "3"},
+         exit_no_such_monitor,
          "no monitor '3'"},
-        {"no such monitor by name", [](AppState&) {}, {"--darker", "--monitor", "Gamma"},
-         exit_no_such_monitor, "no monitor 'Gamma'"},
-        {"one monitor while every monitor shares one level", [](AppState&) {},
-         {"--set", "40", "--monitor", "2"}, exit_failed, "every monitor shares one level"},
-        {"the same by name", [](AppState&) {}, {"--brighter", "--monitor", "alpha"}, exit_failed,
+        {"no such monitor by name",
+         [](AppState&) {},
+         {"--darker", "--monitor", "Gamma"},
+         exit_no_such_monitor,
+         "no monitor 'Gamma'"},
+        {"one monitor while every monitor shares one level",
+         [](AppState&) {},
+         {"--set", "40", "--monitor", "2"},
+         exit_failed,
+         "every monitor shares one level"},
+        {"the same by name",
+         [](AppState&) {},
+         {"--brighter", "--monitor", "alpha"},
+         exit_failed,
          "shares one level"},
-        {"DDC/CI not acknowledged", [](AppState& s) {
+        {"DDC/CI not acknowledged",
+         [](AppState& s) {
              s.settings.dim_mode = DimMode::DdcCi;
              s.settings.ddc_warning_acknowledged = false;
          },
-         {"--set", "40"}, exit_failed, "not acknowledged"},
-        {"no DDC/CI monitor", [](AppState& s) {
+         {"--set", "40"},
+         exit_failed,
+         "not acknowledged"},
+        {"no DDC/CI monitor",
+         [](AppState& s) {
              s.settings.dim_mode = DimMode::DdcCi;
              s.ddc_available = false;
          },
-         {"--darker"}, exit_failed, "no DDC/CI monitor"},
-        {"Auto of DDC/CI not acknowledged", [](AppState& s) {
+         {"--darker"},
+         exit_failed,
+         "no DDC/CI monitor"},
+        {"Auto of DDC/CI not acknowledged",
+         [](AppState& s) {
              s.settings.dim_mode = DimMode::DdcCi;
              s.settings.ddc_warning_acknowledged = false;
          },
-         {"--auto", "on"}, exit_failed, "not acknowledged"},
+         {"--auto", "on"},
+         exit_failed,
+         "not acknowledged"},
     };
     for (const Case& c : cases) {
         AppState state = ready_state();
@@ -293,9 +344,11 @@ TEST(ScriptCommands, CommandsWaitForTheFirstLookForMonitorsAndAreAnsweredInOrder
     state.ddc_available.reset();
     std::vector<std::string> answers;
     auto send = [&](Args args) {
-        const Effects e = update(state, msg::CommandReceived{args, {SystemDisplay{}}, [&answers, args](const CommandAnswer& a) {
-                                                                 answers.push_back(args[0] + "=" + std::to_string(a.exit_code));
-                                                             }});
+        const Effects e = update(
+            state,
+            msg::CommandReceived{args, {SystemDisplay{}}, [&answers, args](const CommandAnswer& a) {
+                                     answers.push_back(args[0] + "=" + std::to_string(a.exit_code));
+                                 }});
         EXPECT_TRUE(e.replies.empty());
         EXPECT_FALSE(e.send);
     };
@@ -330,12 +383,13 @@ TEST(ScriptCommands, ListAndGetInTextAndJson) {
     EXPECT_EQ(list_text(s, displays, false),
               "1  Al\"pha  DDC/CI  40 %\n"
               "2  Display 2  no DDC/CI  40 %\n");
-    EXPECT_EQ(list_text(s, displays, true),
-              R"({"same_level":true,"monitors":[{"number":1,"name":"Al\"pha","ddc":true,"level":40,)"
-              R"("ddc_monitors":[{"name":"Al\"pha","brightness":70,"contrast":55,"left_out":false,)"
-              R"("accepting":true}]},{"number":2,"name":"Display 2","ddc":false,"level":40,)"
-              R"("ddc_monitors":[]}]})"
-              "\n");
+    EXPECT_EQ(
+        list_text(s, displays, true),
+        R"({"same_level":true,"monitors":[{"number":1,"name":"Al\"pha","ddc":true,"level":40,)"
+        R"("ddc_monitors":[{"name":"Al\"pha","brightness":70,"contrast":55,"left_out":false,)"
+        R"("accepting":true}]},{"number":2,"name":"Display 2","ddc":false,"level":40,)"
+        R"("ddc_monitors":[]}]})"
+        "\n");
     EXPECT_EQ(get_text(s, displays, true),
               R"({"method":"overlay","auto":false,"level":40,"dark_level":0,"bright_level":40,)"
               R"("warmth":25,"paused":false,"same_level":true,"monitors":[{"number":1,"level":40},)"
@@ -349,17 +403,20 @@ TEST(ScriptCommands, ListAndGetInTextAndJson) {
               "1  Al\"pha  DDC/CI  70 %\n"
               "2  Display 2  no DDC/CI  -\n");
     EXPECT_EQ(get_text(s, displays, false),
-              "method: ddc\nauto: off\nlevel: 60 %\nmonitor 1: 70 %\nmonitor 2: -\nwarmth: off\npaused: no\n");
+              "method: ddc\nauto: off\nlevel: 60 %\nmonitor 1: 70 %\nmonitor 2: -\nwarmth: "
+              "off\npaused: no\n");
     // The automatic overlay moves: the list shows no level, --get both of Auto's.
     s.dim_mode = DimMode::Overlay;
     s.auto_overlay = true;
     s.paused = true;
     EXPECT_EQ(get_text(s, {}, false),
-              "method: overlay\nauto: on\ndark scene level: 0 %\nbright scene level: 40 %\nwarmth: off\npaused: yes\n");
+              "method: overlay\nauto: on\ndark scene level: 0 %\nbright scene level: 40 %\nwarmth: "
+              "off\npaused: yes\n");
     EXPECT_EQ(list_text(s, {}, false), "No monitor found.\n");
     // Control characters never break the JSON's one line.
     alpha.name = "a\nb";
-    EXPECT_EQ(list_text(s, {{1, "a\nb", {}}}, true).find('\n'), list_text(s, {{1, "a\nb", {}}}, true).size() - 1);
+    EXPECT_EQ(list_text(s, {{1, "a\nb", {}}}, true).find('\n'),
+              list_text(s, {{1, "a\nb", {}}}, true).size() - 1);
 }
 
 TEST(ScriptCommands, RequestsAndAnswersAreReadBackOnlyWhenWellFormed) {
@@ -400,7 +457,10 @@ TEST(ScriptCommands, TheReadmeShowsTheUsageHelpPrints) {
     const std::string readme((std::istreambuf_iterator<char>(file)), {});
     std::string block;
     std::istringstream usage(usage_text());
-    for (std::string line; std::getline(usage, line);) block += line.empty() ? "\n" : "    " + line + "\n";
-    EXPECT_NE(readme.find("## Command line\n\n`tenebryx.exe --help` prints:\n\n" + block), std::string::npos)
-        << "the README should show, indented by four spaces:\n" << block;
+    for (std::string line; std::getline(usage, line);)
+        block += line.empty() ? "\n" : "    " + line + "\n";
+    EXPECT_NE(readme.find("## Command line\n\n`tenebryx.exe --help` prints:\n\n" + block),
+              std::string::npos)
+        << "the README should show, indented by four spaces:\n"
+        << block;
 }

@@ -50,7 +50,8 @@ std::optional<std::string> raw_exchange(const std::string& pipe, const std::stri
     const std::wstring name = to_wide(pipe);
     HANDLE h = INVALID_HANDLE_VALUE;
     for (int i = 0; i < 100 && h == INVALID_HANDLE_VALUE; ++i) {
-        h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                        nullptr);
         if (h == INVALID_HANDLE_VALUE) (void)WaitNamedPipeW(name.c_str(), 100);
     }
     if (h == INVALID_HANDLE_VALUE) return std::nullopt;
