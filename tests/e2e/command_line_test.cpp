@@ -69,6 +69,10 @@ TEST(CommandLineEndToEnd, AScriptDimsTheRunningCopyAndABadArgumentChangesNothing
         << describe(get);
     EXPECT_EQ(get.out.back(), '\n');
 
+    // Through a pipe, as to a file.
+    auto piped = program.run_script(L"--get | more");
+    EXPECT_NE(piped.out.find("method: overlay\n"), std::string::npos) << describe(piped);
+
     // Usage errors: exit 2, a reason, and nothing changed.
     for (const wchar_t* bad : {L"--set 400", L"--sett 40", L"--set", L"--darker --json"}) {
         auto run = program.run_script(bad);
