@@ -10,6 +10,7 @@
 #include "base/guard.h"
 #include "base/process.h"
 #include "model/settings_file.h"
+#include "app/command_channel.h"
 #include "app/engine_thread.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
@@ -30,8 +31,25 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // 1. The main window is drawn by our own GDI painter, always in software: there is no
     //    renderer to choose and nothing to set.
 
-    // 2. The command line.
-    const bool start_hidden = has_hidden_argument(split_command_line(to_utf8(GetCommandLineW())));
+    // 2. The command line. A usage error changes nothing; a command goes to the running copy
+    //    (started hidden first when none runs), and this copy ends with its answer.
+    const std::string command_line = to_utf8(GetCommandLineW());
+    const ParsedArguments parsed = parse_command_line(command_line);
+    if (!parsed.error.empty()) {
+        write_answer(usage_error(parsed.error));
+        return exit_usage;
+    }
+    if (parsed.command) {
+        // The running copy parses the arguments again, as it does all input from outside.
+        std::vector<std::string> arguments = split_command_line(command_line);
+        arguments.erase(arguments.begin());
+        const CommandAnswer answer = parsed.command->kind == CommandKind::Help
+                                         ? CommandAnswer{exit_done, usage_text(), ""}
+                                         : send_command(arguments);
+        write_answer(answer);
+        return answer.exit_code;
+    }
+    const bool start_hidden = parsed.hidden;
 
     // One copy per session: a second start shows the first copy's window (a hidden one, at
     // log-on, stays quiet) and ends before it reads or changes anything.
@@ -75,6 +93,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // 8. The settings channel, and the window's mailbox for the engine's news.
     auto [sender, receiver] = make_channel<SharedSettings>();
     auto mailbox = std::make_shared<gui::Mailbox<Message>>();
+
+    // Commands from the command line of later copies arrive as the window's messages too.
+    (void)serve_commands([mailbox](msg::CommandReceived command) { mailbox->post(std::move(command)); });
 
     // The window's state; its first snapshot is the first record on the channel.
     AppState state = make_initial_state(std::move(sender), std::nullopt, initial);

@@ -14,3 +14,9 @@ inline constexpr const wchar_t* first_copy_record_name = L"Local\\Tenebryx.First
 // process (never by its title), and brings it to the foreground. A first copy that is still
 // starting is given a few seconds to make its window.
 void show_first_copy();
+
+// Whether a copy of the program runs in this session (it holds the session's mutex).
+[[nodiscard]] bool first_copy_runs();
+
+// The running copy's process id as it published it; 0 when none is known.
+[[nodiscard]] unsigned long first_copy_process_id();

@@ -73,3 +73,16 @@ void show_first_copy() {
     for (int i = 0; i < 40 && !IsWindowVisible(window); ++i) Sleep(poll_ms);
     SetForegroundWindow(window);
 }
+
+bool first_copy_runs() {
+    const HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, single_instance_mutex_name);
+    if (!mutex) return GetLastError() != ERROR_FILE_NOT_FOUND;
+    CloseHandle(mutex);
+    return true;
+}
+
+unsigned long first_copy_process_id() {
+    static FirstCopyRecord* record = nullptr;
+    if (!record) record = open_record(false);
+    return record ? static_cast<unsigned long>(record->process_id) : 0;
+}

@@ -7,11 +7,10 @@ std::string make_launch_command(std::string_view executable_path) {
     return command;
 }
 
-bool has_hidden_argument(const std::vector<std::string>& arguments) {
-    for (const auto& argument : arguments) {
-        if (argument == "--hidden") return true;
-    }
-    return false;
+ParsedArguments parse_command_line(std::string_view command_line) {
+    std::vector<std::string> arguments = split_command_line(command_line);
+    if (!arguments.empty()) arguments.erase(arguments.begin());
+    return parse_arguments(arguments);
 }
 
 std::vector<std::string> split_command_line(std::string_view line) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/command_line.h"
+
 // The command line registered for start with Windows: the executable's path in double quotes,
 // a space and "--hidden".
 [[nodiscard]] std::string make_launch_command(std::string_view executable_path);
@@ -17,5 +19,6 @@
 // right after a closing one is literal.
 [[nodiscard]] std::vector<std::string> split_command_line(std::string_view command_line);
 
-// True when an argument, the program name included, is exactly "--hidden".
-[[nodiscard]] bool has_hidden_argument(const std::vector<std::string>& arguments);
+// What a whole command line asks: the arguments after the program's name, parsed
+// (see `parse_arguments`); "--hidden" counts only as a whole argument, in lower case.
+[[nodiscard]] ParsedArguments parse_command_line(std::string_view command_line);

@@ -111,25 +111,6 @@ std::string text_of(const wchar_t (&field)[N]) {
     return to_utf8(std::wstring_view(field, wcsnlen(field, N)));
 }
 
-// The EDID the system keeps for a monitor device, under its Enum key; an invalid one when
-// there is none (a virtual display, a driver that does not store it).
-EdidInfo stored_edid(const std::string& interface_path) {
-    const std::string instance = device_instance_of(interface_path);
-    if (instance.empty()) return {};
-    const std::wstring key =
-        to_wide("SYSTEM\\CurrentControlSet\\Enum\\" + instance + "\\Device Parameters");
-    HKEY parameters = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &parameters) != ERROR_SUCCESS)
-        return {};
-    std::uint8_t edid[512] = {};
-    DWORD size = sizeof edid;
-    DWORD type = 0;
-    const LONG read = RegQueryValueExW(parameters, L"EDID", nullptr, &type, edid, &size);
-    RegCloseKey(parameters);
-    if (read != ERROR_SUCCESS || type != REG_BINARY) return {};
-    return parse_edid(std::span<const std::uint8_t>(edid, size));
-}
-
 // Who the physical monitors of one display monitor are. The system lists the active monitor
 // devices of the display monitor's adapter output in the order of its physical monitors; a
 // physical monitor without a device of its own is named by its place.
@@ -162,6 +143,23 @@ std::vector<MonitorIdentity> identities_of(HMONITOR monitor,
 }
 
 }  // namespace
+
+EdidInfo stored_edid(const std::string& interface_path) {
+    const std::string instance = device_instance_of(interface_path);
+    if (instance.empty()) return {};
+    const std::wstring key =
+        to_wide("SYSTEM\\CurrentControlSet\\Enum\\" + instance + "\\Device Parameters");
+    HKEY parameters = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &parameters) != ERROR_SUCCESS)
+        return {};
+    std::uint8_t edid[512] = {};
+    DWORD size = sizeof edid;
+    DWORD type = 0;
+    const LONG read = RegQueryValueExW(parameters, L"EDID", nullptr, &type, edid, &size);
+    RegCloseKey(parameters);
+    if (read != ERROR_SUCCESS || type != REG_BINARY) return {};
+    return parse_edid(std::span<const std::uint8_t>(edid, size));
+}
 
 std::vector<DdcDisplay> monitor_configuration_displays() {
     const Dxva2* api = dxva2();

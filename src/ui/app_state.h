@@ -2,13 +2,27 @@
 // The GUI thread's state (the settings and what only the window needs), and the messages that
 // change it.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "model/display_info.h"
 #include "model/engine_report.h"
 #include "model/settings.h"
+#include "ui/command_line.h"
+
+namespace msg {
+// A command from the command line, as another copy of the program sent it: its arguments (to
+// be parsed again here, like any input from outside), the displays the system reported when
+// it arrived, and where its answer goes (called once, on the window's thread).
+struct CommandReceived {
+    std::vector<std::string> arguments;
+    std::vector<SystemDisplay> displays;
+    std::function<void(const CommandAnswer&)> reply;
+};
+}  // namespace msg
 
 struct AppState {
     SettingsSender settings_sender;
@@ -34,6 +48,9 @@ struct AppState {
     bool settings_file_unread = false;
     // Why the settings cannot be saved (the window says so); empty while they can.
     std::string settings_problem;
+    // Commands that arrived before the engine's first look for DDC/CI monitors ended: they are
+    // applied once it has (their answers may depend on the monitors).
+    std::vector<msg::CommandReceived> waiting_commands;
 };
 
 // Builds the initial state from what start-up learned: the channel, whether a DDC/CI monitor
@@ -82,6 +99,9 @@ struct DdcMonitorsChanged {
 struct DimmingStepped {
     bool darker;
     int steps = 1;
+    // From the command line: each step moves the level by exactly this many percent; none
+    // moves it as a shortcut does.
+    std::optional<float> by = std::nullopt;
 };
 // Pause the dimming, or resume it: from anywhere (shown on the level window), or from the main
 // window's own "Resume".
@@ -123,7 +143,8 @@ using Message =
                  msg::QuickLevelChosen, msg::ToggleMainWindow, msg::ShowMainWindow,
                  msg::ShortcutsPageShown, msg::ShortcutRecording, msg::ShortcutKeysPressed,
                  msg::ShortcutCleared, msg::ShortcutsReset, msg::ShortcutStatesChanged,
-                 msg::LateSettingsFileRead, msg::SettingsProblemChanged>;
+                 msg::LateSettingsFileRead, msg::SettingsProblemChanged,
+                 msg::CommandReceived>;
 
 // The message an engine report becomes in the window.
 [[nodiscard]] Message from_engine(const EngineReport& report);
@@ -150,10 +171,21 @@ struct Effects {
     bool file_merged = false;
     SharedSettings snapshot{};
     bool end_process = false;
+    // Commands answered: the host calls each reply with its answer, after everything above.
+    std::vector<std::pair<std::function<void(const CommandAnswer&)>, CommandAnswer>> replies;
 };
 
 // Applies one message to the state. Pure: the returned effects say what the host does next.
 [[nodiscard]] Effects update(AppState& state, const Message& message);
+
+// What a command does: the messages that apply it (in order, through `update` like any
+// other) and its answer. A command that cannot be done gives no message.
+struct CommandPlan {
+    std::vector<Message> messages;
+    CommandAnswer answer;
+};
+[[nodiscard]] CommandPlan plan_command(const AppState& state, const Command& command,
+                                       const std::vector<DisplayInfo>& displays);
 
 // The snapshot of the state with the two per-send flags.
 [[nodiscard]] SharedSettings make_snapshot(const AppState& state, bool force_apply,

@@ -52,20 +52,24 @@ DimmingStatus method_status(bool automatic, const char* auto_name, const char* m
 
 }  // namespace
 
-void step_dimming(Settings& s, bool darker) {
+void step_dimming(Settings& s, bool darker, std::optional<float> by) {
     s.paused = false;
+    const float step = by ? *by : dimming_step;
+    auto moved = [&by](float level, bool up) {
+        if (!by) return next_step(level, up);
+        return clamp_level(level + (up ? *by : -*by));
+    };
     if (s.dim_mode == DimMode::Overlay) {
         if (s.auto_overlay) {
-            move_pair(s.overlay_dark_level, s.overlay_bright_level,
-                      darker ? dimming_step : -dimming_step);
+            move_pair(s.overlay_dark_level, s.overlay_bright_level, darker ? step : -step);
         } else {
-            s.overlay_opacity = next_step(s.overlay_opacity, darker);
+            s.overlay_opacity = moved(s.overlay_opacity, darker);
         }
     } else if (s.auto_ddc) {
         // The DDC/CI levels are brightness: darker is lower.
-        move_pair(s.ddc_dark_level, s.ddc_bright_level, darker ? -dimming_step : dimming_step);
+        move_pair(s.ddc_dark_level, s.ddc_bright_level, darker ? -step : step);
     } else {
-        s.ddc_brightness = next_step(std::min(s.ddc_brightness, 100.0f), !darker);
+        s.ddc_brightness = moved(std::min(s.ddc_brightness, 100.0f), !darker);
     }
 }
 

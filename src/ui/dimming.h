@@ -16,8 +16,9 @@ inline constexpr int quick_levels[] = {0, 25, 50, 75};
 // Makes the screen darker (`darker` true) or brighter by one step in the method in use: the
 // overlay's opacity, or the monitors' brightness over DDC/CI. A level set by hand goes to the
 // next multiple of the step; in Auto both levels move by one step together. Levels stay in
-// 0..100. A step while paused resumes the dimming first.
-void step_dimming(Settings& settings, bool darker);
+// 0..100. A step while paused resumes the dimming first. With `by`, the level moves by exactly
+// that many percent instead (the command line's STEP).
+void step_dimming(Settings& settings, bool darker, std::optional<float> by = std::nullopt);
 
 // A quick level from the tray: the method in use, set by hand to dim by `percent` (the overlay
 // at that opacity, the monitors at 100 - percent brightness), resumed if paused.

@@ -32,8 +32,8 @@ struct Surroundings {
 };
 
 // Does what `update` asked for, in order: hide, show or toggle the main window (found by its
-// class), open the donation page, hold the shortcuts, send the snapshot, show the level, end
-// the process.
+// class), open the donation page, hold the shortcuts, send the snapshot, show the level, answer
+// the commands, end the process.
 void perform_effects(const AppState& state, const Effects& effects,
                      const Surroundings& surroundings = {});
 

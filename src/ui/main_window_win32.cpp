@@ -108,6 +108,7 @@ void perform_effects(const AppState& state, const Effects& effects,
         surroundings.show_level(dimming_status(state.settings));
     }
     if (surroundings.state_changed) surroundings.state_changed(state);
+    for (const auto& [reply, answer] : effects.replies) reply(answer);
     if (effects.end_process) end_through_engine(state, sent);
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ui/app_state.h"
 #include "model/settings_file.h"
@@ -96,7 +97,20 @@ struct Applier {
             adopt_monitor_levels(state.started_from, levels);
         }
         e.send = false;  // the engine's own news: nothing to tell it back
-        return false;
+        // The commands that waited for the monitors to be known are applied now.
+        bool force = false;
+        for (const msg::CommandReceived& waiting : std::exchange(state.waiting_commands, {})) {
+            force = run_command(waiting) || force;
+        }
+        return force;
+    }
+    bool operator()(const msg::CommandReceived& m) {
+        e.send = false;
+        if (!state.ddc_available) {
+            state.waiting_commands.push_back(m);
+            return false;
+        }
+        return run_command(m);
     }
     bool operator()(const msg::DdcMonitorsChanged& m) {
         state.ddc_monitors = m.monitors;
@@ -105,7 +119,7 @@ struct Applier {
     }
     bool operator()(const msg::DimmingStepped& m) {
         const bool was_paused = s.paused;
-        for (int i = 0; i < m.steps; ++i) step_dimming(s, m.darker);
+        for (int i = 0; i < m.steps; ++i) step_dimming(s, m.darker, m.by);
         e.show_level = true;
         return was_paused;  // resumed: everything goes up again at once
     }
@@ -200,6 +214,28 @@ struct Applier {
         return false;
     }
 
+    // Parses a command again (it came from outside), applies its messages as if each had come
+    // on its own, and queues its answer. Sends a snapshot only when something was applied.
+    bool run_command(const msg::CommandReceived& m) {
+        const ParsedArguments parsed = parse_arguments(m.arguments);
+        CommandPlan plan;
+        if (!parsed.error.empty()) {
+            plan.answer = usage_error(parsed.error);
+        } else if (!parsed.command) {
+            plan.answer = usage_error("no action given");
+        } else if (parsed.command->kind == CommandKind::Help) {
+            plan.answer.out = usage_text();
+        } else {
+            plan = plan_command(state, *parsed.command,
+                                list_displays(m.displays, state.ddc_monitors));
+        }
+        bool force = false;
+        for (const Message& message : plan.messages) force = std::visit(*this, message) || force;
+        if (!plan.messages.empty()) e.send = true;
+        if (m.reply) e.replies.emplace_back(m.reply, std::move(plan.answer));
+        return force;
+    }
+
     void stop_recording() {
         if (state.recording) e.hold_shortcuts = true;
         state.recording.reset();
@@ -222,6 +258,92 @@ struct FromEngine {
 };
 
 }  // namespace
+
+CommandPlan plan_command(const AppState& state, const Command& c,
+                         const std::vector<DisplayInfo>& displays) {
+    const Settings& s = state.settings;
+    CommandPlan plan;
+    auto refuse = [&plan](int code, const std::string& why) {
+        plan.messages.clear();
+        plan.answer = {code, "", "tenebryx: " + why + "\n"};
+        return plan;
+    };
+    const bool aimed = c.kind == CommandKind::Set || c.kind == CommandKind::Darker ||
+                       c.kind == CommandKind::Brighter;
+    if (aimed && c.monitor != "all") {
+        if (!find_display(displays, c.monitor)) {
+            return refuse(exit_no_such_monitor, "no monitor '" + c.monitor + "' (see --list)");
+        }
+        return refuse(exit_failed,
+                      "every monitor shares one level; use --monitor all (nothing changed)");
+    }
+    const bool ddc = s.dim_mode == DimMode::DdcCi;
+    if (ddc && (aimed || c.kind == CommandKind::Auto)) {
+        if (!s.ddc_warning_acknowledged) {
+            return refuse(exit_failed,
+                          "DDC/CI is not acknowledged yet: confirm the warning on the window's "
+                          "DDC/CI page first (nothing changed)");
+        }
+        if (state.ddc_available == false) {
+            return refuse(exit_failed, "no DDC/CI monitor answers (nothing changed)");
+        }
+    }
+    switch (c.kind) {
+        case CommandKind::Set: {
+            const int value = c.value.value_or(0);
+            plan.messages.push_back(msg::QuickLevelChosen{ddc ? 100 - value : value});
+            break;
+        }
+        case CommandKind::Darker:
+        case CommandKind::Brighter: {
+            msg::DimmingStepped step{c.kind == CommandKind::Darker};
+            if (c.value) step.by = static_cast<float>(*c.value);
+            plan.messages.push_back(step);
+            break;
+        }
+        case CommandKind::Pause:
+            if (!s.paused) plan.messages.push_back(msg::PauseToggled{});
+            break;
+        case CommandKind::Resume:
+            if (s.paused) plan.messages.push_back(msg::PauseToggled{});
+            break;
+        case CommandKind::TogglePause: plan.messages.push_back(msg::PauseToggled{}); break;
+        case CommandKind::Warmth:
+            if (c.value) {
+                plan.messages.push_back(msg::WarmthIntensityChanged{static_cast<float>(*c.value)});
+            }
+            plan.messages.push_back(msg::BlueLightToggled{c.value.has_value()});
+            break;
+        case CommandKind::Method: plan.messages.push_back(msg::DimModeSelected{c.method}); break;
+        case CommandKind::Auto:
+            if (ddc) {
+                plan.messages.push_back(msg::AutoDdcChanged{c.on});
+            } else {
+                plan.messages.push_back(msg::AutoOverlayChanged{c.on});
+            }
+            break;
+        case CommandKind::List: plan.answer.out = list_text(s, displays, c.json); break;
+        case CommandKind::Get: plan.answer.out = get_text(s, displays, c.json); break;
+        case CommandKind::Help: plan.answer.out = usage_text(); break;
+    }
+    // A monitor that keeps refusing changes is given the level again and again; the script is
+    // told it is not there yet.
+    if (ddc && aimed) {
+        std::string refusing;
+        for (const DisplayInfo& d : displays) {
+            for (const MonitorReport& m : d.ddc_monitors) {
+                if (m.left_out || m.accepting) continue;
+                refusing += refusing.empty() ? m.name : ", " + m.name;
+            }
+        }
+        if (!refusing.empty()) {
+            plan.answer = {exit_failed, "",
+                           "tenebryx: not accepting changes: " + refusing +
+                               " (the level is kept and written again until it takes it)\n"};
+        }
+    }
+    return plan;
+}
 
 Message from_engine(const EngineReport& report) {
     return std::visit(FromEngine{}, report);

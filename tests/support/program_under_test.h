@@ -23,7 +23,7 @@ class ProgramUnderTest {
   public:
     // Starts the copy with `arguments`; writes `settings_file` beside it first when given, then
     // lets `prepare` set the stage (the copy is in place, not yet started). The process
-    // inherits this one's environment.
+    // inherits this one's environment. With `arguments` null the copy is put in place only.
     explicit ProgramUnderTest(const char* settings_file = nullptr, const wchar_t* arguments = L"",
                               const std::function<void(const ProgramUnderTest&)>& prepare = {});
     // Ends the process if it still runs and removes the folder.
@@ -54,6 +54,19 @@ class ProgramUnderTest {
     [[nodiscard]] std::string describe() const;
 
     [[nodiscard]] std::optional<DWORD> wait_for_exit(unsigned ms) const;
+
+    // What a script gets from running the copy with `arguments` from cmd, output redirected to
+    // files: "cmd /c tenebryx.exe ARGUMENTS > out 2> err", in the copy's folder. No exit code
+    // when it does not end within two minutes.
+    struct ScriptRun {
+        std::optional<DWORD> exit_code;
+        std::string out;
+        std::string err;
+    };
+    [[nodiscard]] ScriptRun run_script(const std::wstring& arguments) const;
+    // From now on, observes and ends the program's running copy of this session instead (the
+    // one a command started hidden). False when none runs.
+    bool follow_running_copy();
 
   private:
     void start(const wchar_t* arguments);

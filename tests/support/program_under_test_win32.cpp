@@ -10,6 +10,8 @@
 
 #include "gui/simulator.h"
 #include "support/program_under_test.h"
+
+#include "app/single_instance.h"
 #include "support/screen_capture.h"
 #include "support/windows_probe.h"
 #include "ui/style.h"
@@ -49,7 +51,7 @@ ProgramUnderTest::ProgramUnderTest(const char* settings_file, const wchar_t* arg
     if (settings_file)
         std::ofstream(folder_ / "tenebryx_config.txt", std::ios::binary) << settings_file;
     if (prepare) prepare(*this);
-    start(arguments);
+    if (arguments) start(arguments);
 }
 
 void ProgramUnderTest::start(const wchar_t* arguments) {
@@ -200,6 +202,59 @@ bool ProgramUnderTest::dims_with(BYTE alpha) const {
         if (IsWindowVisible(overlay) && alpha_of(overlay) == alpha) return true;
     }
     return false;
+}
+
+ProgramUnderTest::ScriptRun ProgramUnderTest::run_script(const std::wstring& arguments) const {
+    wchar_t system_dir[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(system_dir, MAX_PATH);
+    const std::wstring cmd = std::wstring(system_dir, length) + L"\\cmd.exe";
+    const fs::path out = folder_ / "script_out.txt";
+    const fs::path err = folder_ / "script_err.txt";
+    std::error_code ignored;
+    fs::remove(out, ignored);
+    fs::remove(err, ignored);
+    std::wstring line = L"cmd /c \"tenebryx.exe " + arguments + L" > script_out.txt 2> script_err.txt\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    ScriptRun run;
+    if (!CreateProcessW(cmd.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                        nullptr, folder_.c_str(), &startup, &process)) {
+        return run;
+    }
+    if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0) {
+        DWORD status = 0;
+        GetExitCodeProcess(process.hProcess, &status);
+        run.exit_code = status;
+    } else {
+        TerminateProcess(process.hProcess, 99);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    run.out = read(out);
+    run.err = read(err);
+    return run;
+}
+
+bool ProgramUnderTest::follow_running_copy() {
+    const DWORD pid = first_copy_process_id();
+    if (pid == 0) return false;
+    const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION,
+                                       FALSE, pid);
+    if (!process) return false;
+    if (started_) {
+        (void)wait_for_exit(10000);
+        close_handles();
+    }
+    process_ = PROCESS_INFORMATION{};
+    process_.hProcess = process;
+    process_.dwProcessId = pid;
+    started_ = true;
+    return true;
 }
 
 std::optional<DWORD> ProgramUnderTest::wait_for_exit(unsigned ms) const {

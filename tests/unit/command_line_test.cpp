@@ -32,34 +32,37 @@ TEST(CommandLine, SplitsByTheWindowsRules) {
     for (const Case& c : cases) EXPECT_EQ(split_command_line(c.line), c.expected) << c.line;
 }
 
-TEST(CommandLine, HiddenIsOneExactArgumentAnywhere) {
+TEST(CommandLine, HiddenIsOneExactArgumentAndAnyOtherIsAUsageError) {
+    // hidden: started hidden; error: a usage error; neither: a plain start.
+    enum Outcome { plain, hidden, error };
     struct Case {
         const char* line;
-        bool hidden;
+        Outcome outcome;
     };
     const Case cases[] = {
-        {R"("C:\Program Files\T\app.exe" --hidden)", true},
-        {R"(app.exe --hidden other)", true},
-        {R"(app.exe first --hidden last)", true},
-        {R"(app.exe first second --hidden)", true},
-        {"app.exe\t--hidden\t", true},
-        {R"(--hidden)", true},  // the program name counts too
-        {R"("C:\dir\"--hidden)", true},
-        {R"(app.exe "--hidden")", true},
-        {R"(app.exe "--hid"den)", true},
-        {R"(app.exe)", false},
-        {R"(app.exe --HIDDEN)", false},
-        {R"(app.exe --Hidden)", false},
-        {R"(app.exe --hidden2)", false},
-        {R"(app.exe x--hidden)", false},
-        {R"(app.exe --hidden=true)", false},
-        {R"(app.exe -hidden)", false},
-        {R"(app.exe "--hidden now")", false},
-        {R"(app.exe \"--hidden\")", false},
-        {R"(app.exe \\"--hidden")", false},
-        {R"("C:\My --hidden Folder\app.exe")", false},
+        {R"("C:\Program Files\T\app.exe" --hidden)", hidden},
+        {"app.exe\t--hidden\t", hidden},
+        {R"("C:\dir\"--hidden)", hidden},
+        {R"(app.exe "--hidden")", hidden},
+        {R"(app.exe "--hid"den)", hidden},
+        {R"(app.exe)", plain},
+        {R"(--hidden)", plain},  // the program's name is no argument
+        {R"("C:\My --hidden Folder\app.exe")", plain},
+        {R"(app.exe --hidden other)", error},
+        {R"(app.exe --HIDDEN)", error},
+        {R"(app.exe --Hidden)", error},
+        {R"(app.exe --hidden2)", error},
+        {R"(app.exe x--hidden)", error},
+        {R"(app.exe --hidden=true)", error},
+        {R"(app.exe -hidden)", error},
+        {R"(app.exe "--hidden now")", error},
+        {R"(app.exe \"--hidden\")", error},
+        {R"(app.exe \\"--hidden")", error},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(has_hidden_argument(split_command_line(c.line)), c.hidden) << c.line;
+        const ParsedArguments parsed = parse_command_line(c.line);
+        EXPECT_EQ(parsed.hidden, c.outcome == hidden) << c.line;
+        EXPECT_EQ(!parsed.error.empty(), c.outcome == error) << c.line;
+        EXPECT_FALSE(parsed.command) << c.line;
     }
 }
