@@ -65,11 +65,12 @@ struct Standing {
     double transition_left = 0.0;      // seconds until the running transition ends
 };
 
-Standing standing_at(const std::vector<Boundary>& boundaries, double transition, double at,
-                     double share_without_boundaries) {
+// Every day of the sun has a boundary (a polar one has its solar midnight), so only fixed times
+// that are equal (no night at all) leave none: then it is day.
+Standing standing_at(const std::vector<Boundary>& boundaries, double transition, double at) {
     Standing standing;
-    double from = boundaries.empty() ? share_without_boundaries : 1.0 - boundaries.front().target;
-    double share = share_without_boundaries;
+    double from = boundaries.empty() ? 0.0 : 1.0 - boundaries.front().target;
+    double share = 0.0;
     for (std::size_t i = 0; i < boundaries.size(); ++i) {
         const Boundary& boundary = boundaries[i];
         if (boundary.start > at) {
@@ -98,12 +99,6 @@ Standing standing_at(const std::vector<Boundary>& boundaries, double transition,
     return standing;
 }
 
-// The share when no boundary is near: the sun neither rises nor sets for days.
-double share_without_boundaries(const DaySchedule& schedule, const WallClock& now) {
-    if (schedule.bounds != NightBounds::Sun) return 0.0;
-    return sun_times(schedule.location, now.date, now.utc_offset_minutes).kind == SunDay::PolarNight ? 1.0 : 0.0;
-}
-
 std::int64_t ceil_seconds(double seconds) {
     return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(seconds - 1e-9)));
 }
@@ -130,8 +125,7 @@ ScheduleState schedule_at(const DaySchedule& schedule, const WallClock& now,
 
     const double transition = 60.0 * std::clamp(schedule.transition_minutes, 1, 720);
     const std::vector<Boundary> boundaries = boundaries_around(schedule, now);
-    const Standing standing =
-        standing_at(boundaries, transition, at, share_without_boundaries(schedule, now));
+    const Standing standing = standing_at(boundaries, transition, at);
 
     state.phase = standing.phase;
     state.night_share = standing.share;
