@@ -80,8 +80,9 @@ struct ScheduleState {
     std::optional<std::int64_t> next_transition_in_seconds;
     int next_transition_minute = 0;
     // When to ask again, in seconds from now (at least 1): during a transition, soon enough to
-    // move the level by about one step; otherwise when the next transition begins, or at the
-    // next local midnight when none is near. The one timer of the schedule.
+    // move the level by about one step (at most a minute); otherwise when the next transition
+    // begins or at the next local midnight, whichever comes first (the sun's times are worked
+    // out for the new date then). The one timer of the schedule.
     std::int64_t ask_again_in_seconds = 60;
 };
 
