@@ -184,10 +184,19 @@ CompensatedSampler::CompensatedSampler(std::unique_ptr<PictureReader> reader,
 }
 
 Rgb CompensatedSampler::sample_color(int capture_width, int capture_height) {
+    if (!primary_only_) {
+        // The other monitors' readers watch nothing now (a duplication of another output would
+        // wake the engine for nothing): they rest until their monitor is sampled again.
+        for (std::size_t i = 1; i < monitors_.size(); ++i) {
+            if (monitors_[i].reader) monitors_[i].reader->rest();
+        }
+        primary_only_ = true;
+    }
     return sample_monitor(0, {0, 0, capture_width, capture_height});
 }
 
 Rgb CompensatedSampler::sample_monitor(std::size_t monitor, const ScreenRect& area) {
+    if (monitor > 0) primary_only_ = false;
     if (monitors_.size() <= monitor) monitors_.resize(monitor + 1);
     Monitor& m = monitors_[monitor];
     if (make_ && (!m.reader || m.area != area)) {

@@ -83,6 +83,7 @@ public:
     // monitors read as a failed capture.
     CompensatedSampler(std::unique_ptr<PictureReader> reader, CapturedOverlays overlays);
 
+    // The primary monitor alone (the automatic DDC/CI mode): the other monitors' readers rest.
     Rgb sample_color(int capture_width, int capture_height) override;
     Rgb sample_monitor(std::size_t monitor, const ScreenRect& area) override;
     [[nodiscard]] std::optional<std::chrono::milliseconds> look_again_within() const override;
@@ -101,4 +102,5 @@ private:
     CapturedOverlays overlays_;
     std::vector<Monitor> monitors_;
     std::function<void()> wake_;
+    bool primary_only_ = false;  // only the primary monitor sampled since the others rested
 };

@@ -25,6 +25,7 @@ struct Screen {
     std::list<Window> windows;           // stable addresses
     std::vector<Window*> z_order;        // bottom to top
     int reads = 0;
+    int rests = 0;  // of the readers of this screen
     bool unchanged = false;  // what the reader says of each reading
 
     Window& create(Rgb colour, bool in_capture) {
@@ -75,6 +76,7 @@ public:
         if (!screen_.unchanged) last_ = screen_.captured();
         return {{float(last_.red), float(last_.green), float(last_.blue)}, screen_.unchanged};
     }
+    void rest() override { ++screen_.rests; }
 
 private:
     Screen& screen_;
@@ -349,4 +351,20 @@ TEST(Compensation, EachMonitorIsSeenPastItsOwnDimmingWindow) {
     rig.area.monitors[1] = {1920, 0, 3200, 1024};
     rig.automatic->tick(0, 40);
     EXPECT_EQ(rig.readers_made, (std::vector<std::size_t>{0, 1, 1}));
+}
+
+TEST(Compensation, ThePrimaryMonitorSampledAloneLetsTheOtherMonitorsReadersRest) {
+    TwoMonitorRig rig;
+    rig.automatic->apply_now(0, 40);  // both monitors read
+    // The automatic DDC/CI mode follows the primary monitor's picture alone.
+    for (int pass = 0; pass < 3; ++pass) {
+        EXPECT_EQ(rig.sampler->sample_color(1920, 1080), (Rgb{255, 255, 255}));
+    }
+    EXPECT_EQ(rig.screens[0].rests, 0);
+    EXPECT_EQ(rig.screens[1].rests, 1);  // once, not at every pass
+    EXPECT_EQ(rig.readers_made, (std::vector<std::size_t>{0, 1}));  // the primary's is kept
+    // Back to every monitor: the second watches again, and rests again the next time.
+    rig.automatic->tick(0, 40);
+    (void)rig.sampler->sample_color(1920, 1080);
+    EXPECT_EQ(rig.screens[1].rests, 2);
 }
