@@ -164,7 +164,9 @@ private:
 class FakeMonitorDimming final : public MonitorDimming {
 public:
     explicit FakeMonitorDimming(CallLog& log) : log_(log) {}
-    void show_with_alpha(std::uint8_t alpha) override { log_.add("all.show(" + std::to_string(alpha) + ")"); }
+    void show_with_alpha(std::uint8_t alpha) override {
+        log_.add("all.show(" + std::to_string(alpha) + ")");
+    }
     void hide() override { log_.add("all.hide"); }
     void show_monitor_with_alpha(std::size_t monitor, std::uint8_t alpha) override {
         log_.add(std::to_string(monitor) + ".show(" + std::to_string(alpha) + ")");
