@@ -32,6 +32,7 @@ std::vector<std::uint8_t> AutoOverlay::target_alphas(float dark_level, float bri
         const float level = scene_.level_of(i);
         alphas[i] = opacity_to_alpha(dark_level + (bright_level - dark_level) * level);
     }
+    scene_.sampler->keep_monitors(alphas.size());
     return alphas;
 }
 

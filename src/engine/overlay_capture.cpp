@@ -224,6 +224,11 @@ Rgb CompensatedSampler::sample_monitor(std::size_t monitor, const ScreenRect& ar
     return to_rgb(now.colour);
 }
 
+void CompensatedSampler::keep_monitors(std::size_t count) {
+    // A watch of a monitor that went would otherwise keep asking for its output.
+    if (monitors_.size() > count) monitors_.resize(count);
+}
+
 std::optional<std::chrono::milliseconds> CompensatedSampler::look_again_within() const {
     std::optional<std::chrono::milliseconds> soonest;
     bool any = false;

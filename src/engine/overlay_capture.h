@@ -86,6 +86,7 @@ public:
     // The primary monitor alone (the automatic DDC/CI mode): the other monitors' readers rest.
     Rgb sample_color(int capture_width, int capture_height) override;
     Rgb sample_monitor(std::size_t monitor, const ScreenRect& area) override;
+    void keep_monitors(std::size_t count) override;
     [[nodiscard]] std::optional<std::chrono::milliseconds> look_again_within() const override;
     void set_wake(std::function<void()> wake) override;
     void rest() override;

@@ -55,6 +55,8 @@ public:
         (void)monitor;
         return sample_color(area.right - area.left, area.bottom - area.top);
     }
+    // Only the first `count` monitors are left: what reads the others goes.
+    virtual void keep_monitors(std::size_t count) { (void)count; }
 };
 
 // One reading of the screen: the unrounded average colour of the rectangle (0, 0, width,

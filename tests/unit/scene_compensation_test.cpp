@@ -26,6 +26,7 @@ struct Screen {
     std::vector<Window*> z_order;        // bottom to top
     int reads = 0;
     int rests = 0;  // of the readers of this screen
+    int readers_gone = 0;
     bool unchanged = false;  // what the reader says of each reading
 
     Window& create(Rgb colour, bool in_capture) {
@@ -70,6 +71,7 @@ private:
 class ScreenReader final : public PictureReader {
 public:
     explicit ScreenReader(Screen& screen) : screen_(screen) {}
+    ~ScreenReader() override { ++screen_.readers_gone; }
     Reading read(int, int) override {
         ++screen_.reads;
         // A reader that saw no change repeats its reading before, whatever the screen shows.
@@ -351,6 +353,12 @@ TEST(Compensation, EachMonitorIsSeenPastItsOwnDimmingWindow) {
     rig.area.monitors[1] = {1920, 0, 3200, 1024};
     rig.automatic->tick(0, 40);
     EXPECT_EQ(rig.readers_made, (std::vector<std::size_t>{0, 1, 1}));
+    EXPECT_EQ(rig.screens[1].readers_gone, 1);
+    // A monitor that goes takes its reader with it.
+    rig.area.monitors.pop_back();
+    rig.automatic->tick(0, 40);
+    EXPECT_EQ(rig.screens[1].readers_gone, 2);
+    EXPECT_EQ(rig.screens[0].readers_gone, 0);
 }
 
 TEST(Compensation, ThePrimaryMonitorSampledAloneLetsTheOtherMonitorsReadersRest) {
