@@ -1,37 +1,73 @@
 #include "engine/auto_overlay.h"
 
-std::uint8_t AutoOverlay::target_alpha(float dark_level, float bright_level) {
-    const float level = scene_.level();
-    const float opacity = dark_level + (bright_level - dark_level) * level;
-    return opacity_to_alpha(opacity);
+#include <algorithm>
+
+namespace {
+
+// A single window, over the primary monitor: the other monitors have none.
+class PrimaryOnly final : public MonitorDimming {
+public:
+    explicit PrimaryOnly(std::unique_ptr<OverlaySurface> window) : window_(std::move(window)) {}
+    void show_with_alpha(std::uint8_t alpha) override { window_->show_with_alpha(alpha); }
+    void hide() override { window_->hide(); }
+    void show_monitor_with_alpha(std::size_t monitor, std::uint8_t alpha) override {
+        if (monitor == 0) window_->show_with_alpha(alpha);
+    }
+    void hide_monitor(std::size_t monitor) override {
+        if (monitor == 0) window_->hide();
+    }
+
+private:
+    std::unique_ptr<OverlaySurface> window_;
+};
+
+}  // namespace
+
+AutoOverlay::AutoOverlay(std::unique_ptr<OverlaySurface> window, SceneSampler scene)
+    : windows_(std::make_shared<PrimaryOnly>(std::move(window))), scene_(scene) {}
+
+std::vector<std::uint8_t> AutoOverlay::target_alphas(float dark_level, float bright_level) {
+    std::vector<std::uint8_t> alphas(scene_.area->monitor_count());
+    for (std::size_t i = 0; i < alphas.size(); ++i) {
+        const float level = scene_.level_of(i);
+        alphas[i] = opacity_to_alpha(dark_level + (bright_level - dark_level) * level);
+    }
+    scene_.sampler->keep_monitors(alphas.size());
+    return alphas;
 }
 
-void AutoOverlay::show_or_hide(std::uint8_t alpha) {
+void AutoOverlay::show_or_hide(std::size_t monitor, std::uint8_t alpha) {
     if (alpha >= MIN_VISIBLE_ALPHA) {
-        window_->show_with_alpha(alpha);
+        windows_->show_monitor_with_alpha(monitor, alpha);
     } else {
-        window_->hide();
+        windows_->hide_monitor(monitor);
     }
 }
 
 void AutoOverlay::apply_now(float dark_level, float bright_level) {
-    const std::uint8_t alpha = target_alpha(dark_level, bright_level);
-    applied_alpha_ = alpha;
-    show_or_hide(alpha);
+    applied_ = target_alphas(dark_level, bright_level);
+    for (std::size_t i = 0; i < applied_.size(); ++i) show_or_hide(i, applied_[i]);
 }
 
 void AutoOverlay::tick(float dark_level, float bright_level) {
-    const std::uint8_t alpha = target_alpha(dark_level, bright_level);
-    if (alpha == applied_alpha_) return;
-    show_or_hide(alpha);
-    applied_alpha_ = alpha;
+    const std::vector<std::uint8_t> alphas = target_alphas(dark_level, bright_level);
+    for (std::size_t i = 0; i < alphas.size(); ++i) {
+        if (alphas[i] != applied_alpha(i)) show_or_hide(i, alphas[i]);
+    }
+    applied_ = alphas;
 }
 
 void AutoOverlay::drive_off_now() {
-    window_->hide();
-    applied_alpha_ = 0;
+    windows_->hide();
+    applied_.clear();
 }
 
 void AutoOverlay::drive_off_tick() {
-    if (applied_alpha_ != 0) drive_off_now();
+    if (std::any_of(applied_.begin(), applied_.end(), [](std::uint8_t a) { return a != 0; })) {
+        drive_off_now();
+    }
+}
+
+void AutoOverlay::hand_over() {
+    applied_.clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Watching the picture through the system's duplication of the primary screen.
+// Watching the picture through the system's duplication of a monitor's screen (each monitor
+// has a reader, and a watch, of its own).
 //
 // The system hands out a frame of the screen only when something on it changed, and a frame is
 // averaged on the graphics device, which reads back a few kilobytes instead of copying the
@@ -201,9 +202,11 @@ class DuplicationReader final : public PictureReader {
     bool last_from_picture_ = false;
 };
 
-// The reader of the platform build, over the primary screen.
+// The reader of the platform build, over the output that shows the monitor whose top-left
+// corner `monitor` gives (the primary monitor's when not said): each output is duplicated on
+// its own, by a watch of its own. The area read is that monitor's: (0, 0) is its top-left.
 [[nodiscard]] std::unique_ptr<PictureReader> make_duplication_reader(
-    std::unique_ptr<PictureReader> fallback, NewsWhen when);
+    std::unique_ptr<PictureReader> fallback, NewsWhen when, const ScreenRect& monitor = {});
 
 // How a refusal of the duplication (an HRESULT) is taken.
 [[nodiscard]] OpenOutcome refusal_outcome(std::uint32_t hresult);

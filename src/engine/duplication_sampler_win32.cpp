@@ -69,24 +69,25 @@ ScreenRotation rotation_of(DXGI_MODE_ROTATION rotation) {
     }
 }
 
-// The adapter and output that show the primary monitor, the one whose top-left corner is the
-// desktop's origin. The output lacks the duplication interface before Windows 8.
-struct PrimaryOutput {
+// The adapter and output that show a monitor, the one that holds the point given (the primary
+// monitor's top-left corner is the desktop's origin). The output lacks the duplication
+// interface before Windows 8.
+struct MonitorOutput {
     ComPtr<IDXGIAdapter1> adapter;
     ComPtr<IDXGIOutput1> output;
 };
 
-std::optional<PrimaryOutput> find_primary_output(IDXGIFactory1* factory) {
-    const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+std::optional<MonitorOutput> find_output(IDXGIFactory1* factory, POINT corner) {
+    const HMONITOR monitor = MonitorFromPoint(corner, MONITOR_DEFAULTTOPRIMARY);
     ComPtr<IDXGIAdapter1> adapter;
     for (UINT a = 0; factory->EnumAdapters1(a, &adapter) != DXGI_ERROR_NOT_FOUND; ++a) {
         ComPtr<IDXGIOutput> output;
         for (UINT o = 0; adapter->EnumOutputs(o, &output) != DXGI_ERROR_NOT_FOUND; ++o) {
             DXGI_OUTPUT_DESC desc{};
             if (FAILED(output->GetDesc(&desc)) || !desc.AttachedToDesktop ||
-                desc.Monitor != primary)
+                desc.Monitor != monitor)
                 continue;
-            PrimaryOutput found;
+            MonitorOutput found;
             found.adapter = adapter;
             (void)output.As(&found.output);
             return found;
@@ -102,8 +103,11 @@ bool same_adapter(IDXGIAdapter1* a, IDXGIAdapter1* b) {
            da.AdapterLuid.HighPart == db.AdapterLuid.HighPart;
 }
 
+// The duplication of the output that shows the monitor holding `corner`.
 class DxgiFrameSource final : public FrameSource {
   public:
+    explicit DxgiFrameSource(POINT corner) : corner_(corner) {}
+
     OpenOutcome open() override {
         drop_frame();
         duplication_.Reset();
@@ -115,32 +119,32 @@ class DxgiFrameSource final : public FrameSource {
         ComPtr<IDXGIFactory1> factory;
         if (FAILED(create_dxgi_factory(&factory)))
             return OpenOutcome::RefusedForGood;
-        std::optional<PrimaryOutput> primary = find_primary_output(factory.Get());
+        std::optional<MonitorOutput> shown = find_output(factory.Get(), corner_);
         // Outputs come and go while the display mode changes.
-        if (!primary) return OpenOutcome::RefusedForNow;
-        if (!primary->output) return OpenOutcome::RefusedForGood;
+        if (!shown) return OpenOutcome::RefusedForNow;
+        if (!shown->output) return OpenOutcome::RefusedForGood;
 
         // The device must be on the adapter that shows the output (hybrid graphics), and a
         // lost device is made anew.
         if (device_ && (device_->GetDeviceRemovedReason() != S_OK ||
-                        !same_adapter(adapter_.Get(), primary->adapter.Get()))) {
+                        !same_adapter(adapter_.Get(), shown->adapter.Get()))) {
             mean_.reset();
             context_.Reset();
             device_.Reset();
         }
         if (!device_) {
             const HRESULT made =
-                create_device(primary->adapter.Get(), &device_, &context_);
+                create_device(shown->adapter.Get(), &device_, &context_);
             if (FAILED(made) || !GpuMean::supported(device_.Get())) {
                 context_.Reset();
                 device_.Reset();
                 return OpenOutcome::RefusedForGood;
             }
-            adapter_ = primary->adapter;
+            adapter_ = shown->adapter;
             mean_ = std::make_unique<GpuMean>(device_.Get(), context_.Get());
         }
 
-        const HRESULT duplicated = primary->output->DuplicateOutput(device_.Get(), &duplication_);
+        const HRESULT duplicated = shown->output->DuplicateOutput(device_.Get(), &duplication_);
         if (FAILED(duplicated)) {
             duplication_.Reset();
             return refusal_outcome(static_cast<std::uint32_t>(duplicated));
@@ -194,6 +198,7 @@ class DxgiFrameSource final : public FrameSource {
         holding_ = false;
     }
 
+    POINT corner_;
     ComPtr<IDXGIAdapter1> adapter_;
     ComPtr<ID3D11Device> device_;
     ComPtr<ID3D11DeviceContext> context_;
@@ -207,7 +212,8 @@ class DxgiFrameSource final : public FrameSource {
 }  // namespace
 
 std::unique_ptr<PictureReader> make_duplication_reader(std::unique_ptr<PictureReader> fallback,
-                                                      NewsWhen when) {
+                                                      NewsWhen when, const ScreenRect& monitor) {
+    const POINT corner{monitor.left, monitor.top};
     return std::make_unique<DuplicationReader>(
-        [] { return std::make_unique<DxgiFrameSource>(); }, when, std::move(fallback));
+        [corner] { return std::make_unique<DxgiFrameSource>(corner); }, when, std::move(fallback));
 }

@@ -71,8 +71,8 @@ struct EngineParts {
     EngineReporter report;
     // Ends the process at once, with status 0 (returns only where that is simulated).
     std::function<void()> end_process;
-    // Lays the overlays over the virtual screen as it is now and measures the primary monitor
-    // again, after the screens changed.
+    // Lays the overlays over the virtual screen as it is now and measures the monitors again,
+    // after the screens changed.
     std::function<void()> follow_screens;
     // The time, for saving once a change has settled.
     std::function<std::chrono::steady_clock::time_point()> clock = std::chrono::steady_clock::now;

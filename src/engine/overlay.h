@@ -1,6 +1,7 @@
 #pragma once
 // What the dimming logic needs of an overlay window, and the opacity-to-alpha mapping.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -14,6 +15,14 @@ public:
     virtual void show_with_alpha(std::uint8_t alpha) = 0;
     // Hides the surface; its alpha is left as it was.
     virtual void hide() = 0;
+};
+
+// Dimming laid over each monitor by a window of its own: as one surface, every monitor at the
+// same alpha; or each monitor at an alpha of its own. Monitors count in the system's order.
+class MonitorDimming : public OverlaySurface {
+public:
+    virtual void show_monitor_with_alpha(std::size_t monitor, std::uint8_t alpha) = 0;
+    virtual void hide_monitor(std::size_t monitor) = 0;
 };
 
 // Another handle on a surface that several controllers take turns on (the one dimming window

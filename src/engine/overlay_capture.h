@@ -8,9 +8,12 @@
 // our windows shows, the picture beneath can be recovered from the capture: a black window of
 // alpha a lets (255 - a) / 255 of the picture through.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "engine/monitor_overlays.h"
 #include "engine/overlay.h"
 #include "engine/scene.h"
 
@@ -28,6 +31,10 @@ public:
     // is when created.
     [[nodiscard]] std::unique_ptr<OverlaySurface> track(std::unique_ptr<OverlaySurface> window,
                                                         OverlayKind kind, bool in_capture);
+    // Wraps a set of dimming windows, one per monitor: each is seen over its own monitor only,
+    // at the alpha the set shows there (a window the set made for a monitor that came, too).
+    [[nodiscard]] std::shared_ptr<MonitorDimming> track_monitors(
+        std::shared_ptr<MonitorOverlays> set, bool in_capture);
 
     // A captured colour seen past the dimming windows.
     struct Recovered {
@@ -38,9 +45,10 @@ public:
         bool compensated = false;  // a dimming window was seen past
     };
 
-    // The captured colour as it would be without the dimming windows: the picture beneath
-    // them, with the warm tint kept as a part of what is seen.
-    [[nodiscard]] Recovered without_dimming(ColorMean captured) const;
+    // The captured colour of a monitor (the primary one when not said) as it would be without
+    // the dimming windows: the picture beneath them, with the warm tint kept as a part of what
+    // is seen.
+    [[nodiscard]] Recovered without_dimming(ColorMean captured, std::size_t monitor = 0) const;
 
     // Whether some tracked dimming window appears in captures.
     [[nodiscard]] bool dimming_in_capture() const;
@@ -60,21 +68,40 @@ private:
 // picture and the last colour is returned again. A reading that only repeats the one before
 // (the reader saw nothing change) gives the last colour again too: it was taken under the
 // overlays as they were then, which may no longer be the overlays of now.
+//
+// Each monitor has a reader of its own, made at its first sample and again when the monitor
+// moves, and is seen past its own dimming window.
 class CompensatedSampler final : public ColorSampler {
 public:
-    CompensatedSampler(std::unique_ptr<PictureReader> reader, CapturedOverlays overlays)
-        : reader_(std::move(reader)), overlays_(std::move(overlays)) {}
+    // A sampler that has not read yet asks to be asked again this soon.
+    static constexpr std::chrono::milliseconds first_look{100};
 
+    // Each monitor's reader from `make`.
+    CompensatedSampler(MonitorReaderMaker make, CapturedOverlays overlays)
+        : make_(std::move(make)), overlays_(std::move(overlays)) {}
+    // One reader, of the primary monitor's picture (at whatever size it is asked for); other
+    // monitors read as a failed capture.
+    CompensatedSampler(std::unique_ptr<PictureReader> reader, CapturedOverlays overlays);
+
+    // The primary monitor alone (the automatic DDC/CI mode): the other monitors' readers rest.
     Rgb sample_color(int capture_width, int capture_height) override;
-    [[nodiscard]] std::optional<std::chrono::milliseconds> look_again_within() const override {
-        return reader_->look_again_within();
-    }
-    void set_wake(std::function<void()> wake) override { reader_->set_wake(std::move(wake)); }
-    void rest() override { reader_->rest(); }
+    Rgb sample_monitor(std::size_t monitor, const ScreenRect& area) override;
+    void keep_monitors(std::size_t count) override;
+    [[nodiscard]] std::optional<std::chrono::milliseconds> look_again_within() const override;
+    void set_wake(std::function<void()> wake) override;
+    void rest() override;
 
 private:
-    std::unique_ptr<PictureReader> reader_;
+    struct Monitor {
+        ScreenRect area;
+        std::unique_ptr<PictureReader> reader;
+        CapturedOverlays::Recovered last{};
+        bool have_last = false;
+    };
+
+    MonitorReaderMaker make_;
     CapturedOverlays overlays_;
-    CapturedOverlays::Recovered last_{};
-    bool have_last_ = false;
+    std::vector<Monitor> monitors_;
+    std::function<void()> wake_;
+    bool primary_only_ = false;  // only the primary monitor sampled since the others rested
 };

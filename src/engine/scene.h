@@ -1,13 +1,15 @@
 #pragma once
-// Measuring the primary monitor's picture for the automatic modes.
+// Measuring each monitor's picture for the automatic modes.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
-class CaptureHoles;
+#include "model/capture_holes.h"
 
 struct Rgb {
     std::uint8_t red = 0;
@@ -42,10 +44,19 @@ public:
     virtual void rest() {}
 };
 
-// Returns the average colour of the rectangle (0, 0, width, height) of the screen.
+// Returns the average colour of a monitor's picture.
 class ColorSampler : public PictureWatch {
 public:
+    // The rectangle (0, 0, width, height) of the screen: the primary monitor's.
     virtual Rgb sample_color(int capture_width, int capture_height) = 0;
+    // Monitor `monitor` in the system's order (the primary monitor first), over the rectangle
+    // it covers on the screen. A sampler that knows only one picture gives it for every monitor.
+    virtual Rgb sample_monitor(std::size_t monitor, const ScreenRect& area) {
+        (void)monitor;
+        return sample_color(area.right - area.left, area.bottom - area.top);
+    }
+    // Only the first `count` monitors are left: what reads the others goes.
+    virtual void keep_monitors(std::size_t count) { (void)count; }
 };
 
 // One reading of the screen: the unrounded average colour of the rectangle (0, 0, width,
@@ -72,23 +83,50 @@ public:
 [[nodiscard]] std::unique_ptr<PictureReader> make_screen_reader(
     bool include_layered_windows, std::shared_ptr<const CaptureHoles> holes = nullptr);
 
+// Makes the reader of one monitor's picture: it reads the rectangle the monitor covers (its
+// readings' width and height are the monitor's), and is made again when the monitor moves.
+using MonitorReaderMaker =
+    std::function<std::unique_ptr<PictureReader>(std::size_t monitor, const ScreenRect& area)>;
+
+// The screen readers of the platform build, one per monitor, as make_screen_reader's: each
+// watches its own monitor's strips and copies only its own monitor whole. They share what is
+// kept from one copy to the next (device contexts, the memory the copies land in).
+[[nodiscard]] MonitorReaderMaker make_monitor_screen_readers(
+    bool include_layered_windows, std::shared_ptr<const CaptureHoles> holes = nullptr);
+
 // 0 for a dark scene (luma at or below 35 %), 1 for a bright one (at or above 65 %).
 [[nodiscard]] float scene_level(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 [[nodiscard]] inline float scene_level(Rgb c) { return scene_level(c.red, c.green, c.blue); }
 
 // The area sampled: the primary monitor's size (the primary monitor's top-left corner is the
-// origin of the screen). One record serves both automatic modes; the engine measures it again
-// when the screens change.
+// origin of the screen), and every monitor's rectangle in the system's order. One record serves
+// both automatic modes; the engine measures it again when the screens change.
 struct CaptureArea {
+    CaptureArea() = default;
+    CaptureArea(int width_, int height_, std::vector<ScreenRect> monitors_ = {})
+        : width(width_), height(height_), monitors(std::move(monitors_)) {}
+
     int width = 0;
     int height = 0;
+    // Empty: the primary monitor alone, as (0, 0, width, height).
+    std::vector<ScreenRect> monitors;
+
+    [[nodiscard]] std::size_t monitor_count() const {
+        return monitors.empty() ? 1 : monitors.size();
+    }
 };
 
 struct SceneSampler {
     ColorSampler* sampler = nullptr;
     const CaptureArea* area = nullptr;
 
+    // The primary monitor's scene level.
     [[nodiscard]] float level() const {
         return scene_level(sampler->sample_color(area->width, area->height));
+    }
+    // Each monitor's own, in the system's order.
+    [[nodiscard]] float level_of(std::size_t monitor) const {
+        if (area->monitors.empty()) return level();
+        return scene_level(sampler->sample_monitor(monitor, area->monitors[monitor]));
     }
 };

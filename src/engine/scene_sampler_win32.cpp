@@ -99,11 +99,38 @@ class GdiScreenCopier final : public ScreenCopier {
     std::vector<Bitmap> bitmaps_;
 };
 
+// One copier that the readers of several monitors take turns on: they read one after the other
+// on the engine's thread, and each is done with a copy before the next is made.
+class SharedScreenCopier final : public ScreenCopier {
+  public:
+    explicit SharedScreenCopier(std::shared_ptr<ScreenCopier> copier)
+        : copier_(std::move(copier)) {}
+    const std::uint8_t* copy(int left, int top, int width, int height) override {
+        return copier_->copy(left, top, width, height);
+    }
+    void release() override { copier_->release(); }
+
+  private:
+    std::shared_ptr<ScreenCopier> copier_;
+};
+
+DWORD raster_op(bool include_layered_windows) {
+    return include_layered_windows ? SRCCOPY | CAPTUREBLT : SRCCOPY;
+}
+
 }  // namespace
+
+MonitorReaderMaker make_monitor_screen_readers(bool include_layered_windows,
+                                               std::shared_ptr<const CaptureHoles> holes) {
+    auto copier = std::make_shared<GdiScreenCopier>(raster_op(include_layered_windows));
+    return [copier, holes](std::size_t, const ScreenRect& area) -> std::unique_ptr<PictureReader> {
+        return std::make_unique<WatchedScreenReader>(std::make_unique<SharedScreenCopier>(copier),
+                                                     holes, area.left, area.top);
+    };
+}
 
 std::unique_ptr<PictureReader> make_screen_reader(bool include_layered_windows,
                                                   std::shared_ptr<const CaptureHoles> holes) {
     return std::make_unique<WatchedScreenReader>(
-        std::make_unique<GdiScreenCopier>(include_layered_windows ? SRCCOPY | CAPTUREBLT : SRCCOPY),
-        std::move(holes));
+        std::make_unique<GdiScreenCopier>(raster_op(include_layered_windows)), std::move(holes));
 }

@@ -20,14 +20,14 @@ struct ScreenWindows {
 };
 
 // Creates the dimming windows, one over each monitor (one set for both overlays, which take
-// turns on it), reads the primary screen's size as the capture area, creates the warmth window
-// over the whole virtual screen, and fills the sampler, capture_area, manual_overlay,
-// auto_overlay and warmth_filter of `parts`. The windows start hidden: a window costs its
-// surface only from the first time it is shown. The sampler sees past the dimming windows
-// where the system could not exclude them from capture; an
-// automatic DDC/CI control built later can share it (and the capture area) through
-// parts.sampler. The screen reader leaves out the hole `holes` holds (none when null): the
-// place of a window of ours that captures could not exclude.
+// turns on it), reads the primary screen's size and every monitor's rectangle as the capture
+// area, creates the warmth window over the whole virtual screen, and fills the sampler,
+// capture_area, manual_overlay, auto_overlay and warmth_filter of `parts`. The windows start
+// hidden: a window costs its surface only from the first time it is shown. The sampler reads
+// each monitor on its own and sees past that monitor's dimming window where the system could
+// not exclude them from capture; an automatic DDC/CI control built later can share it (and the
+// capture area) through parts.sampler. The screen readers leave out the hole `holes` holds
+// (none when null): the place of a window of ours that captures could not exclude.
 ScreenWindows build_screen_parts(EngineParts& parts,
                                  std::shared_ptr<const CaptureHoles> holes = nullptr);
 
@@ -40,5 +40,5 @@ ScreenWindows build_screen_parts(EngineParts& parts,
 
 // After the screens changed: gives each monitor its dimming window (a monitor that went takes
 // its window with it, one that came gets its own, at the level the others show), lays the warm
-// tint over the new virtual screen and measures the primary monitor again.
+// tint over the new virtual screen and measures the monitors again.
 void follow_screens(const ScreenWindows& windows, CaptureArea& area);

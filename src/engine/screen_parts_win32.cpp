@@ -58,11 +58,13 @@ ScreenWindows build_screen_parts(EngineParts& parts, std::shared_ptr<const Captu
         },
         display_monitors());
     const bool dimming_in_capture = exclusion->made && !exclusion->excluded;
-    const std::shared_ptr<OverlaySurface> dimming =
-        overlays.track(every_monitor(handles.dimming), OverlayKind::Dimming, dimming_in_capture);
+    // Tracked monitor by monitor: each monitor's picture is seen past its own window.
+    const std::shared_ptr<MonitorDimming> dimming =
+        overlays.track_monitors(handles.dimming, dimming_in_capture);
     parts.manual_overlay = std::make_unique<ManualOverlay>(share_surface(dimming));
 
     parts.capture_area = std::make_unique<CaptureArea>(primary_monitor_area());
+    parts.capture_area->monitors = handles.dimming->monitors();
 
     auto warmth = OverlayWindow::create(OverlayKind::Warmth);
     handles.warmth = warmth->handle();
@@ -74,15 +76,19 @@ ScreenWindows build_screen_parts(EngineParts& parts, std::shared_ptr<const Captu
     // windows, so that what it shows is what the sampler sees past; and a change of the picture
     // beneath a dark or bright level may then matter.
     handles.dimming_excluded = !overlays.dimming_in_capture();
-    // The picture comes from the system's duplication of the screen where it offers one, else
-    // from copies of the screen; either way the compensation sees past our dimming windows.
+    // Each monitor's picture comes from the system's duplication of its output where it offers
+    // one, else from copies of that monitor's part of the screen; either way the compensation
+    // sees past that monitor's dimming window.
+    const NewsWhen when =
+        handles.dimming_excluded ? NewsWhen::LevelChanges : NewsWhen::ColourChanges;
+    MonitorReaderMaker copies = make_monitor_screen_readers(!handles.dimming_excluded, holes);
     parts.sampler = std::make_unique<CompensatedSampler>(
-        make_duplication_reader(
-            make_screen_reader(!handles.dimming_excluded, std::move(holes)),
-            handles.dimming_excluded ? NewsWhen::LevelChanges : NewsWhen::ColourChanges),
+        [copies, when](std::size_t monitor, const ScreenRect& area) {
+            return make_duplication_reader(copies(monitor, area), when, area);
+        },
         overlays);
     parts.auto_overlay = std::make_unique<AutoOverlay>(
-        share_surface(dimming), SceneSampler{parts.sampler.get(), parts.capture_area.get()});
+        dimming, SceneSampler{parts.sampler.get(), parts.capture_area.get()});
     return handles;
 }
 
@@ -91,7 +97,9 @@ CaptureArea primary_monitor_area() {
 }
 
 void follow_screens(const ScreenWindows& windows, CaptureArea& area) {
-    if (windows.dimming) windows.dimming->follow(display_monitors());
+    const std::vector<ScreenRect> monitors = display_monitors();
+    if (windows.dimming) windows.dimming->follow(monitors);
     cover_virtual_screen(windows.warmth);
     area = primary_monitor_area();
+    area.monitors = monitors;
 }

@@ -36,8 +36,9 @@ StripPlan plan_strips(int width, int height, int looks_per_visit) {
 }
 
 WatchedScreenReader::WatchedScreenReader(std::unique_ptr<ScreenCopier> copier,
-                                         std::shared_ptr<const CaptureHoles> holes)
-    : copier_(std::move(copier)), holes_(std::move(holes)) {}
+                                         std::shared_ptr<const CaptureHoles> holes, int left,
+                                         int top)
+    : copier_(std::move(copier)), holes_(std::move(holes)), left_(left), top_(top) {}
 
 Reading WatchedScreenReader::read(int capture_width, int capture_height) {
     if (capture_width <= 0 || capture_height <= 0) return {failed, false};
@@ -62,8 +63,12 @@ void WatchedScreenReader::rest() {
 
 std::optional<ScreenRect> WatchedScreenReader::hole_in(int width, int height) const {
     if (!holes_) return std::nullopt;
-    const std::optional<ScreenRect> hole = holes_->hole();
+    std::optional<ScreenRect> hole = holes_->hole();
     if (!hole) return std::nullopt;
+    hole->left -= left_;
+    hole->right -= left_;
+    hole->top -= top_;
+    hole->bottom -= top_;
     const std::optional<ScreenRect> inside = hole->clipped_to(width, height);
     if (inside && *inside == ScreenRect{0, 0, width, height}) return std::nullopt;
     return inside;
@@ -93,7 +98,7 @@ bool WatchedScreenReader::copy_whole(int width, int height) {
     ChannelSums total;
     for (int top = 0; top < height; top += band_rows) {
         const int rows = std::min(band_rows, height - top);
-        const std::uint8_t* band = copier_->copy(0, top, width, rows);
+        const std::uint8_t* band = copy(0, top, width, rows);
         if (!band) return false;
         for (int r = 0; r < rows; ++r) {
             const std::uint8_t* row = band + static_cast<std::size_t>(r) * width * 4;
@@ -149,7 +154,7 @@ bool WatchedScreenReader::detector_moved() {
         const int top = plan_.strip_top(strip, look);
         if (top >= height_) continue;
         const int count = std::min(plan_.strip_rows, height_ - top);
-        const std::uint8_t* pixels = copier_->copy(0, top, width_, count);
+        const std::uint8_t* pixels = copy(0, top, width_, count);
         if (!pixels) return true;
         for (int r = 0; r < count; ++r) {
             ChannelSums now;
@@ -162,7 +167,7 @@ bool WatchedScreenReader::detector_moved() {
     Change columns;
     for (std::size_t j = 0; j < plan_.column_lefts.size(); ++j) {
         const std::uint8_t* pixels =
-            copier_->copy(plan_.column_lefts[j], 0, plan_.column_width, height_);
+            copy(plan_.column_lefts[j], 0, plan_.column_width, height_);
         if (!pixels) return true;
         const int left = plan_.column_lefts[j];
         ChannelSums now;

@@ -89,8 +89,11 @@ class WatchedScreenReader final : public PictureReader {
 
     // `holes`, when given, says which part of the area to leave out at each reading. A hole
     // that covers the whole area leaves nothing out (there would be nothing left to measure).
+    // The area read starts at (`left`, `top`) of the screen (a monitor's top-left corner); the
+    // holes are in the screen's coordinates.
     explicit WatchedScreenReader(std::unique_ptr<ScreenCopier> copier,
-                                 std::shared_ptr<const CaptureHoles> holes = nullptr);
+                                 std::shared_ptr<const CaptureHoles> holes = nullptr, int left = 0,
+                                 int top = 0);
 
     Reading read(int capture_width, int capture_height) override;
     [[nodiscard]] std::optional<std::chrono::milliseconds> look_again_within() const override {
@@ -119,8 +122,15 @@ class WatchedScreenReader final : public PictureReader {
     // leaving out those in the hole.
     void add_span(ChannelSums& sums, const std::uint8_t* pixels, int left, int count, int y) const;
 
+    // A copy of the area's rectangle, from the screen.
+    const std::uint8_t* copy(int left, int top, int width, int height) {
+        return copier_->copy(left_ + left, top_ + top, width, height);
+    }
+
     std::unique_ptr<ScreenCopier> copier_;
     std::shared_ptr<const CaptureHoles> holes_;
+    int left_ = 0;
+    int top_ = 0;
     std::optional<ScreenRect> hole_;  // the hole the references were taken with
     // The area the references describe; 0 x 0 while there are none.
     int width_ = 0;

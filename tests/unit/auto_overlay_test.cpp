@@ -138,3 +138,95 @@ TEST(AutoOverlay, DriveOffFormsTakeNoSample) {
     rig.overlay->tick(0, 40);
     EXPECT_EQ(rig.take(), (Calls{"sample(2560x1440)", "auto.show(102)"}));
 }
+
+namespace {
+
+// A picture of its own on each monitor.
+class MonitorsSampler final : public ColorSampler {
+public:
+    explicit MonitorsSampler(CallLog& log) : log_(log) {}
+    Rgb sample_color(int, int) override {
+        ADD_FAILURE() << "the primary monitor's picture alone was asked for";
+        return {};
+    }
+    Rgb sample_monitor(std::size_t monitor, const ScreenRect& area) override {
+        log_.add("sample" + std::to_string(monitor) + "(" + std::to_string(area.left) + "," +
+                 std::to_string(area.right - area.left) + "x" +
+                 std::to_string(area.bottom - area.top) + ")");
+        return colours.at(monitor);
+    }
+    std::vector<Rgb> colours;
+
+private:
+    CallLog& log_;
+};
+
+class FakeMonitorDimming final : public MonitorDimming {
+public:
+    explicit FakeMonitorDimming(CallLog& log) : log_(log) {}
+    void show_with_alpha(std::uint8_t alpha) override {
+        log_.add("all.show(" + std::to_string(alpha) + ")");
+    }
+    void hide() override { log_.add("all.hide"); }
+    void show_monitor_with_alpha(std::size_t monitor, std::uint8_t alpha) override {
+        log_.add(std::to_string(monitor) + ".show(" + std::to_string(alpha) + ")");
+    }
+    void hide_monitor(std::size_t monitor) override { log_.add(std::to_string(monitor) + ".hide"); }
+
+private:
+    CallLog& log_;
+};
+
+struct MonitorsRig {
+    CallLog log;
+    MonitorsSampler sampler{log};
+    CaptureArea area{1920, 1080, {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}}};
+    std::unique_ptr<AutoOverlay> overlay;
+
+    MonitorsRig() {
+        overlay = std::make_unique<AutoOverlay>(std::make_shared<FakeMonitorDimming>(log),
+                                                SceneSampler{&sampler, &area});
+    }
+    Calls take() {
+        Calls calls = log.calls;
+        log.clear();
+        return calls;
+    }
+};
+
+}  // namespace
+
+TEST(AutoOverlay, EachMonitorTakesTheLevelOfItsOwnPicture) {
+    MonitorsRig rig;
+    rig.sampler.colours = {black, white};
+    rig.overlay->apply_now(60, 20);
+    EXPECT_EQ(rig.take(), (Calls{"sample0(0,1920x1080)", "sample1(1920,1280x1024)", "0.show(153)",
+                                 "1.show(51)"}));
+    EXPECT_EQ(rig.overlay->applied_alpha(0), 153);
+    EXPECT_EQ(rig.overlay->applied_alpha(1), 51);
+}
+
+TEST(AutoOverlay, ATickChangesOnlyTheMonitorWhosePictureChanged) {
+    MonitorsRig rig;
+    rig.sampler.colours = {white, white};
+    rig.overlay->tick(0, 40);  // both from hidden
+    EXPECT_EQ(rig.take(), (Calls{"sample0(0,1920x1080)", "sample1(1920,1280x1024)", "0.show(102)",
+                                 "1.show(102)"}));
+    rig.sampler.colours = {white, grey};
+    rig.overlay->tick(0, 40);
+    EXPECT_EQ(rig.take(), (Calls{"sample0(0,1920x1080)", "sample1(1920,1280x1024)", "1.show(51)"}));
+    rig.sampler.colours = {black, grey};
+    rig.overlay->tick(0, 40);
+    EXPECT_EQ(rig.take(), (Calls{"sample0(0,1920x1080)", "sample1(1920,1280x1024)", "0.hide"}));
+    // Off: every window at once, and only while one shows.
+    rig.overlay->drive_off_tick();
+    EXPECT_EQ(rig.take(), Calls{"all.hide"});
+    rig.overlay->drive_off_tick();
+    EXPECT_EQ(rig.take(), Calls{});
+    // A monitor that came is taken in at the next pass.
+    rig.area.monitors.push_back({-1280, 0, 0, 1024});
+    rig.sampler.colours = {black, black, white};
+    rig.overlay->tick(0, 40);
+    EXPECT_EQ(rig.take(), (Calls{"sample0(0,1920x1080)", "sample1(1920,1280x1024)",
+                                 "sample2(-1280,1280x1024)", "2.show(102)"}));
+}

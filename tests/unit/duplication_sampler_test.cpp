@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/duplication_errors.h"
+#include "engine/overlay_capture.h"
 #include "support/duplication_fakes.h"
 
 using Calls = std::vector<std::string>;
@@ -451,4 +452,68 @@ TEST(DuplicationReader, AnotherAreaIsReadByTheFallBackUntilTheWatchAveragesIt) {
     r.woken();
     EXPECT_EQ(to_rgb(r.read(1280, 720).colour), (Rgb{10, 20, 30}));
     EXPECT_EQ(r.reader->path(), Path::Duplication);
+}
+
+namespace {
+
+// A frame source the test keeps a hold of while a watch owns its handle.
+class SharedSource final : public FrameSource {
+  public:
+    explicit SharedSource(std::shared_ptr<QueuedFrameSource> s) : s_(std::move(s)) {}
+    OpenOutcome open() override { return s_->open(); }
+    FrameStatus acquire(std::chrono::milliseconds limit) override { return s_->acquire(limit); }
+    std::optional<FrameMean> reduce(int w, int h) override { return s_->reduce(w, h); }
+    void release() override { s_->release(); }
+    void close() override { s_->close(); }
+
+  private:
+    std::shared_ptr<QueuedFrameSource> s_;
+};
+
+}  // namespace
+
+TEST(DuplicationReader, EachMonitorIsDuplicatedOnItsOwnOutputAndOnlyItsOwnPictureMovesItsReading) {
+    CallLog log;
+    // The outputs showing each monitor: black on the first, white on the second.
+    const std::shared_ptr<QueuedFrameSource> outputs[2] = {
+        std::make_shared<QueuedFrameSource>(FrameMean{0, 0, 0}),
+        std::make_shared<QueuedFrameSource>(FrameMean{255, 255, 255})};
+    std::vector<std::size_t> duplicated;
+    CompensatedSampler sampler(
+        [&](std::size_t monitor, const ScreenRect&) -> std::unique_ptr<PictureReader> {
+            duplicated.push_back(monitor);
+            auto fallback = std::make_unique<FakePictureReader>(log);
+            fallback->colour = {128, 128, 128};
+            return std::make_unique<DuplicationReader>(
+                [output = outputs[monitor]] { return std::make_unique<SharedSource>(output); },
+                NewsWhen::LevelChanges, std::move(fallback));
+        },
+        CapturedOverlays{});
+    auto [tx, wakes] = make_channel<int>();
+    sampler.set_wake([tx = tx] { tx.send(1); });
+    const ScreenRect first{0, 0, 1920, 1080};
+    const ScreenRect second{1920, 0, 3200, 1024};
+
+    // Until each watch tells its first picture, that monitor's fall-back serves.
+    auto both_are = [&](Rgb on_first, Rgb on_second) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const Rgb a = sampler.sample_monitor(0, first);
+            const Rgb b = sampler.sample_monitor(1, second);
+            if (a == on_first && b == on_second) return true;
+            (void)wakes.receive_for(100ms);
+        }
+        return false;
+    };
+    ASSERT_TRUE(both_are({0, 0, 0}, {255, 255, 255}));
+    EXPECT_EQ(duplicated, (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(sampler.look_again_within(), std::nullopt) << "both watches wake the engine";
+
+    // A picture on the second output moves the second monitor's reading alone.
+    outputs[1]->show({0, 0, 0});
+    ASSERT_TRUE(wakes.receive_for(10s).has_value());
+    ASSERT_TRUE(both_are({0, 0, 0}, {0, 0, 0}));
+    outputs[0]->show({255, 255, 255});
+    ASSERT_TRUE(both_are({255, 255, 255}, {0, 0, 0}));
+    EXPECT_EQ(duplicated, (std::vector<std::size_t>{0, 1})) << "no duplication made again";
 }

@@ -25,6 +25,8 @@ struct Screen {
     std::list<Window> windows;           // stable addresses
     std::vector<Window*> z_order;        // bottom to top
     int reads = 0;
+    int rests = 0;  // of the readers of this screen
+    int readers_gone = 0;
     bool unchanged = false;  // what the reader says of each reading
 
     Window& create(Rgb colour, bool in_capture) {
@@ -69,12 +71,14 @@ private:
 class ScreenReader final : public PictureReader {
 public:
     explicit ScreenReader(Screen& screen) : screen_(screen) {}
+    ~ScreenReader() override { ++screen_.readers_gone; }
     Reading read(int, int) override {
         ++screen_.reads;
         // A reader that saw no change repeats its reading before, whatever the screen shows.
         if (!screen_.unchanged) last_ = screen_.captured();
         return {{float(last_.red), float(last_.green), float(last_.blue)}, screen_.unchanged};
     }
+    void rest() override { ++screen_.rests; }
 
 private:
     Screen& screen_;
@@ -274,4 +278,101 @@ TEST(Compensation, DarkeningThePictureHidesTheOverlayAtOnce) {
     rig.automatic->tick(0, 40);
     EXPECT_FALSE(rig.dimming_window->shown);
     EXPECT_EQ(rig.automatic->applied_alpha(), 0);
+}
+
+namespace {
+
+// Two monitors, each with a picture of its own and its own dimming window, that one set of
+// windows covers and the automatic overlay drives monitor by monitor.
+class ScreenMonitorSurface final : public MonitorSurface {
+public:
+    ScreenMonitorSurface(Screen& screen, Screen::Window& window) : surface_(screen, window) {}
+    void show_with_alpha(std::uint8_t alpha) override { surface_.show_with_alpha(alpha); }
+    void hide() override { surface_.hide(); }
+    void cover(const ScreenRect&) override {}
+
+private:
+    ScreenSurface surface_;
+};
+
+struct TwoMonitorRig {
+    Screen screens[2];
+    Screen::Window* windows[2] = {};
+    CapturedOverlays overlays;
+    std::shared_ptr<MonitorOverlays> set;
+    std::unique_ptr<CompensatedSampler> sampler;
+    std::unique_ptr<AutoOverlay> automatic;
+    std::vector<std::size_t> readers_made;
+    CaptureArea area{1920, 1080, {{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}}};
+
+    TwoMonitorRig() {
+        set = std::make_shared<MonitorOverlays>(
+            [this](const ScreenRect& monitor) -> std::unique_ptr<MonitorSurface> {
+                const std::size_t i = monitor.left == 0 ? 0 : 1;
+                windows[i] = &screens[i].create(overlay_colour(OverlayKind::Dimming), true);
+                return std::make_unique<ScreenMonitorSurface>(screens[i], *windows[i]);
+            },
+            area.monitors);
+        sampler = std::make_unique<CompensatedSampler>(
+            [this](std::size_t monitor, const ScreenRect&) -> std::unique_ptr<PictureReader> {
+                readers_made.push_back(monitor);
+                return std::make_unique<ScreenReader>(screens[monitor]);
+            },
+            overlays);
+        automatic = std::make_unique<AutoOverlay>(overlays.track_monitors(set, true),
+                                                  SceneSampler{sampler.get(), &area});
+    }
+};
+
+}  // namespace
+
+TEST(Compensation, EachMonitorIsSeenPastItsOwnDimmingWindow) {
+    TwoMonitorRig rig;
+    rig.screens[0].picture = {128, 128, 128};  // level 0.507: 20.3 % of 0..40
+    rig.screens[1].picture = {255, 255, 255};  // 40 %
+    rig.automatic->apply_now(0, 40);
+    EXPECT_EQ(rig.set->shown(0), std::optional<std::uint8_t>(51));
+    EXPECT_EQ(rig.set->shown(1), std::optional<std::uint8_t>(102));
+    EXPECT_EQ(rig.readers_made, (std::vector<std::size_t>{0, 1}));
+    // Seen through the other monitor's alpha, either picture would be taken for another level;
+    // seen through its own, each stays where it is.
+    for (int cycle = 0; cycle < 10; ++cycle) {
+        rig.automatic->tick(0, 40);
+        ASSERT_EQ(rig.automatic->applied_alpha(0), 51) << cycle;
+        ASSERT_EQ(rig.automatic->applied_alpha(1), 102) << cycle;
+    }
+    EXPECT_EQ(rig.sampler->sample_monitor(0, rig.area.monitors[0]), (Rgb{128, 128, 128}));
+    EXPECT_EQ(rig.sampler->sample_monitor(1, rig.area.monitors[1]), (Rgb{255, 255, 255}));
+
+    // The second monitor goes dark: only its own window follows.
+    rig.screens[1].picture = {0, 0, 0};
+    rig.automatic->tick(0, 40);
+    EXPECT_EQ(rig.set->shown(0), std::optional<std::uint8_t>(51));
+    EXPECT_EQ(rig.set->shown(1), std::nullopt);
+    // A monitor that moves gets a reader of its own made again.
+    rig.area.monitors[1] = {1920, 0, 3200, 1024};
+    rig.automatic->tick(0, 40);
+    EXPECT_EQ(rig.readers_made, (std::vector<std::size_t>{0, 1, 1}));
+    EXPECT_EQ(rig.screens[1].readers_gone, 1);
+    // A monitor that goes takes its reader with it.
+    rig.area.monitors.pop_back();
+    rig.automatic->tick(0, 40);
+    EXPECT_EQ(rig.screens[1].readers_gone, 2);
+    EXPECT_EQ(rig.screens[0].readers_gone, 0);
+}
+
+TEST(Compensation, ThePrimaryMonitorSampledAloneLetsTheOtherMonitorsReadersRest) {
+    TwoMonitorRig rig;
+    rig.automatic->apply_now(0, 40);  // both monitors read
+    // The automatic DDC/CI mode follows the primary monitor's picture alone.
+    for (int pass = 0; pass < 3; ++pass) {
+        EXPECT_EQ(rig.sampler->sample_color(1920, 1080), (Rgb{255, 255, 255}));
+    }
+    EXPECT_EQ(rig.screens[0].rests, 0);
+    EXPECT_EQ(rig.screens[1].rests, 1);  // once, not at every pass
+    EXPECT_EQ(rig.readers_made, (std::vector<std::size_t>{0, 1}));  // the primary's is kept
+    // Back to every monitor: the second watches again, and rests again the next time.
+    rig.automatic->tick(0, 40);
+    (void)rig.sampler->sample_color(1920, 1080);
+    EXPECT_EQ(rig.screens[1].rests, 2);
 }

@@ -437,3 +437,93 @@ TEST(WatchedScreenReader, TheHoleIsClippedToTheArea) {
         EXPECT_EQ(w.reader->whole_copies(), 1);
     }
 }
+
+namespace {
+
+// One monitor's view of a screen that several monitors' readers share: every copy it makes is
+// checked to lie within that monitor.
+class MonitorCopier final : public ScreenCopier {
+  public:
+    MonitorCopier(FakeScreen& screen, const ScreenRect& monitor)
+        : screen_(screen), monitor_(monitor) {}
+    const std::uint8_t* copy(int left, int top, int width, int height) override {
+        ++copies;
+        EXPECT_GE(left, monitor_.left);
+        EXPECT_GE(top, monitor_.top);
+        EXPECT_LE(left + width, monitor_.right);
+        EXPECT_LE(top + height, monitor_.bottom);
+        return screen_.copy(left, top, width, height);
+    }
+    void release() override { screen_.release(); }
+    long copies = 0;
+
+  private:
+    FakeScreen& screen_;
+    ScreenRect monitor_;
+};
+
+// Two monitors of W x H side by side on one screen, each watched by a reader of its own.
+struct TwoMonitors {
+    static constexpr ScreenRect left{0, 0, W, H};
+    static constexpr ScreenRect right{W, 0, 2 * W, H};
+    FakeScreen screen{2 * W, H, 128};
+    std::shared_ptr<CaptureHoles> holes = std::make_shared<CaptureHoles>();
+    MonitorCopier* copier[2] = {};
+    std::unique_ptr<WatchedScreenReader> reader[2];
+
+    TwoMonitors() {
+        const ScreenRect monitors[2] = {left, right};
+        for (int i = 0; i < 2; ++i) {
+            auto c = std::make_unique<MonitorCopier>(screen, monitors[i]);
+            copier[i] = c.get();
+            reader[i] = std::make_unique<WatchedScreenReader>(std::move(c), holes,
+                                                              monitors[i].left, monitors[i].top);
+        }
+    }
+    Reading read(int i) { return reader[i]->read(W, H); }
+};
+
+}  // namespace
+
+TEST(WatchedScreenReader, EachMonitorIsWatchedThroughItsOwnStripsAndOnlyTheOneThatChangedIsCopied) {
+    TwoMonitors two;
+    two.screen.fill(W, 0, W, H, 40);  // the right monitor darker
+    EXPECT_NEAR(two.read(0).colour.red, 128.0f, 0.01f);
+    EXPECT_NEAR(two.read(1).colour.red, 40.0f, 0.01f);
+
+    // A still picture: each monitor costs its own strips, no whole copy.
+    const StripPlan plan = plan_strips(W, H, WatchedScreenReader::looks_per_visit);
+    const long strips_per_look = plan.row_strips + static_cast<long>(plan.column_lefts.size());
+    for (int look = 0; look < 5; ++look) {
+        const long before[2] = {two.copier[0]->copies, two.copier[1]->copies};
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(two.read(i).unchanged);
+            EXPECT_EQ(two.copier[i]->copies - before[i], strips_per_look);
+        }
+    }
+
+    // A window opens on the right monitor: the right one alone is copied whole again.
+    two.screen.fill(W + 100, 100, 800, 600, 240);
+    const Reading left = two.read(0);
+    const Reading right = two.read(1);
+    EXPECT_TRUE(left.unchanged);
+    EXPECT_FALSE(right.unchanged);
+    EXPECT_EQ(two.reader[0]->whole_copies(), 1);
+    EXPECT_EQ(two.reader[1]->whole_copies(), 2);
+    const double expected = (40.0 * (W * H - 800 * 600) + 240.0 * 800 * 600) / (W * H);
+    EXPECT_NEAR(right.colour.red, expected, 0.01);
+}
+
+TEST(WatchedScreenReader, AHoleInTheScreensCoordinatesIsLeftOutOfTheMonitorItFallsOn) {
+    TwoMonitors two;
+    two.screen.fill(W + 200, 200, 400, 300, 0);  // a black window on the right monitor
+    two.holes->set(ScreenRect{W + 200, 200, W + 600, 500});
+    EXPECT_NEAR(two.read(0).colour.red, 128.0f, 0.01f);
+    EXPECT_NEAR(two.read(1).colour.red, 128.0f, 0.01f);  // the black window is left out
+    // Moved to the left monitor, where the window now is too.
+    two.screen.fill(W + 200, 200, 400, 300, 128);
+    two.screen.fill(200, 200, 400, 300, 0);
+    two.holes->set(ScreenRect{200, 200, 600, 500});
+    EXPECT_NEAR(two.read(0).colour.red, 128.0f, 0.01f);
+    EXPECT_NEAR(two.read(1).colour.red, 128.0f, 0.01f);
+}

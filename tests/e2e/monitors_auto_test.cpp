@@ -1,0 +1,89 @@
+// The built program in the automatic overlay mode on two monitors side by side (the stand-in
+// Xinerama heads: 1280x800 at 0,0 and 1024x768 to its right): each monitor's dimming window
+// follows that monitor's own picture.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "support/monitor_heads.h"
+#include "support/program_under_test.h"
+#include "support/screen_cover.h"
+#include "support/windows_probe.h"
+
+namespace {
+
+struct Seen {
+    RECT rect{};
+    bool visible = false;
+    int alpha = -1;
+};
+
+std::vector<Seen> dimming_windows(const ProgramUnderTest& program) {
+    std::vector<Seen> seen;
+    for (HWND w : program.windows(L"PureGdiOverlay", nullptr)) {
+        Seen s;
+        GetWindowRect(w, &s.rect);
+        s.visible = IsWindowVisible(w) != FALSE;
+        s.alpha = layered_alpha(w);
+        seen.push_back(s);
+    }
+    return seen;
+}
+
+std::string text(const std::vector<Seen>& windows) {
+    std::ostringstream out;
+    out << windows.size() << " dimming windows";
+    for (const Seen& s : windows) {
+        out << "; " << (s.visible ? "shown" : "hidden") << " alpha " << s.alpha << " at "
+            << s.rect.left << "," << s.rect.top << "-" << s.rect.right << "," << s.rect.bottom;
+    }
+    return out.str();
+}
+
+// The alpha the window over the monitor shows: 0 while hidden, -1 with no window (or several).
+int alpha_over(const std::vector<Seen>& windows, const RECT& monitor) {
+    int alpha = -1;
+    int over = 0;
+    for (const Seen& s : windows) {
+        if (!EqualRect(&s.rect, &monitor)) continue;
+        ++over;
+        alpha = s.visible ? s.alpha : 0;
+    }
+    return over == 1 ? alpha : -1;
+}
+
+}  // namespace
+
+TEST(TwoMonitorsAuto, EachMonitorTakesTheLevelOfItsOwnPicture) {
+    ASSERT_TRUE(stand_in_heads()) << "run through support/monitors_session.sh";
+    ASSERT_TRUE(set_heads(TWO_HEADS));
+    const RECT first = TWO_HEADS[0];
+    const RECT second = TWO_HEADS[1];
+    // Black on the first monitor, white on the second, beneath the program's windows.
+    ScreenCover left(first.left, first.top, first.right - first.left, first.bottom - first.top,
+                     {0, 0, 0});
+    ScreenCover right(second.left, second.top, second.right - second.left,
+                      second.bottom - second.top, {255, 255, 255});
+    // Dark scenes at 60 % (alpha 153), bright ones at 20 % (alpha 51).
+    ProgramUnderTest program(
+        "dim_mode=overlay\nauto_overlay=true\noverlay_dark_level=60\noverlay_bright_level=20\n",
+        L"--hidden");
+    ASSERT_TRUE(program.started());
+    std::vector<Seen> seen;
+    auto levels_are = [&](int on_first, int on_second) {
+        return wait_until(
+            [&] {
+                seen = dimming_windows(program);
+                return alpha_over(seen, first) == on_first && alpha_over(seen, second) == on_second;
+            },
+            std::chrono::seconds(30));
+    };
+    EXPECT_TRUE(levels_are(153, 51)) << text(seen);
+
+    // The pictures swap: so do the levels, each monitor on its own.
+    left.set_colour({255, 255, 255});
+    right.set_colour({0, 0, 0});
+    EXPECT_TRUE(levels_are(51, 153)) << text(seen);
+}
