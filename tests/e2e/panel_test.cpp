@@ -14,6 +14,7 @@
 #include "gui/simulator.h"
 #include "support/program_under_test.h"
 #include "support/screen_capture.h"
+#include "support/uia_client.h"
 #include "support/windows_probe.h"
 #include "ui/panel_view.h"
 #include "ui/panel_window.h"
@@ -183,8 +184,17 @@ TEST(Panel, ADoubleClickOnTheIconShowsTheSettingsWindowInstead) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(wait_until([&] { return shown_panel(program) == nullptr; }))
         << "the panel stayed open over the window";
-    // The panel's own button opens it too.
-    ShowWindow(window, SW_HIDE);
+}
+
+TEST(Panel, ItsSettingsButtonShowsTheSettingsWindowInItsPlace) {
+    // A copy of its own: hiding a window from here lets the window manager move the focus a
+    // moment later, which would close the panel before the click.
+    ProgramUnderTest program(nullptr, L"--hidden");
+    ASSERT_TRUE(program.started());
+    const HWND tray = tray_window(program);
+    ASSERT_NE(tray, nullptr);
+    HWND window = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (window = program.main_window()) != nullptr; }));
     click_icon(tray, {500, 400});
     HWND panel = nullptr;
     ASSERT_TRUE(wait_until([&] { return (panel = shown_panel(program)) != nullptr; }));
@@ -198,4 +208,32 @@ TEST(Panel, ADoubleClickOnTheIconShowsTheSettingsWindowInstead) {
     click_at(panel, controls[static_cast<std::size_t>(settings_button)].node->bounds.center());
     EXPECT_TRUE(wait_until([&] { return IsWindowVisible(window) != FALSE; }));
     EXPECT_TRUE(wait_until([&] { return shown_panel(program) == nullptr; }));
+}
+
+TEST(Panel, AScreenReaderInAnotherProcessReadsIt) {
+    ProgramUnderTest program("overlay_opacity=30\n", L"--hidden");
+    ASSERT_TRUE(program.started());
+    const HWND tray = tray_window(program);
+    ASSERT_NE(tray, nullptr);
+    click_icon(tray, {600, 500});
+    HWND panel = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (panel = shown_panel(program)) != nullptr; }));
+
+    const UiaClient uia;
+    ASSERT_TRUE(uia.loaded());
+    const UiaClient::Node root = uia.from_window(panel);
+    ASSERT_TRUE(root);
+    std::vector<std::pair<std::wstring, int>> tree;
+    for (const auto& child : uia.children(root)) {
+        tree.emplace_back(uia.text(child, UIA_NamePropertyId).value_or(L"?"),
+                          uia.integer(child, UIA_ControlTypePropertyId).value_or(0));
+    }
+    const std::vector<std::pair<std::wstring, int>> expected = {
+        {L"All monitors", uia_slider}, {L"Warm tint", uia_check_box}, {L"Warm tint", uia_slider},
+        {L"Pause", uia_button},        {L"Settings…", uia_button},
+    };
+    EXPECT_EQ(tree, expected);
+    // The focus starts on the level.
+    ASSERT_FALSE(tree.empty());
+    EXPECT_EQ(uia.flag(uia.children(root).front(), UIA_HasKeyboardFocusPropertyId), true);
 }
