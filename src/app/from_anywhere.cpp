@@ -7,7 +7,15 @@
 // What a choice on the tray icon asks of the window.
 std::optional<Message> message_for(const TrayCommand& command) {
     switch (command.kind) {
-        case TrayCommandKind::ToggleWindow: return msg::ToggleMainWindow{};
+        case TrayCommandKind::TogglePanel: {
+            PanelAnchor anchor;
+            anchor.pointer = {command.position.x, command.position.y};
+            const TrayRect& r = command.icon_rect;
+            if (r.right > r.left && r.bottom > r.top) {
+                anchor.icon = ScreenRect{r.left, r.top, r.right, r.bottom};
+            }
+            return msg::PanelToggled{anchor};
+        }
         case TrayCommandKind::ShowWindow: return msg::ShowMainWindow{};
         case TrayCommandKind::Exit: return msg::Quit{};
         case TrayCommandKind::MenuOpening: return std::nullopt;  // the menu answers for itself

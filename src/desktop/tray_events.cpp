@@ -52,7 +52,7 @@ std::optional<TrayCommand> TrayReader::read(const TrayPointerEvent& event) {
                 ending_double_click_ = false;
                 return std::nullopt;
             }
-            return TrayCommand{K::ToggleWindow};
+            return TrayCommand{K::TogglePanel, 0, event.position, event.icon_rect};
         case TrayPointerKind::Wheel: {
             wheel_rest_ += event.wheel;
             const int notches = wheel_rest_ / notch;

@@ -21,6 +21,7 @@ enum class TrayButtonState { Up, Down };
 struct TrayPoint {
     int x = 0;
     int y = 0;
+    bool operator==(const TrayPoint&) const = default;
 };
 
 struct TrayRect {
@@ -28,6 +29,7 @@ struct TrayRect {
     int top = 0;
     int right = 0;
     int bottom = 0;
+    bool operator==(const TrayRect&) const = default;
 };
 
 // Pointer activity on the icon. Button is meaningful for Click and DoubleClick, state for Click,
@@ -94,7 +96,7 @@ struct TrayMenuIds {
 
 // What the user asked of the tray icon.
 enum class TrayCommandKind {
-    ToggleWindow,  // a single left click: show the main window, or hide it when shown
+    TogglePanel,   // a single left click: open the panel at the icon, or close it when open
     ShowWindow,    // a left double click, or "Show App"
     Exit,
     TogglePause,
@@ -105,13 +107,17 @@ enum class TrayCommandKind {
 struct TrayCommand {
     TrayCommandKind kind = TrayCommandKind::ShowWindow;
     int value = 0;
+    // A click's place: the pointer, and the icon's rectangle (empty when the shell cannot
+    // tell it).
+    TrayPoint position{};
+    TrayRect icon_rect{};
     bool operator==(const TrayCommand&) const = default;
 };
 
 // Reads the tray's raw events as the user meant them. A double click arrives as a click, a
-// double click and the button's release: the click shows or hides the window, the double
-// click shows it, and the release that ends the double click is not a second click (so a
-// double click always leaves the window shown). The wheel's small movements (a touchpad's)
+// double click and the button's release: the click opens or closes the panel, the double
+// click shows the window, and the release that ends the double click is not a second click
+// (so a double click always leaves the window shown). The wheel's small movements (a touchpad's)
 // add up to whole notches.
 class TrayReader {
 public:

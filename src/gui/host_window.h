@@ -27,6 +27,12 @@ struct WindowSettings {
     bool maximizable = false;  // the maximize button
     bool visible = true;       // shown when created
     bool dark_frame = true;    // ask the system for the dark title bar
+    // A pop-up: no frame, no taskbar button, no Alt+Tab entry, above other windows, its
+    // corners rounded by `corner_radius` (logical pixels). Created hidden; `pop_up` shows it.
+    // Whenever it loses activation, or a button is pressed outside it while it shows, the
+    // program gets a close request.
+    bool popup = false;
+    float corner_radius = 0.0f;
     // Gives the window (an HWND) its icons; called after creation and after each DPI change,
     // so the icons match the window's DPI.
     std::function<void(void* window)> set_icons;
@@ -129,6 +135,14 @@ class HostWindow {
 
     [[nodiscard]] void* handle() const;  // the HWND
     [[nodiscard]] float scale() const;   // DPI / 96, times the text scale
+    [[nodiscard]] float text_scale() const;  // the user's text size alone
+    // A pop-up: takes this rectangle of the screen (physical pixels), draws, shows itself in
+    // front with the keyboard focus on the control at `focus` (in reading order; none when
+    // negative).
+    void pop_up(int left, int top, int width, int height, int focus);
+    // Hides the window; hidden, it keeps no pixels.
+    void hide();
+    [[nodiscard]] bool shown() const;
     // Builds the view again, lays it out, paints it off screen and shows it in one blit.
     void refresh();
     // The frame last drawn, and the tree and rectangles it was drawn from.

@@ -56,6 +56,7 @@ UINT window_dpi(HWND window) {
 }
 
 DWORD window_style(const WindowSettings& s) {
+    if (s.popup) return WS_POPUP;
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     if (s.resizable) style |= WS_THICKFRAME;
     if (s.maximizable) style |= WS_MAXIMIZEBOX;
@@ -211,6 +212,12 @@ struct HostWindow::Impl {
     // the pointer really is.
     Point last_move{};
 
+    // A pop-up's hook that sees presses outside it; held only while it shows.
+    HHOOK outside_hook = nullptr;
+    // A pop-up being hidden by the program: the loss of activation that follows is not a
+    // request to close.
+    bool hiding = false;
+
     SystemLook look;
     Size view;  // the part of the content the client area shows, in logical pixels
     // Assistive technology's view of the window.
@@ -287,6 +294,52 @@ struct HostWindow::Impl {
         refresh();
     }
 
+    // A pop-up's corners, rounded at the current scale.
+    void round_corners() {
+        if (settings.corner_radius <= 0.0f) return;
+        RECT r{};
+        GetWindowRect(window, &r);
+        const int diameter = static_cast<int>(std::lround(2.0f * settings.corner_radius * scale()));
+        // The system owns the region once set.
+        SetWindowRgn(window,
+                     CreateRoundRectRgn(0, 0, r.right - r.left + 1, r.bottom - r.top + 1,
+                                        diameter, diameter),
+                     TRUE);
+    }
+
+    void pop_up(int left, int top, int width, int height, int focus_at) {
+        SetWindowPos(window, HWND_TOPMOST, left, top, width, height, SWP_NOACTIVATE);
+        const UINT now = window_dpi(window);
+        if (now != dpi) dpi = now;
+        round_corners();
+        if (!make_canvas()) return;
+        interaction = {};
+        refresh();  // builds the tree (hidden: no pixels yet)
+        if (focus_at >= 0) focus_control(interaction, focus_at, controls);
+        frame = paint(root, layout, interaction, theme(), view, *canvas);
+        // Drawn as it shows, then in front with the keyboard.
+        ShowWindow(window, SW_SHOW);
+        UpdateWindow(window);
+        SetForegroundWindow(window);
+        SetFocus(window);
+        watch_outside(true);
+        if (accessibility) accessibility->refreshed();
+    }
+
+    void hide() {
+        watch_outside(false);
+        if (!IsWindowVisible(window)) return;
+        KillTimer(window, drag_follow_timer);
+        if (GetCapture() == window) ReleaseCapture();
+        hiding = true;
+        ShowWindow(window, SW_HIDE);
+        hiding = false;
+        interaction = {};
+        refresh();  // hidden: the pixels go
+    }
+
+    void watch_outside(bool on);
+
     void on_event(const Event& event) {
         const Reaction reaction = handle_event(interaction, event, controls);
         for (const Activation& activation : reaction.activations) program.activate(activation);
@@ -350,6 +403,7 @@ struct HostWindow::Impl {
         dpi = new_dpi > 0 ? new_dpi : base_dpi;
         fit_client(window, wanted_client(work_area(window, &suggested)), style, dpi, &suggested);
         if (settings.set_icons) settings.set_icons(window);
+        round_corners();
         if (make_canvas()) refresh();
     }
 
@@ -462,6 +516,16 @@ struct HostWindow::Impl {
                 program.close_requested();
                 refresh();
                 return 0;
+            case WM_ACTIVATE:
+                if (settings.popup && LOWORD(wparam) == WA_INACTIVE && !hiding &&
+                    IsWindowVisible(window)) {
+                    program.close_requested();
+                    refresh();
+                }
+                break;
+            case WM_MOUSEACTIVATE:
+                if (settings.popup) return MA_ACTIVATE;
+                break;
             case WM_DPICHANGED:
                 on_dpi_changed(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
                 return 0;
@@ -506,6 +570,41 @@ void AccessibleHost::act(int control, float value) {
 
 namespace {
 
+// The pop-up that shows now, for the hook (which gets no context of its own). One at a time.
+HostWindow::Impl* watched_popup = nullptr;
+
+LRESULT CALLBACK outside_hook_proc(int code, WPARAM wparam, LPARAM lparam) {
+    return run_guarded([&]() -> LRESULT {
+        const bool press = wparam == WM_LBUTTONDOWN || wparam == WM_RBUTTONDOWN ||
+                           wparam == WM_MBUTTONDOWN || wparam == WM_XBUTTONDOWN;
+        if (code == HC_ACTION && press && watched_popup) {
+            const auto* mouse = reinterpret_cast<const MSLLHOOKSTRUCT*>(lparam);
+            RECT r{};
+            if (GetWindowRect(watched_popup->window, &r) && !PtInRect(&r, mouse->pt)) {
+                // Answered from the window's own queue, after the hook returns.
+                PostMessageW(watched_popup->window, WM_CLOSE, 0, 0);
+            }
+        }
+        return CallNextHookEx(nullptr, code, wparam, lparam);
+    });
+}
+
+}  // namespace
+
+void HostWindow::Impl::watch_outside(bool on) {
+    if (on && !outside_hook) {
+        watched_popup = this;
+        outside_hook =
+            SetWindowsHookExW(WH_MOUSE_LL, outside_hook_proc, GetModuleHandleW(nullptr), 0);
+    } else if (!on && outside_hook) {
+        UnhookWindowsHookEx(outside_hook);
+        outside_hook = nullptr;
+        if (watched_popup == this) watched_popup = nullptr;
+    }
+}
+
+namespace {
+
 LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
@@ -541,6 +640,7 @@ void request_dark_frame(HWND window) {
 HostWindow::HostWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 HostWindow::~HostWindow() {
+    if (impl_) impl_->watch_outside(false);
     if (impl_) impl_->accessibility.reset();  // every provider handed out stops answering
     if (impl_ && impl_->window) {
         impl_->program.connect({});
@@ -573,8 +673,10 @@ std::unique_ptr<HostWindow> HostWindow::create(const WindowSettings& settings, P
     const SIZE outer =
         outer_size(impl->wanted_client(work_area(nullptr, nullptr)), impl->style, impl->dpi);
     const std::wstring title = to_wide(settings.title);
+    // A pop-up is a tool window (no taskbar button, no Alt+Tab entry) above the others.
+    const DWORD ex_style = settings.popup ? WS_EX_TOOLWINDOW | WS_EX_TOPMOST : 0;
     const HWND window =
-        CreateWindowExW(0, class_name.c_str(), title.c_str(), impl->style, CW_USEDEFAULT,
+        CreateWindowExW(ex_style, class_name.c_str(), title.c_str(), impl->style, CW_USEDEFAULT,
                         CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr, instance, impl.get());
     if (!window) {
         error = last_error_text("cannot create the window");
@@ -589,14 +691,14 @@ std::unique_ptr<HostWindow> HostWindow::create(const WindowSettings& settings, P
     const RECT work = work_area(window, nullptr);
     fit_client(window, w.wanted_client(work), w.style, w.dpi, nullptr);
     keep_in(window, work);
-    if (settings.dark_frame) request_dark_frame(window);
+    if (settings.dark_frame && !settings.popup) request_dark_frame(window);
     if (settings.set_icons) settings.set_icons(window);
     if (!w.make_canvas()) {
         error = "cannot create the window's graphics";
         return nullptr;
     }
     w.refresh();
-    if (settings.visible) {
+    if (settings.visible && !settings.popup) {
         ShowWindow(window, SW_SHOW);
         UpdateWindow(window);
     }
@@ -610,6 +712,18 @@ void* HostWindow::handle() const {
 }
 float HostWindow::scale() const {
     return impl_->scale();
+}
+float HostWindow::text_scale() const {
+    return impl_->look.text_scale;
+}
+void HostWindow::pop_up(int left, int top, int width, int height, int focus) {
+    impl_->pop_up(left, top, width, height, focus);
+}
+void HostWindow::hide() {
+    impl_->hide();
+}
+bool HostWindow::shown() const {
+    return IsWindowVisible(impl_->window) != FALSE;
 }
 void HostWindow::refresh() {
     impl_->refresh();

@@ -12,6 +12,7 @@
 #include "model/engine_report.h"
 #include "model/settings.h"
 #include "ui/command_line.h"
+#include "ui/panel_placement.h"
 
 namespace msg {
 // A command from the command line, as another copy of the program sent it: its arguments (to
@@ -113,6 +114,10 @@ struct QuickLevelChosen { int percent; };
 // The tray icon's single click, and its double click or "Show App".
 struct ToggleMainWindow {};
 struct ShowMainWindow {};
+// The tray icon's single click: the panel at the icon opens there, or closes when open.
+struct PanelToggled { PanelAnchor anchor; };
+// The panel closes: Esc, a click outside it, or it lost activation.
+struct PanelClosed {};
 // The shortcuts' page opened or closed.
 struct ShortcutsPageShown { bool shown; };
 // A shortcut's button pressed: the next keys become its shortcut; none cancels the recording.
@@ -141,6 +146,7 @@ using Message =
                  msg::Donate, msg::DdcMonitorToggled, msg::DdcAvailabilityChanged,
                  msg::DdcMonitorsChanged, msg::DimmingStepped, msg::PauseToggled,
                  msg::QuickLevelChosen, msg::ToggleMainWindow, msg::ShowMainWindow,
+                 msg::PanelToggled, msg::PanelClosed,
                  msg::ShortcutsPageShown, msg::ShortcutRecording, msg::ShortcutKeysPressed,
                  msg::ShortcutCleared, msg::ShortcutsReset, msg::ShortcutStatesChanged,
                  msg::LateSettingsFileRead, msg::SettingsProblemChanged,
@@ -160,6 +166,9 @@ struct Effects {
     bool hide_main_window = false;
     bool show_main_window = false;
     bool toggle_main_window = false;
+    // Open the panel at the tray icon there, or close it when it is open.
+    std::optional<PanelAnchor> toggle_panel;
+    bool close_panel = false;
     bool open_donation_page = false;
     // The shortcuts changed, or their recording began or ended: the host holds the state's
     // shortcuts again (none while one is being recorded).

@@ -29,11 +29,14 @@ struct Surroundings {
     std::function<void()> window_shown;
     // Shows the level window for a moment.
     std::function<void(const DimmingStatus&)> show_level;
+    // Opens the panel at the tray icon there, or closes it when open; closes it.
+    std::function<void(const PanelAnchor&)> toggle_panel;
+    std::function<void()> close_panel;
 };
 
-// Does what `update` asked for, in order: hide, show or toggle the main window (found by its
+// Does what `update` asked for, in order: close the panel, hide, show or toggle the main window (found by its
 // class), open the donation page, hold the shortcuts, send the snapshot, show the level, answer
-// the commands, end the process.
+// the commands, open or close the panel, end the process.
 void perform_effects(const AppState& state, const Effects& effects,
                      const Surroundings& surroundings = {});
 

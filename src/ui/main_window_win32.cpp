@@ -12,6 +12,7 @@
 #include "base/utf.h"
 #include "model/settings_file.h"
 #include "ui/main_window.h"
+#include "ui/panel_window.h"
 
 namespace {
 
@@ -87,6 +88,8 @@ void end_through_engine(const AppState& state, bool sent) {
 
 void perform_effects(const AppState& state, const Effects& effects,
                      const Surroundings& surroundings) {
+    // The panel goes first, so the window it hands over to comes to the front.
+    if (effects.close_panel && surroundings.close_panel) surroundings.close_panel();
     const HWND window =
         effects.hide_main_window || effects.show_main_window || effects.toggle_main_window
             ? static_cast<HWND>(find_process_window(main_window_class, current_process_id()))
@@ -109,6 +112,9 @@ void perform_effects(const AppState& state, const Effects& effects,
     }
     if (surroundings.state_changed) surroundings.state_changed(state);
     for (const auto& [reply, answer] : effects.replies) reply(answer);
+    if (effects.toggle_panel && surroundings.toggle_panel) {
+        surroundings.toggle_panel(*effects.toggle_panel);
+    }
     if (effects.end_process) end_through_engine(state, sent);
 }
 
@@ -118,6 +124,20 @@ int run_main_window(AppState state, bool start_hidden,
     (void)gui::declare_dpi_awareness();
     if (surroundings.hold_shortcuts) surroundings.hold_shortcuts(state);
     if (surroundings.state_changed) surroundings.state_changed(state);
+    // The panel at the tray icon shares the window's program: both show one state, and each
+    // draws again after the other changed it.
+    std::unique_ptr<PanelWindow> panel;
+    surroundings.state_changed = [&panel, told = std::move(surroundings.state_changed)](
+                                     const AppState& s) {
+        if (told) told(s);
+        if (panel) panel->refresh();
+    };
+    surroundings.toggle_panel = [&panel](const PanelAnchor& anchor) {
+        if (panel) panel->toggle(anchor);
+    };
+    surroundings.close_panel = [&panel] {
+        if (panel) panel->close();
+    };
     MainWindowProgram program(
         std::move(state),
         [surroundings = std::move(surroundings)](const AppState& s, const Effects& e) {
@@ -127,8 +147,9 @@ int run_main_window(AppState state, bool start_hidden,
     std::string error;
     gui::WindowSettings settings = main_window_settings(start_hidden);
     settings.set_icons = std::move(set_icons);
-    const auto window = gui::HostWindow::create(settings, program, error);
+    std::unique_ptr<gui::HostWindow> window = gui::HostWindow::create(settings, program, error);
     if (window) {
+        panel = std::make_unique<PanelWindow>(program, [&window] { window->refresh(); });
         const auto failure = gui::run_event_loop();
         if (!failure) return 0;
         error = *failure;

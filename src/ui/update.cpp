@@ -140,6 +140,17 @@ struct Applier {
     }
     bool operator()(const msg::ShowMainWindow&) {
         e.show_main_window = true;
+        e.close_panel = true;  // the window takes over from the panel
+        e.send = false;
+        return false;
+    }
+    bool operator()(const msg::PanelToggled& m) {
+        e.toggle_panel = m.anchor;
+        e.send = false;
+        return false;
+    }
+    bool operator()(const msg::PanelClosed&) {
+        e.close_panel = true;
         e.send = false;
         return false;
     }

@@ -235,7 +235,7 @@ TEST_F(TrayEndToEnd, NormalStartShowsTheMainWindow) {
     EXPECT_TRUE(pump_until([&] { return find_window(process_.dwProcessId, nullptr, L"Tenebryx", true); }));
 }
 
-TEST_F(TrayEndToEnd, ASingleClickShowsOrHidesTheMainWindowAndADoubleClickAlwaysShowsIt) {
+TEST_F(TrayEndToEnd, ASingleClickOpensOrClosesThePanelAndADoubleClickShowsTheMainWindow) {
     const HWND tray = start(L"--hidden");
     ASSERT_NE(tray, nullptr);
     const HWND window = main_window();
@@ -243,17 +243,24 @@ TEST_F(TrayEndToEnd, ASingleClickShowsOrHidesTheMainWindowAndADoubleClickAlwaysS
     auto click = [tray](std::initializer_list<UINT> messages) {
         for (UINT m : messages) PostMessageW(tray, callback_message, tray_icon_id, m);
     };
+    auto panel_shown = [&] {
+        const HWND panel = find_window(process_.dwProcessId, L"TenebryxPanel", nullptr, true);
+        return panel != nullptr;
+    };
     click({WM_LBUTTONDOWN, WM_LBUTTONUP});
-    EXPECT_TRUE(pump_until([&] { return IsWindowVisible(window) != FALSE; }));
+    EXPECT_TRUE(pump_until(panel_shown));
+    EXPECT_FALSE(IsWindowVisible(window));
     click({WM_LBUTTONDOWN, WM_LBUTTONUP});
-    EXPECT_TRUE(pump_until([&] { return IsWindowVisible(window) == FALSE; }));
-    // A double click as the shell reports it: the first click shows, the rest keeps it shown.
+    EXPECT_TRUE(pump_until([&] { return !panel_shown(); }));
+    // A double click as the shell reports it: the first click opens the panel, the double
+    // click shows the window in its place, and the last release is not another click.
     click({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP});
     EXPECT_TRUE(pump_until([&] { return IsWindowVisible(window) != FALSE; }));
-    // The messages are taken in order: once a later click hides the window, the double
-    // click's last release has been taken, and it did not hide the window.
+    EXPECT_TRUE(pump_until([&] { return !panel_shown(); }));
+    // (That the double click's last release is no click is the tray reader's, tested with it.)
     click({WM_LBUTTONDOWN, WM_LBUTTONUP});
-    EXPECT_TRUE(pump_until([&] { return IsWindowVisible(window) == FALSE; }));
+    EXPECT_TRUE(pump_until(panel_shown));
+    EXPECT_TRUE(IsWindowVisible(window));
 }
 
 TEST_F(TrayEndToEnd, DoubleClickOnTheIconShowsTheMainWindow) {

@@ -50,7 +50,7 @@ TEST(TrayEvents, MenuItemsReadAsTheirCommandsAndUnknownIdsAsNothing) {
 }
 
 TEST(TrayEvents, ClicksReadAsTheUserMeantThem) {
-    const TrayCommand toggle{C::ToggleWindow};
+    const TrayCommand toggle{C::TogglePanel};
     const TrayCommand show{C::ShowWindow};
     struct Case {
         const char* name;
@@ -58,7 +58,7 @@ TEST(TrayEvents, ClicksReadAsTheUserMeantThem) {
         std::vector<TrayCommand> expected;
     };
     const std::vector<Case> cases = {
-        {"a single left click toggles on release",
+        {"a single left click toggles the panel on release",
          {pointer(K::Click, B::Left, S::Down), pointer(K::Click, B::Left, S::Up)},
          {toggle}},
         // The system reports a double click as press, release, double click, release.
@@ -84,6 +84,13 @@ TEST(TrayEvents, ClicksReadAsTheUserMeantThem) {
     for (const Case& c : cases) {
         EXPECT_EQ(commands(c.events), c.expected) << c.name;
     }
+
+    // The click carries where it happened, for the panel to open there.
+    TrayPointerEvent click = pointer(K::Click);
+    click.position = {1500, 1050};
+    click.icon_rect = {1490, 1040, 1514, 1064};
+    EXPECT_EQ(commands({click}),
+              (std::vector<TrayCommand>{{C::TogglePanel, 0, {1500, 1050}, {1490, 1040, 1514, 1064}}}));
 }
 
 TEST(TrayEvents, TheWheelAddsUpToWholeNotches) {
@@ -114,7 +121,7 @@ TEST(TrayEvents, PollTakesTheMenuThenThePointerAndDrainsBoth) {
     TrayReader reader(ids());
     std::vector<TrayCommand> seen;
     poll_tray_events(menu, pointers, reader, [&](const TrayCommand& c) { seen.push_back(c); });
-    EXPECT_EQ(seen, (std::vector<TrayCommand>{{C::TogglePause}, {C::ToggleWindow}}));
+    EXPECT_EQ(seen, (std::vector<TrayCommand>{{C::TogglePause}, {C::TogglePanel}}));
     EXPECT_FALSE(menu.try_pop());
     EXPECT_FALSE(pointers.try_pop());
 }

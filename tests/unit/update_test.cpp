@@ -296,7 +296,19 @@ TEST(Update, TheTrayShowsOrHidesTheWindowAndSendsNothing) {
     const Effects show = update(f.state, msg::ShowMainWindow{});
     EXPECT_TRUE(show.show_main_window);
     EXPECT_FALSE(show.toggle_main_window);
+    EXPECT_TRUE(show.close_panel);  // the window takes over from the panel
     EXPECT_FALSE(show.send);
+
+    // The icon's click opens or closes the panel where it happened; closing it sends nothing.
+    const PanelAnchor anchor{{300, 700}, ScreenRect{290, 690, 314, 714}};
+    const Effects click = update(f.state, msg::PanelToggled{anchor});
+    EXPECT_EQ(click.toggle_panel, anchor);
+    EXPECT_FALSE(click.close_panel);
+    EXPECT_FALSE(click.send);
+    const Effects closed = update(f.state, msg::PanelClosed{});
+    EXPECT_TRUE(closed.close_panel);
+    EXPECT_FALSE(closed.toggle_panel);
+    EXPECT_FALSE(closed.send);
 }
 
 TEST(Update, RecordingAShortcut) {
