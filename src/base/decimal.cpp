@@ -235,7 +235,7 @@ std::string shortest_text(float value) {
     if (!std::isfinite(value)) return {};
     std::string text = std::signbit(value) ? "-" : "";
     const float magnitude = std::fabs(value);
-    if (magnitude == 0.0f) return text + "0";
+    if (magnitude == 0.0f) return text += '0';
 
     // The fewest significant digits that read back (nine always do), as `digits` x 10^`last`:
     // of each length the nearest, else one of its two neighbours.
@@ -286,19 +286,26 @@ std::string shortest_text(float value) {
         while (!whole.is_zero())
             plain.insert(plain.begin(), static_cast<char>('0' + whole.divide(10)));
     } else if (last >= 0) {
-        plain = significant + std::string(static_cast<std::size_t>(last), '0');
+        plain = significant;
+        plain.append(static_cast<std::size_t>(last), '0');
     } else if (count > -last) {
-        plain = significant.substr(0, static_cast<std::size_t>(count + last)) + "." +
-                significant.substr(static_cast<std::size_t>(count + last));
+        plain = significant;
+        plain.insert(static_cast<std::size_t>(count + last), 1, '.');
     } else {
-        plain = "0." + std::string(static_cast<std::size_t>(-last - count), '0') + significant;
+        plain = "0.";
+        plain.append(static_cast<std::size_t>(-last - count), '0');
+        plain += significant;
     }
     const int power_of_first = last + count - 1;
     char exponent_text[16];
     std::snprintf(exponent_text, sizeof exponent_text, "e%c%02d", power_of_first < 0 ? '-' : '+',
                   power_of_first < 0 ? -power_of_first : power_of_first);
-    std::string scientific = significant.substr(0, 1);
-    if (count > 1) scientific += "." + significant.substr(1);
+    std::string scientific(1, significant[0]);
+    if (count > 1) {
+        scientific += '.';
+        scientific.append(significant, 1);
+    }
     scientific += exponent_text;
-    return text + (plain.size() <= scientific.size() ? plain : scientific);
+    text += plain.size() <= scientific.size() ? plain : scientific;
+    return text;
 }
