@@ -134,8 +134,11 @@ TEST(Decimal, ReadsWhatTheStandardLibraryReadsAndRefusesTheRest) {
         std::string text;
         const int digits = 1 + static_cast<int>(random() % 25);
         for (int k = 0; k < digits; ++k) text += static_cast<char>('0' + random() % 10);
-        text.insert(random() % (digits + 1), ".");
-        if (random() % 3 == 0) text += "e" + std::to_string(static_cast<int>(random() % 100) - 60);
+        text.insert(text.begin() + random() % (digits + 1), '.');
+        if (random() % 3 == 0) {
+            text += 'e';
+            text += std::to_string(static_cast<int>(random() % 100) - 60);
+        }
         const std::optional<float> ours = read_float(text);
         const std::optional<float> standard = standard_read(text);
         ASSERT_EQ(ours.has_value(), standard.has_value()) << text;
