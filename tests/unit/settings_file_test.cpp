@@ -176,9 +176,10 @@ TEST(SettingsFile, WhatIsSavedReadsBack) {
 TEST(SettingsFile, LevelsReadAndWriteBackByteForByte) {
     // The line the program writes for `key` after reading "key=value".
     const auto written = [](std::string_view key, std::string_view value) {
-        const std::string text =
-            format_settings(parse_settings(std::string(key) + "=" + std::string(value)).settings);
-        const std::size_t at = text.find("\n" + std::string(key) + "=") + 1;
+        std::string line(key);
+        line += '=';
+        const std::string text = format_settings(parse_settings(line + std::string(value)).settings);
+        const std::size_t at = text.find('\n' + line) + 1;
         return text.substr(at, text.find('\n', at) - at);
     };
     const char* kept[] = {"0",     "1",        "5",   "40",    "99",    "100",
