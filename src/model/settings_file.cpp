@@ -1,6 +1,5 @@
 #include "model/settings_file.h"
 
-#include <cmath>
 #include <optional>
 #include <string>
 #include <variant>
