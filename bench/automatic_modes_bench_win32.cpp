@@ -12,8 +12,9 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <functional>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -244,6 +245,25 @@ void pump_for(double ms) {
     }
 }
 
+// The overlay's alpha once it has stood still for `quiet` ms; none when it is still moving after
+// `patience` ms.
+std::optional<int> settled_alpha(double quiet, double patience) {
+    const double start = now_ms();
+    int alpha = shown_alpha();
+    double since = start;
+    while (now_ms() - start < patience) {
+        pump_for(5);
+        const int a = shown_alpha();
+        if (a != alpha) {
+            alpha = a;
+            since = now_ms();
+        } else if (now_ms() - since >= quiet) {
+            return alpha;
+        }
+    }
+    return std::nullopt;
+}
+
 struct Summary {
     std::vector<double> times;
     int missed = 0;
@@ -274,16 +294,12 @@ int react(int trials) {
     // The program starts now, and its automatic overlay is selected.
     if (!pump_until([] { return shown_alpha() > 0; }, 180000)) return 1;
     // Settled: the same alpha for a whole second.
-    int settled = -1;
-    double since = now_ms();
-    while (now_ms() - since < 1000) {
-        pump_for(5);
-        const int a = shown_alpha();
-        if (a != settled) {
-            settled = a;
-            since = now_ms();
-        }
+    const std::optional<int> first = settled_alpha(1000, 30000);
+    if (!first) {
+        std::printf("the overlay did not settle within 30 s over grey 128\n");
+        return 1;
     }
+    int settled = *first;
     std::printf("overlay settled at alpha %d over grey 128, shown as %d\n", settled,
                 screen_pixel(w / 2, h / 2).red);
     if (settled <= 0) return 1;
@@ -302,7 +318,6 @@ int react(int trials) {
             }
         }
         std::printf("alpha changes over 10 s of a still picture: %d\n", changes);
-        settled = last;
     }
 
     struct Case {
@@ -314,6 +329,14 @@ int react(int trials) {
     for (const Case& c : cases) {
         Summary summary;
         for (int trial = 0; trial < trials; ++trial) {
+            // The alpha the last change left may rest a step away from the one before it: each
+            // trial starts from the alpha that shows now, once it stands still.
+            const std::optional<int> baseline = settled_alpha(300, 5000);
+            if (!baseline) {
+                std::printf("reaction %s: the overlay did not settle within 5 s before trial %d\n",
+                            c.name, trial + 1);
+                return 1;
+            }
             const int left = std::uniform_int_distribution<int>(0, w - c.width)(random);
             const int top = std::uniform_int_distribution<int>(0, h - c.height)(random);
             const int x = left + c.width / 2;
@@ -327,11 +350,14 @@ int react(int trials) {
             };
             // From the moment the change shows on the screen to the moment the alpha moves.
             repaint({left, top, left + c.width, top + c.height});
-            if (!wait_until([&] { return screen_pixel(x, y) != before; }, 5000)) return 1;
+            if (!wait_until([&] { return screen_pixel(x, y) != before; }, 5000)) {
+                std::printf("reaction %s: the change did not show on the screen\n", c.name);
+                return 1;
+            }
             const double shown_at = now_ms();
             double reacted_at = 0;
             while (now_ms() - shown_at < 5000) {
-                if (shown_alpha() != settled) {
+                if (shown_alpha() != *baseline) {
                     reacted_at = now_ms();
                     break;
                 }
@@ -342,10 +368,9 @@ int react(int trials) {
             } else {
                 ++summary.missed;
             }
-            // Back to the plain grey and its alpha, then a pause of any length, so that the
-            // next change comes at any moment of the program's rhythm.
+            // Back to the plain grey, then a pause of any length, so that the next change comes
+            // at any moment of the program's rhythm.
             repaint({0, 0, 0, 0});
-            (void)wait_until([&] { return shown_alpha() == settled; }, 5000);
             pump_for(std::uniform_int_distribution<int>(200, 450)(random));
         }
         report(c.name, summary);

@@ -1,6 +1,6 @@
 #pragma once
-// Monitors reachable over DDC/CI: one `DdcDisplay` per physical monitor, the list the system
-// reports, and the probe that opens the first monitor and reads its levels.
+// Monitors reachable over DDC/CI: one `DdcDisplay` per physical monitor and the list the system
+// reports.
 
 #include <cstdint>
 #include <functional>
@@ -52,25 +52,6 @@ inline VcpWriteResult write_vcp(DdcDisplay& display, VcpCode code, std::uint16_t
     return display.write(code, value);
 }
 
-// Keeps the first display of a list and destroys every other one at once, in list order.
-[[nodiscard]] std::optional<DdcDisplay> keep_first(std::vector<DdcDisplay> displays);
-
-// The first display and the levels read from it. The manual DDC/CI controller works on one.
-struct DdcProbe {
-    std::optional<DdcDisplay> display;
-    float brightness = 50.0f;
-    float contrast = 50.0f;
-    float written_brightness = -1.0f;  // the value known to be on the monitor; -1 unknown
-    float written_contrast = -1.0f;
-};
-
-// Reads brightness, then contrast, from the probe's display into its levels; a read that
-// fails leaves the levels it would have set as they were.
-void read_levels(DdcProbe& probe);
-
-// A probe of `display`: the defaults, then the levels read from it.
-[[nodiscard]] DdcProbe probe_display(std::optional<DdcDisplay> display);
-
 // One list of both paths: the Monitor Configuration entries, then the NVAPI entries that are
 // not one of them by their EDID (each such pair counted once, the first entry kept and the
 // other released at once), then twins told apart.
@@ -84,5 +65,3 @@ using DisplayEnumerator = std::function<std::vector<DdcDisplay>()>;
 // monitor reached both ways listed once). Enumeration never reports an error and sends no VCP
 // request.
 [[nodiscard]] std::vector<DdcDisplay> enumerate_displays();
-[[nodiscard]] std::optional<DdcDisplay> open_first_display();
-[[nodiscard]] DdcProbe probe_first_display();

@@ -220,14 +220,15 @@ void DdcControllers::set_excluded(const std::vector<std::string>& keys) {
     news_->store(true);
 }
 
-std::optional<std::optional<DdcLevels>> DdcControllers::first_levels() const {
+DdcControllers::FirstLevels DdcControllers::first_levels() const {
     const std::optional<std::size_t> first = monitors_.first_controlled();
-    if (!first) return std::optional<DdcLevels>{};
+    if (!first) return {.answered = true, .levels = std::nullopt};
     const MonitorState state = monitors_.state(*first);
-    if (state.reading) return std::nullopt;
-    if (!state.brightness || !state.contrast) return std::optional<DdcLevels>{};
-    return std::optional<DdcLevels>{
-        DdcLevels{static_cast<float>(*state.brightness), static_cast<float>(*state.contrast)}};
+    if (state.reading) return {.answered = false, .levels = std::nullopt};
+    if (!state.brightness || !state.contrast) return {.answered = true, .levels = std::nullopt};
+    return {.answered = true,
+            .levels = DdcLevels{static_cast<float>(*state.brightness),
+                                static_cast<float>(*state.contrast)}};
 }
 
 std::optional<DdcLevels> DdcControllers::poll() {
@@ -240,8 +241,8 @@ std::optional<DdcLevels> DdcControllers::poll() {
     } else if (look_to_tell_) {
         // The first look is told once the first monitor has answered its reads, so that the
         // window shows the monitor's own levels from the start.
-        if (const auto first = first_levels()) {
-            levels = *first;
+        if (const FirstLevels first = first_levels(); first.answered) {
+            levels = first.levels;
             found = DdcAvailabilityFound{monitors_.size() > 0, levels};
             first_look_ = false;
         }

@@ -177,10 +177,15 @@ class DdcControllers final : public DdcControl {
   private:
     enum class Active : std::uint8_t { None, Manual, Auto };
 
-    // The levels of the first monitor controlled, once it has answered the reads of the first
-    // look (none when they failed or every monitor is left out); nothing while it is still
-    // being read.
-    [[nodiscard]] std::optional<std::optional<DdcLevels>> first_levels() const;
+    // What the first monitor controlled has told of its levels.
+    struct FirstLevels {
+        // Whether its reads are done (or there is no monitor to read): only then is the look
+        // told.
+        bool answered = false;
+        // Its levels once answered; none when the reads failed or every monitor is left out.
+        std::optional<DdcLevels> levels;
+    };
+    [[nodiscard]] FirstLevels first_levels() const;
 
     EngineReporter report_;
     DdcOptions options_;

@@ -1,9 +1,9 @@
 #include "gui/accessibility.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
+#include "base/decimal.h"
 #include "base/utf.h"
 
 namespace gui {
@@ -182,10 +182,9 @@ std::optional<float> requested_level(std::string_view text) {
     if (!text.empty() && text.back() == '%') text.remove_suffix(1);
     while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
     if (text.empty()) return std::nullopt;
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return requested_level(value);
+    const std::optional<double> value = read_double(text);
+    if (!value) return std::nullopt;
+    return requested_level(*value);
 }
 
 bool same_structure(const std::vector<AccessibleControl>& a,

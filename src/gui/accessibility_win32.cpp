@@ -212,11 +212,12 @@ class RootProvider final : public IRawElementProviderSimple,
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
         if (!out) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IRawElementProviderSimple)) {
+        if (IsEqualIID(riid, __uuidof(IUnknown)) ||
+            IsEqualIID(riid, __uuidof(IRawElementProviderSimple))) {
             *out = static_cast<IRawElementProviderSimple*>(this);
-        } else if (IsEqualIID(riid, IID_IRawElementProviderFragment)) {
+        } else if (IsEqualIID(riid, __uuidof(IRawElementProviderFragment))) {
             *out = static_cast<IRawElementProviderFragment*>(this);
-        } else if (IsEqualIID(riid, IID_IRawElementProviderFragmentRoot)) {
+        } else if (IsEqualIID(riid, __uuidof(IRawElementProviderFragmentRoot))) {
             *out = static_cast<IRawElementProviderFragmentRoot*>(this);
         } else {
             *out = nullptr;
@@ -348,9 +349,10 @@ class ControlProvider final : public IRawElementProviderSimple,
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IRawElementProviderSimple)) {
+        if (IsEqualIID(riid, __uuidof(IUnknown)) ||
+            IsEqualIID(riid, __uuidof(IRawElementProviderSimple))) {
             *out = static_cast<IRawElementProviderSimple*>(this);
-        } else if (IsEqualIID(riid, IID_IRawElementProviderFragment)) {
+        } else if (IsEqualIID(riid, __uuidof(IRawElementProviderFragment))) {
             *out = static_cast<IRawElementProviderFragment*>(this);
         } else if (IsEqualIID(riid, iid_invoke_provider)) {
             *out = static_cast<InvokeProvider*>(this);
@@ -541,7 +543,7 @@ class ControlProvider final : public IRawElementProviderSimple,
         return with_control([&](const AccessibleControl&) {
             IRawElementProviderFragment* root = root_fragment();
             if (!root) return element_gone;
-            const HRESULT hr = root->QueryInterface(IID_IRawElementProviderFragmentRoot,
+            const HRESULT hr = root->QueryInterface(__uuidof(IRawElementProviderFragmentRoot),
                                                     reinterpret_cast<void**>(out));
             root->Release();
             return hr;
@@ -687,7 +689,8 @@ class ControlProvider final : public IRawElementProviderSimple,
         if (!shared_->root) return nullptr;
         IRawElementProviderFragment* root = nullptr;
         (void)reinterpret_cast<IUnknown*>(static_cast<IRawElementProviderSimple*>(shared_->root))
-            ->QueryInterface(IID_IRawElementProviderFragment, reinterpret_cast<void**>(&root));
+            ->QueryInterface(__uuidof(IRawElementProviderFragment),
+                             reinterpret_cast<void**>(&root));
         return root;
     }
 
@@ -703,7 +706,7 @@ IRawElementProviderFragment* control_fragment(std::shared_ptr<Shared> shared, in
 IRawElementProviderSimple* as_simple(IRawElementProviderFragment* fragment) {
     IRawElementProviderSimple* simple = nullptr;
     if (fragment) {
-        (void)fragment->QueryInterface(IID_IRawElementProviderSimple,
+        (void)fragment->QueryInterface(__uuidof(IRawElementProviderSimple),
                                        reinterpret_cast<void**>(&simple));
         fragment->Release();
     }

@@ -1,12 +1,11 @@
 #include "model/settings_file.h"
 
-#include <charconv>
-#include <cmath>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "base/decimal.h"
 #include "base/utf.h"
 
 namespace {
@@ -132,14 +131,9 @@ struct Reader {
         return true;
     }
     bool operator()(const Level& level) const {
-        float number = 0.0f;
-        const char* end = value.data() + value.size();
-        const auto [stop, error] = std::from_chars(value.data(), end, number);
-        if (error != std::errc{} || stop != end || !std::isfinite(number) || number < 0.0f ||
-            number > level.max) {
-            return false;
-        }
-        settings.*level.field = number;
+        const std::optional<float> number = read_float(value);
+        if (!number || *number < 0.0f || *number > level.max) return false;
+        settings.*level.field = *number;
         return true;
     }
     bool operator()(DimMode Settings::*field) const {
@@ -172,13 +166,8 @@ struct Writer {
 
     void operator()(bool Settings::*field) const { text += settings.*field ? "true" : "false"; }
     void operator()(const Level& level) const {
-        const float value = settings.*level.field;
         // Sliders move in whole steps; a value that is not whole keeps the digits it needs.
-        char buffer[32];
-        const auto [end, error] = std::isfinite(value)
-                                      ? std::to_chars(buffer, buffer + sizeof buffer, value)
-                                      : std::to_chars_result{buffer, std::errc::invalid_argument};
-        text.append(buffer, error == std::errc{} ? end : buffer);
+        text += shortest_text(settings.*level.field);
     }
     void operator()(DimMode Settings::*field) const {
         text += settings.*field == DimMode::DdcCi ? "ddc_ci" : "overlay";

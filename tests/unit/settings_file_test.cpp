@@ -171,6 +171,47 @@ TEST(SettingsFile, WhatIsSavedReadsBack) {
     }
 }
 
+// A level as a file holds it reads and is written back byte for byte; a bad one is refused
+// and the setting keeps its default.
+TEST(SettingsFile, LevelsReadAndWriteBackByteForByte) {
+    // The line the program writes for `key` after reading "key=value".
+    const auto written = [](std::string_view key, std::string_view value) {
+        std::string line(key);
+        line += '=';
+        const std::string text = format_settings(parse_settings(line + std::string(value)).settings);
+        const std::size_t at = text.find('\n' + line) + 1;
+        return text.substr(at, text.find('\n', at) - at);
+    };
+    const char* kept[] = {"0",     "1",        "5",   "40",    "99",    "100",
+                          "12.5",  "33.3",     "0.1", "0.5",   "99.99", "7.25",
+                          "0.001", "66.66667", "-0",  "1e-05", "1e-45"};
+    for (const char* value : kept) {
+        for (std::string_view key : {"overlay_opacity", "warmth_intensity", "ddc_dark_level"}) {
+            EXPECT_EQ(written(key, value), std::string(key) + "=" + value);
+        }
+    }
+    for (const char* value : {"300", "65535", "4096.5"}) {
+        EXPECT_EQ(written("ddc_contrast", value), std::string("ddc_contrast=") + value);
+    }
+    // Other forms of a level: written in the shortest.
+    const std::pair<const char*, const char*> rewritten[] = {
+        {"040", "40"}, {"40.0", "40"}, {"4e1", "40"},     {"4E+1", "40"},        {"400e-1", "40"},
+        {"5.", "5"},   {".5", "0.5"},  {"12.50", "12.5"}, {"0.30000001", "0.3"},
+    };
+    for (const auto& [value, shortest] : rewritten) {
+        EXPECT_EQ(written("overlay_opacity", value), std::string("overlay_opacity=") + shortest);
+    }
+    const char* refused[] = {"",         "-",     ".",   "+5",      "-1",      "100.001",
+                             "101",      "1e3",   "1e",  "1e+",     "e5",      "0x10",
+                             "5%",       "5 %",   "1,5", "1.2.3",   "inf",     "nan",
+                             "infinity", "1e-50", "--1", "1e99999", "\xD9\xA5"};
+    for (const char* value : refused) {
+        const Settings s = parse_settings(std::string("overlay_opacity=") + value).settings;
+        EXPECT_EQ(s.overlay_opacity, Settings{}.overlay_opacity) << value;
+    }
+    EXPECT_EQ(parse_settings("ddc_contrast=65536").settings.ddc_contrast, Settings{}.ddc_contrast);
+}
+
 TEST(SettingsFile, PathSitsBesideTheExecutable) {
     EXPECT_EQ(config_path_beside("C:\\Tools\\dimmer.exe"), "C:\\Tools\\tenebryx_config.txt");
     EXPECT_EQ(config_path_beside("C:\\Mes outils\\Ünï\\t.exe"),

@@ -56,13 +56,6 @@ StandinMonitor refusing_brightness(StandinMonitor m) {
 
 TEST_F(DdcStandins, NoMonitorOnEitherPath) {
     EXPECT_TRUE(enumerate_displays().empty());
-    EXPECT_FALSE(open_first_display().has_value());
-    const DdcProbe p = probe_first_display();
-    EXPECT_FALSE(p.display.has_value());
-    EXPECT_EQ(p.brightness, 50.0f);
-    EXPECT_EQ(p.contrast, 50.0f);
-    EXPECT_EQ(p.written_brightness, -1.0f);
-    EXPECT_EQ(p.written_contrast, -1.0f);
 }
 
 TEST_F(DdcStandins, MonitorConfigurationEntriesComeFirstThenNvapiGpuByGpu) {
@@ -88,19 +81,22 @@ TEST_F(DdcStandins, AFailedPathLeavesTheOtherPathsEntries) {
     EXPECT_TRUE(enumerate_displays().empty());
 }
 
-TEST_F(DdcStandins, OpenFirstKeepsOnlyTheFirstAndReleasesTheOtherBeforeReturning) {
+TEST_F(DdcStandins, EachListedMonitorHoldsItsOwnHandleUntilItsDisplayIsDestroyed) {
     file.set({mc_monitor("Alpha", 70, 55), mc_monitor("Beta"), nv_monitor("Gamma")});
     {
-        auto first = open_first_display();
-        ASSERT_TRUE(first.has_value());
-        EXPECT_EQ(first->description(), "Alpha");
-        EXPECT_EQ(events_text(file.events("Beta")), (Strings{"destroy Beta"}));
-        EXPECT_TRUE(file.events("Alpha").empty());
-        const auto reading = read_vcp(*first, VcpCode::Brightness);
+        std::vector<DdcDisplay> displays = enumerate_displays();
+        ASSERT_EQ(displays.size(), 3u);
+        EXPECT_EQ(displays[0].description(), "Alpha");
+        const auto reading = read_vcp(displays[0], VcpCode::Brightness);
         ASSERT_TRUE(reading.ok()) << reading.error().message;
         EXPECT_EQ(reading.value().current, 70);
+        EXPECT_EQ(events_text(file.events("Alpha")), (Strings{"get Alpha 10 ok"}));
+        { DdcDisplay beta = std::move(displays[1]); }  // let go of before the others
+        EXPECT_EQ(events_text(file.events("Beta")), (Strings{"destroy Beta"}));
+        EXPECT_EQ(events_text(file.events("Alpha")), (Strings{"get Alpha 10 ok"}));
     }
     EXPECT_EQ(events_text(file.events("Alpha")), (Strings{"get Alpha 10 ok", "destroy Alpha"}));
+    EXPECT_EQ(events_text(file.events("Beta")), (Strings{"destroy Beta"}));
     // Every handle handed out was destroyed once; none unknown.
     EXPECT_TRUE(file.events("-").empty());
 }
@@ -108,12 +104,12 @@ TEST_F(DdcStandins, OpenFirstKeepsOnlyTheFirstAndReleasesTheOtherBeforeReturning
 TEST_F(DdcStandins, AMonitorRefusingBrightnessStillGivesItsContrast) {
     for (const StandinMonitor& m : {mc_monitor("Alpha", 70, 55), nv_monitor("Gamma", 70, 55)}) {
         file.set({refusing_brightness(m)});
-        const DdcProbe p = probe_first_display();
-        ASSERT_TRUE(p.display.has_value()) << m.path;
-        EXPECT_EQ(p.brightness, 50.0f) << m.path;
-        EXPECT_EQ(p.written_brightness, -1.0f) << m.path;
-        EXPECT_EQ(p.contrast, 55.0f) << m.path;
-        EXPECT_EQ(p.written_contrast, 55.0f) << m.path;
+        std::vector<DdcDisplay> displays = enumerate_displays();
+        ASSERT_EQ(displays.size(), 1u) << m.path;
+        EXPECT_FALSE(read_vcp(displays[0], VcpCode::Brightness).ok()) << m.path;
+        const auto contrast = read_vcp(displays[0], VcpCode::Contrast);
+        ASSERT_TRUE(contrast.ok()) << m.path << ": " << contrast.error().message;
+        EXPECT_EQ(contrast.value().current, 55) << m.path;
     }
 }
 
@@ -122,8 +118,9 @@ TEST_F(DdcStandins, WritesReachTheMonitorWithExactRawValues) {
         m.brightness = 128;
         m.brightness_max = 255;  // values are never scaled by the maximum
         file.set({m});
-        auto d = open_first_display();
-        ASSERT_TRUE(d.has_value()) << m.path;
+        std::vector<DdcDisplay> displays = enumerate_displays();
+        ASSERT_EQ(displays.size(), 1u) << m.path;
+        DdcDisplay* d = &displays[0];
         const auto reading = read_vcp(*d, VcpCode::Brightness);
         ASSERT_TRUE(reading.ok()) << m.path << ": " << reading.error().message;
         EXPECT_EQ(reading.value(), (VcpReading{128, 255, 0})) << m.path;
@@ -136,8 +133,9 @@ TEST_F(DdcStandins, WritesReachTheMonitorWithExactRawValues) {
 
 TEST_F(DdcStandins, TheNvapiPathPacesItsTransactions) {
     file.set({nv_monitor("Gamma", 40, 45)});
-    auto d = open_first_display();
-    ASSERT_TRUE(d.has_value());
+    std::vector<DdcDisplay> displays = enumerate_displays();
+    ASSERT_EQ(displays.size(), 1u);
+    DdcDisplay* d = &displays[0];
     file.clear_events();
 
     // (operation, expected success)
@@ -190,10 +188,10 @@ TEST_F(DdcStandins, AFailingMonitorIsListedButItsReadsFail) {
     for (StandinMonitor m : {mc_monitor("Alpha", 70, 55), nv_monitor("Gamma", 70, 55)}) {
         m.failing = true;
         file.set({m});
-        const DdcProbe p = probe_first_display();
-        EXPECT_TRUE(p.display.has_value()) << m.path;
-        EXPECT_EQ(p.brightness, 50.0f) << m.path;
-        EXPECT_EQ(p.contrast, 50.0f) << m.path;
+        std::vector<DdcDisplay> displays = enumerate_displays();
+        ASSERT_EQ(displays.size(), 1u) << m.path;
+        EXPECT_FALSE(read_vcp(displays[0], VcpCode::Brightness).ok()) << m.path;
+        EXPECT_FALSE(read_vcp(displays[0], VcpCode::Contrast).ok()) << m.path;
     }
 }
 
