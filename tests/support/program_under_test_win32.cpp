@@ -213,7 +213,11 @@ ProgramUnderTest::ScriptRun ProgramUnderTest::run_script(const std::wstring& arg
     std::error_code ignored;
     fs::remove(out, ignored);
     fs::remove(err, ignored);
-    std::wstring line = L"cmd /c \"tenebryx.exe " + arguments + L" > script_out.txt 2> script_err.txt\"";
+    // The program by its full path, as a scheduled task or a launcher names it. Wine's cmd,
+    // looking the bare name up in the folder, once failed to find it ("not recognized", exit
+    // 9009) under load; the full path needs no search.
+    std::wstring line = L"cmd /c \"\"" + exe_.wstring() + L"\" " + arguments +
+                        L" > script_out.txt 2> script_err.txt\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
