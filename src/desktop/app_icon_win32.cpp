@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "base/dpi_win32.h"
 #include "base/handles_win32.h"
 #include "base/system_library.h"
 #include "desktop/app_icon.h"
@@ -71,13 +72,6 @@ int metric_for_dpi(int index, unsigned dpi) {
                                .function<int(WINAPI*)(int, UINT)>("GetSystemMetricsForDpi");
     if (fn && dpi != 0) return fn(index, dpi);
     return GetSystemMetrics(index);
-}
-
-unsigned window_dpi(HWND window) {
-    static const auto fn =
-        SystemLibrary::load(L"user32.dll").function<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
-    const unsigned dpi = fn ? fn(window) : 0;
-    return dpi != 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
 }
 
 // An icon with per-pixel alpha from straight RGBA pixels: 32-bit colour in BGRA order, and a
