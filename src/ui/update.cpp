@@ -133,11 +133,6 @@ struct Applier {
         e.show_level = true;
         return true;  // may leave Auto or the pause
     }
-    bool operator()(const msg::ToggleMainWindow&) {
-        e.toggle_main_window = true;
-        e.send = false;
-        return false;
-    }
     bool operator()(const msg::ShowMainWindow&) {
         e.show_main_window = true;
         e.close_panel = true;  // the window takes over from the panel
