@@ -20,7 +20,6 @@
 #include "desktop/shortcuts.h"
 #include "desktop/tray.h"
 #include "app/from_anywhere.h"
-#include "engine/dimmer_engine.h"
 #include "ui/level_window.h"
 #include "ui/main_window.h"
 
