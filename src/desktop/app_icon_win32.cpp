@@ -43,7 +43,7 @@ class ImagingLibrary {
         const auto get_class_object = library_.function<GetClassObject>("DllGetClassObject");
         ComPtr<IClassFactory> class_factory;
         if (get_class_object &&
-            SUCCEEDED(get_class_object(CLSID_WICImagingFactory, IID_IClassFactory,
+            SUCCEEDED(get_class_object(CLSID_WICImagingFactory, __uuidof(IClassFactory),
                                        reinterpret_cast<void**>(class_factory.GetAddressOf()))) &&
             SUCCEEDED(class_factory->CreateInstance(
                 nullptr, IID_IWICImagingFactory,
