@@ -68,4 +68,3 @@ struct TrayController::Created {
 // Removes the tray icon from the notification area, from any thread; nothing happens when there
 // is none. Every way out of the process calls it first, so no dead icon stays behind.
 void remove_tray_icon();
-

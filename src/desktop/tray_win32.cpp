@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/guard.h"
-#include "base/window_class_win32.h"
 #include "base/handles_win32.h"
 #include "base/utf.h"
+#include "base/window_class_win32.h"
 #include "desktop/app_icon.h"
 #include "desktop/tray.h"
 #include "desktop/tray_events.h"
@@ -339,4 +339,3 @@ void TrayController::show_status(const TrayStatus& status) const {
     }
     state->shown = status;
 }
-

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/guard.h"
 #include "base/dpi_win32.h"
+#include "base/guard.h"
 #include "base/handles_win32.h"
 #include "base/system_library.h"
 #include "base/utf.h"

@@ -134,22 +134,18 @@ struct LateSettingsFileRead { Settings settings; };
 struct SettingsProblemChanged { std::string problem; };
 }  // namespace msg
 
-using Message =
-    std::variant<msg::DimModeSelected, msg::AutoDdcChanged, msg::AutoOverlayChanged,
-                 msg::DdcBrightnessChanged, msg::DdcContrastChanged, msg::DdcDarkLevelChanged,
-                 msg::DdcBrightLevelChanged, msg::OverlayOpacityChanged,
-                 msg::WarmthIntensityChanged, msg::BlueLightToggled,
-                 msg::OverlayDarkLevelChanged, msg::OverlayBrightLevelChanged,
-                 msg::MinimizeToTrayToggled, msg::StartWithWindowsToggled,
-                 msg::DdcWarningAcknowledged, msg::RescanDdc, msg::CloseRequested, msg::Quit,
-                 msg::Donate, msg::DdcMonitorToggled, msg::DdcAvailabilityChanged,
-                 msg::DdcMonitorsChanged, msg::DimmingStepped, msg::PauseToggled,
-                 msg::QuickLevelChosen, msg::ShowMainWindow,
-                 msg::PanelToggled, msg::PanelClosed,
-                 msg::ShortcutsPageShown, msg::ShortcutRecording, msg::ShortcutKeysPressed,
-                 msg::ShortcutCleared, msg::ShortcutsReset, msg::ShortcutStatesChanged,
-                 msg::LateSettingsFileRead, msg::SettingsProblemChanged,
-                 msg::CommandReceived>;
+using Message = std::variant<
+    msg::DimModeSelected, msg::AutoDdcChanged, msg::AutoOverlayChanged, msg::DdcBrightnessChanged,
+    msg::DdcContrastChanged, msg::DdcDarkLevelChanged, msg::DdcBrightLevelChanged,
+    msg::OverlayOpacityChanged, msg::WarmthIntensityChanged, msg::BlueLightToggled,
+    msg::OverlayDarkLevelChanged, msg::OverlayBrightLevelChanged, msg::MinimizeToTrayToggled,
+    msg::StartWithWindowsToggled, msg::DdcWarningAcknowledged, msg::RescanDdc, msg::CloseRequested,
+    msg::Quit, msg::Donate, msg::DdcMonitorToggled, msg::DdcAvailabilityChanged,
+    msg::DdcMonitorsChanged, msg::DimmingStepped, msg::PauseToggled, msg::QuickLevelChosen,
+    msg::ShowMainWindow, msg::PanelToggled, msg::PanelClosed, msg::ShortcutsPageShown,
+    msg::ShortcutRecording, msg::ShortcutKeysPressed, msg::ShortcutCleared, msg::ShortcutsReset,
+    msg::ShortcutStatesChanged, msg::LateSettingsFileRead, msg::SettingsProblemChanged,
+    msg::CommandReceived>;
 
 // The message an engine report becomes in the window.
 [[nodiscard]] Message from_engine(const EngineReport& report);

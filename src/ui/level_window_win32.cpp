@@ -146,8 +146,8 @@ void LevelWindow::show(const LevelShown& shown) {
     const gui::Theme theme = look.high_contrast
                                  ? gui::forced_colors(style::dark_theme(), look.colors)
                                  : style::dark_theme();
-    const float scale =
-        static_cast<float>(monitor_dpi(monitor)) / static_cast<float>(standard_dpi) * look.text_scale;
+    const float scale = static_cast<float>(monitor_dpi(monitor)) /
+                        static_cast<float>(standard_dpi) * look.text_scale;
     const LevelPicture picture = level_picture(shown, theme, gui::GdiCanvas(1, 1, scale));
     const int width = static_cast<int>(std::lround(picture.size.width * scale));
     const int height = static_cast<int>(std::lround(picture.size.height * scale));

@@ -118,7 +118,8 @@ struct PanelWindow::Impl {
         input.anchor = anchor;
         input.taskbar = taskbar_edge(monitor, info);
         input.work_area = from(info.rcWork);
-        input.scale = static_cast<float>(monitor_dpi(monitor)) / static_cast<float>(standard_dpi) * host->text_scale();
+        input.scale = static_cast<float>(monitor_dpi(monitor)) / static_cast<float>(standard_dpi) *
+                      host->text_scale();
         input.width = panel_size.width;
         input.height = panel_size.height;
         const ScreenRect r = place_panel(input);

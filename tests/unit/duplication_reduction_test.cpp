@@ -202,7 +202,6 @@ TEST(FrameReduction, SumsSkipThePaddingBetweenRows) {
     EXPECT_EQ(t.red, 3u + 6 + 9 + 12);
 }
 
-
 TEST(FrameReduction, CaptureAreaIsFoundOnTheSurfaceAsTheScreenIsTurned) {
     struct Case {
         const char* name;
