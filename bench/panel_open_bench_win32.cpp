@@ -96,7 +96,7 @@ int wmain() {
     std::vector<double> window_times;
     for (int i = 0; i < 50; ++i) {
         const double start = now_ms();
-        mailbox->post(msg::ToggleMainWindow{});
+        mailbox->post(msg::ShowMainWindow{});
         while (!IsWindowVisible(main)) {
             MSG m;
             if (GetMessageW(&m, nullptr, 0, 0) <= 0) break;

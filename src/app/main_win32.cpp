@@ -7,20 +7,19 @@
 #include <system_error>
 #include <thread>
 
-#include "base/guard.h"
-#include "base/process.h"
-#include "model/settings_file.h"
 #include "app/command_channel.h"
 #include "app/engine_thread.h"
+#include "app/from_anywhere.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
+#include "base/guard.h"
+#include "base/process.h"
 #include "base/utf.h"
 #include "desktop/app_icon.h"
 #include "desktop/autostart.h"
 #include "desktop/shortcuts.h"
 #include "desktop/tray.h"
-#include "app/from_anywhere.h"
-#include "engine/dimmer_engine.h"
+#include "model/settings_file.h"
 #include "ui/level_window.h"
 #include "ui/main_window.h"
 

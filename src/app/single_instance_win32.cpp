@@ -14,8 +14,8 @@ struct FirstCopyRecord {
     volatile LONG process_id;
 };
 
-// How long a second copy waits for a first copy that is still starting: it may be probing a
-// slow monitor before its window exists.
+// How long a second copy waits for a first copy that is still starting: it may be waiting for
+// its settings file, which another program holds, before its window exists.
 constexpr auto wait_for_first_copy = std::chrono::seconds(15);
 constexpr DWORD poll_ms = 50;
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "base/dpi_win32.h"
 #include "base/handles_win32.h"
 #include "base/system_library.h"
 #include "desktop/app_icon.h"
@@ -42,7 +43,7 @@ class ImagingLibrary {
         const auto get_class_object = library_.function<GetClassObject>("DllGetClassObject");
         ComPtr<IClassFactory> class_factory;
         if (get_class_object &&
-            SUCCEEDED(get_class_object(CLSID_WICImagingFactory, IID_IClassFactory,
+            SUCCEEDED(get_class_object(CLSID_WICImagingFactory, __uuidof(IClassFactory),
                                        reinterpret_cast<void**>(class_factory.GetAddressOf()))) &&
             SUCCEEDED(class_factory->CreateInstance(
                 nullptr, IID_IWICImagingFactory,
@@ -71,13 +72,6 @@ int metric_for_dpi(int index, unsigned dpi) {
                                .function<int(WINAPI*)(int, UINT)>("GetSystemMetricsForDpi");
     if (fn && dpi != 0) return fn(index, dpi);
     return GetSystemMetrics(index);
-}
-
-unsigned window_dpi(HWND window) {
-    static const auto fn =
-        SystemLibrary::load(L"user32.dll").function<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
-    const unsigned dpi = fn ? fn(window) : 0;
-    return dpi != 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
 }
 
 // An icon with per-pixel alpha from straight RGBA pixels: 32-bit colour in BGRA order, and a

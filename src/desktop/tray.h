@@ -68,12 +68,3 @@ struct TrayController::Created {
 // Removes the tray icon from the notification area, from any thread; nothing happens when there
 // is none. Every way out of the process calls it first, so no dead icon stays behind.
 void remove_tray_icon();
-
-// Shows this process's main window (restoring it when minimised) and brings it to the
-// foreground; does nothing when there is none.
-void restore_main_window();
-// The same for a window (an HWND) of any process.
-void restore_window(void* window);
-
-// Shows this process's main window when hidden or minimised, else hides it.
-void toggle_main_window();

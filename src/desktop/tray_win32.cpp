@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "base/guard.h"
-#include "base/window_class_win32.h"
 #include "base/handles_win32.h"
-#include "base/process.h"
 #include "base/utf.h"
+#include "base/window_class_win32.h"
 #include "desktop/app_icon.h"
 #include "desktop/tray.h"
-#include "model/identity.h"
 #include "desktop/tray_events.h"
 
 namespace {
@@ -340,26 +338,4 @@ void TrayController::show_status(const TrayStatus& status) const {
         }
     }
     state->shown = status;
-}
-
-void toggle_main_window() {
-    const HWND window =
-        static_cast<HWND>(find_process_window(main_window_class, current_process_id()));
-    if (!window) return;
-    if (IsWindowVisible(window) && !IsIconic(window)) {
-        ShowWindow(window, SW_HIDE);
-    } else {
-        restore_window(window);
-    }
-}
-
-void restore_main_window() {
-    restore_window(find_process_window(main_window_class, current_process_id()));
-}
-
-void restore_window(void* handle) {
-    const HWND window = static_cast<HWND>(handle);
-    if (!window) return;
-    ShowWindow(window, SW_RESTORE);
-    SetForegroundWindow(window);
 }

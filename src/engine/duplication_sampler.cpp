@@ -64,12 +64,11 @@ bool DuplicationWatch::step() {
             source_->release();
             return true;
         case FrameStatus::Picture: {
-            const std::optional<FrameMean> mean = source_->reduce(width_, height_);
+            const std::optional<ColorMean> mean = source_->reduce(width_, height_);
             source_->release();
             if (!mean) break;
             pictured_since_open_ = true;
-            tell({static_cast<float>(mean->red), static_cast<float>(mean->green),
-                  static_cast<float>(mean->blue)});
+            tell(*mean);
             return pause(after_picture);
         }
         case FrameStatus::AccessLost:

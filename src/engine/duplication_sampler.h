@@ -57,7 +57,7 @@ class FrameSource {
     virtual FrameStatus acquire(std::chrono::milliseconds limit) = 0;
     // The mean colour of the capture area (0, 0, width, height) of the frame held; nothing
     // when the device fails.
-    virtual std::optional<FrameMean> reduce(int capture_width, int capture_height) = 0;
+    virtual std::optional<ColorMean> reduce(int capture_width, int capture_height) = 0;
     // Gives the frame held back to the system.
     virtual void release() = 0;
     // Drops the duplication (and any frame held); the device is kept for the next `open`.

@@ -174,7 +174,7 @@ class DxgiFrameSource final : public FrameSource {
         return FrameStatus::Picture;
     }
 
-    std::optional<FrameMean> reduce(int capture_width, int capture_height) override {
+    std::optional<ColorMean> reduce(int capture_width, int capture_height) override {
         if (!frame_ || !mean_) return std::nullopt;
         D3D11_TEXTURE2D_DESC desc{};
         frame_->GetDesc(&desc);

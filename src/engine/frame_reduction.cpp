@@ -5,22 +5,12 @@
 
 namespace {
 
-std::uint8_t to_step(double channel) {
-    if (!(channel > 0.0)) return 0;  // also a NaN
-    if (channel >= 255.0) return 255;
-    return static_cast<std::uint8_t>(std::lround(channel));
-}
-
 int padded(int length, int levels) {
     const int block = 1 << levels;
     return (length + block - 1) / block * block;
 }
 
 }  // namespace
-
-Rgb rounded(FrameMean mean) {
-    return {to_step(mean.red), to_step(mean.green), to_step(mean.blue)};
-}
 
 ReductionPlan plan_reduction(int width, int height, int levels) {
     ReductionPlan plan;
@@ -67,16 +57,16 @@ ChannelTotals sum_bgra(const std::uint8_t* data, int width, int height, std::siz
     return totals;
 }
 
-FrameMean mean_from_level(const ChannelTotals& level_sums, const ReductionPlan& plan, int width,
+ColorMean mean_from_level(const ChannelTotals& level_sums, const ReductionPlan& plan, int width,
                           int height) {
     // Each texel read back is the mean of a block of 4^levels texels of the padded picture.
     const double block = std::ldexp(1.0, 2 * plan.levels);
     const double pixels = static_cast<double>(width) * height;
     if (!(pixels > 0.0)) return {};
     const double scale = block / pixels;
-    return {static_cast<double>(level_sums.red) * scale,
-            static_cast<double>(level_sums.green) * scale,
-            static_cast<double>(level_sums.blue) * scale};
+    return {static_cast<float>(static_cast<double>(level_sums.red) * scale),
+            static_cast<float>(static_cast<double>(level_sums.green) * scale),
+            static_cast<float>(static_cast<double>(level_sums.blue) * scale)};
 }
 
 std::vector<std::uint8_t> noise_pattern(int width, int height) {

@@ -20,16 +20,6 @@
 
 #include "engine/scene.h"
 
-// An average colour before rounding, each channel 0..255.
-struct FrameMean {
-    double red = 0.0;
-    double green = 0.0;
-    double blue = 0.0;
-};
-
-// Rounds each channel to the nearest step, limited to 0..255.
-[[nodiscard]] Rgb rounded(FrameMean mean);
-
 // How a picture of width x height is reduced: copied to the top-left corner of a black texture
 // of padded_width x padded_height, halved `levels` times, and the level of read_width x
 // read_height read back.
@@ -68,7 +58,7 @@ struct ChannelTotals {
                                      std::size_t row_pitch);
 
 // The mean of the picture, from the sums of the level read back after the plan's reduction.
-[[nodiscard]] FrameMean mean_from_level(const ChannelTotals& level_sums, const ReductionPlan& plan,
+[[nodiscard]] ColorMean mean_from_level(const ChannelTotals& level_sums, const ReductionPlan& plan,
                                         int width, int height);
 
 // A pattern of independent pseudo-random BGRA texels (alpha 255), the same every time; its

@@ -78,7 +78,7 @@ bool GpuMean::prepare(const ReductionPlan& plan, int width, int height) {
     return true;
 }
 
-std::optional<FrameMean> GpuMean::mean_with_levels(ID3D11Texture2D* source, const SurfaceBox& box,
+std::optional<ColorMean> GpuMean::mean_with_levels(ID3D11Texture2D* source, const SurfaceBox& box,
                                                    int levels) {
     if (box.width() <= 0 || box.height() <= 0) return std::nullopt;
     const ReductionPlan plan =
@@ -100,7 +100,7 @@ std::optional<FrameMean> GpuMean::mean_with_levels(ID3D11Texture2D* source, cons
     return mean_from_level(sums, plan, box.width(), box.height());
 }
 
-std::optional<FrameMean> GpuMean::mean(ID3D11Texture2D* source, const SurfaceBox& box) {
+std::optional<ColorMean> GpuMean::mean(ID3D11Texture2D* source, const SurfaceBox& box) {
     const int levels = levels_for(box.width(), box.height(), trusted_levels());
     return mean_with_levels(source, box, levels);
 }
@@ -121,12 +121,12 @@ void GpuMean::measure() {
     const D3D11_SUBRESOURCE_DATA data{pattern.data(), pattern_side * 4, 0};
     ComPtr<ID3D11Texture2D> texture;
     if (SUCCEEDED(device_->CreateTexture2D(&desc, &data, &texture))) {
-        const std::optional<FrameMean> halved =
+        const std::optional<ColorMean> halved =
             mean_with_levels(texture.Get(), {0, 0, pattern_side, pattern_side}, 1);
         if (halved) {
             const ChannelTotals sums =
                 sum_bgra(pattern.data(), pattern_side, pattern_side, pattern_side * 4);
-            const FrameMean exact = mean_from_level(
+            const ColorMean exact = mean_from_level(
                 sums, plan_reduction(pattern_side, pattern_side, 0), pattern_side, pattern_side);
             // The channel that gains most speaks for all.
             const double gains[] = {halved->red - exact.red, halved->green - exact.green,

@@ -18,9 +18,9 @@ class GpuMean {
 
     // The mean colour of `box` of level 0 of `source` (a BGRA texture), halved on the device as
     // many times as it is trusted with. Nothing when the device fails.
-    [[nodiscard]] std::optional<FrameMean> mean(ID3D11Texture2D* source, const SurfaceBox& box);
+    [[nodiscard]] std::optional<ColorMean> mean(ID3D11Texture2D* source, const SurfaceBox& box);
     // The same, halved exactly `levels` times.
-    [[nodiscard]] std::optional<FrameMean> mean_with_levels(ID3D11Texture2D* source,
+    [[nodiscard]] std::optional<ColorMean> mean_with_levels(ID3D11Texture2D* source,
                                                             const SurfaceBox& box, int levels);
 
     // The device's gain per level on a noise pattern, in steps, and the levels it is trusted

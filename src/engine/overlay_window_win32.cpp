@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "base/handles_win32.h"
+#include "base/window_class_win32.h"
 #include "engine/overlay_capture.h"
 #include "engine/overlay_window.h"
 
@@ -41,17 +42,11 @@ const wchar_t* overlay_class_name(OverlayKind kind) {
 std::unique_ptr<OverlayWindow> OverlayWindow::create(OverlayKind kind,
                                                      std::optional<ScreenRect> area) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSW wc{};
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    UniqueBrush brush(CreateSolidBrush(background_colour(kind)));
-    wc.hbrBackground = brush.get();
-    wc.lpszClassName = overlay_class_name(kind);
-    // The class keeps its brush; when the class exists already (second dimming window), the
-    // brush is not needed and goes.
-    if (RegisterClassW(&wc)) (void)brush.release();
+    WindowClassLook look;
+    look.style = CS_HREDRAW | CS_VREDRAW;
+    look.arrow_cursor = true;
+    look.background = background_colour(kind);
+    (void)register_window_class(overlay_class_name(kind), DefWindowProcW, look);
 
     const RECT screen = area ? RECT{area->left, area->top, area->right, area->bottom}
                              : virtual_screen();

@@ -6,6 +6,7 @@
 
 #include "base/guard.h"
 #include "base/system_library.h"
+#include "base/window_class_win32.h"
 #include "engine/system_events.h"
 
 namespace {
@@ -100,11 +101,7 @@ LRESULT CALLBACK system_events_proc(HWND window, UINT message, WPARAM wparam, LP
 
 void* listen_to_system(SystemEvents events) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = system_events_proc;
-    wc.hInstance = instance;
-    wc.lpszClassName = system_events_window_class;
-    if (!RegisterClassW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
+    if (!register_window_class(system_events_window_class, system_events_proc)) return nullptr;
     // A top-level window, never shown: broadcasts reach top-level windows only (not the
     // message-only kind).
     const HWND window =

@@ -8,9 +8,7 @@ std::optional<std::uint8_t> warmth_alpha(float intensity) {
     // The bound first: a NaN compares false and so becomes 0.
     fraction = std::max(0.0f, fraction);
     fraction = std::min(1.0f, fraction);
-    float a = fraction * 0.03f * 255.0f;
-    a = std::clamp(a, 0.0f, 255.0f);
-    const auto alpha = static_cast<std::uint8_t>(a);
+    const auto alpha = static_cast<std::uint8_t>(fraction * 0.03f * 255.0f);
     if (alpha != 0) return alpha;
     // The formula gives 0 below about 13 %; any visible intensity still gets the faintest tint.
     if (intensity >= 1.0f) return std::uint8_t{1};
@@ -36,16 +34,8 @@ void WarmthFilter::apply_now(bool enabled, float intensity) {
 }
 
 void WarmthFilter::tick(bool enabled, float intensity) {
-    if (enabled != applied_enabled_) {
-        if (enabled) {
-            apply_intensity(intensity);
-        } else {
-            window_->hide();
-        }
-        applied_enabled_ = enabled;
-        applied_intensity_ = intensity;
-    } else if (enabled && std::fabs(intensity - applied_intensity_) >= 1.0f) {
-        apply_intensity(intensity);
-        applied_intensity_ = intensity;
-    }
+    // Applied again when switched on or off, or when on and the intensity moved a whole step.
+    const bool switched = enabled != applied_enabled_;
+    const bool moved = enabled && std::fabs(intensity - applied_intensity_) >= 1.0f;
+    if (switched || moved) apply_now(enabled, intensity);
 }

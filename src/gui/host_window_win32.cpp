@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/dpi_win32.h"
 #include "base/guard.h"
 #include "base/handles_win32.h"
 #include "base/system_library.h"
 #include "base/utf.h"
+#include "base/window_class_win32.h"
 #include "gui/accessibility_win32.h"
 #include "gui/gdi_canvas.h"
 #include "gui/host_window.h"
@@ -21,7 +23,6 @@ namespace gui {
 namespace {
 
 constexpr char default_window_class[] = "TenebryxWindow";
-constexpr UINT base_dpi = 96;
 // Posted to the window when another thread left a message in the program's mailbox.
 constexpr UINT mail_arrived = WM_APP + 1;
 
@@ -36,24 +37,7 @@ Function system_function(const wchar_t* module, const char* name) {
     return SystemLibrary::load(module).function<Function>(name);
 }
 
-using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-using GetDpiForSystemFn = UINT(WINAPI*)();
 using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
-
-UINT system_dpi() {
-    if (auto f = system_function<GetDpiForSystemFn>(L"user32.dll", "GetDpiForSystem")) return f();
-    const WindowDc screen(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSX) : 0;
-    return dpi > 0 ? static_cast<UINT>(dpi) : base_dpi;
-}
-
-UINT window_dpi(HWND window) {
-    if (auto f = system_function<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow")) {
-        const UINT dpi = f(window);
-        if (dpi > 0) return dpi;
-    }
-    return system_dpi();
-}
 
 DWORD window_style(const WindowSettings& s) {
     if (s.popup) return WS_POPUP;
@@ -197,7 +181,7 @@ struct HostWindow::Impl {
     ProgramCore& program;
     HWND window = nullptr;
     DWORD style = 0;
-    UINT dpi = base_dpi;
+    UINT dpi = standard_dpi;
     std::unique_ptr<GdiCanvas> canvas;
     Element root;
     LayoutNode layout;
@@ -228,7 +212,7 @@ struct HostWindow::Impl {
 
     // Logical to physical pixels: the monitor's DPI and the user's text size together.
     [[nodiscard]] float scale() const {
-        return static_cast<float>(dpi) / static_cast<float>(base_dpi) * look.text_scale;
+        return static_cast<float>(dpi) / static_cast<float>(standard_dpi) * look.text_scale;
     }
 
     [[nodiscard]] SystemLook read_look() const {
@@ -400,7 +384,7 @@ struct HostWindow::Impl {
     // The window moved to a monitor of another DPI (or the user changed the scale): keep the
     // same logical size at the system's suggested place, and draw at the new scale.
     void on_dpi_changed(UINT new_dpi, const RECT& suggested) {
-        dpi = new_dpi > 0 ? new_dpi : base_dpi;
+        dpi = new_dpi > 0 ? new_dpi : standard_dpi;
         fit_client(window, wanted_client(work_area(window, &suggested)), style, dpi, &suggested);
         if (settings.set_icons) settings.set_icons(window);
         round_corners();
@@ -652,16 +636,12 @@ HostWindow::~HostWindow() {
 std::unique_ptr<HostWindow> HostWindow::create(const WindowSettings& settings, ProgramCore& program,
                                                std::string& error) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = window_proc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     const std::wstring class_name =
         to_wide(settings.class_name.empty() ? default_window_class : settings.class_name);
-    wc.lpszClassName = class_name.c_str();
-    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    WindowClassLook look;
+    look.style = CS_DBLCLKS;
+    look.arrow_cursor = true;
+    if (!register_window_class(class_name.c_str(), window_proc, look)) {
         error = last_error_text("cannot register the window class");
         return nullptr;
     }

@@ -111,8 +111,7 @@ struct PauseToggled {
 };
 // A quick level from the tray menu: dim by this many percent, by hand.
 struct QuickLevelChosen { int percent; };
-// The tray icon's single click, and its double click or "Show App".
-struct ToggleMainWindow {};
+// The tray icon's double click or "Show App".
 struct ShowMainWindow {};
 // The tray icon's single click: the panel at the icon opens there, or closes when open.
 struct PanelToggled { PanelAnchor anchor; };
@@ -135,22 +134,18 @@ struct LateSettingsFileRead { Settings settings; };
 struct SettingsProblemChanged { std::string problem; };
 }  // namespace msg
 
-using Message =
-    std::variant<msg::DimModeSelected, msg::AutoDdcChanged, msg::AutoOverlayChanged,
-                 msg::DdcBrightnessChanged, msg::DdcContrastChanged, msg::DdcDarkLevelChanged,
-                 msg::DdcBrightLevelChanged, msg::OverlayOpacityChanged,
-                 msg::WarmthIntensityChanged, msg::BlueLightToggled,
-                 msg::OverlayDarkLevelChanged, msg::OverlayBrightLevelChanged,
-                 msg::MinimizeToTrayToggled, msg::StartWithWindowsToggled,
-                 msg::DdcWarningAcknowledged, msg::RescanDdc, msg::CloseRequested, msg::Quit,
-                 msg::Donate, msg::DdcMonitorToggled, msg::DdcAvailabilityChanged,
-                 msg::DdcMonitorsChanged, msg::DimmingStepped, msg::PauseToggled,
-                 msg::QuickLevelChosen, msg::ToggleMainWindow, msg::ShowMainWindow,
-                 msg::PanelToggled, msg::PanelClosed,
-                 msg::ShortcutsPageShown, msg::ShortcutRecording, msg::ShortcutKeysPressed,
-                 msg::ShortcutCleared, msg::ShortcutsReset, msg::ShortcutStatesChanged,
-                 msg::LateSettingsFileRead, msg::SettingsProblemChanged,
-                 msg::CommandReceived>;
+using Message = std::variant<
+    msg::DimModeSelected, msg::AutoDdcChanged, msg::AutoOverlayChanged, msg::DdcBrightnessChanged,
+    msg::DdcContrastChanged, msg::DdcDarkLevelChanged, msg::DdcBrightLevelChanged,
+    msg::OverlayOpacityChanged, msg::WarmthIntensityChanged, msg::BlueLightToggled,
+    msg::OverlayDarkLevelChanged, msg::OverlayBrightLevelChanged, msg::MinimizeToTrayToggled,
+    msg::StartWithWindowsToggled, msg::DdcWarningAcknowledged, msg::RescanDdc, msg::CloseRequested,
+    msg::Quit, msg::Donate, msg::DdcMonitorToggled, msg::DdcAvailabilityChanged,
+    msg::DdcMonitorsChanged, msg::DimmingStepped, msg::PauseToggled, msg::QuickLevelChosen,
+    msg::ShowMainWindow, msg::PanelToggled, msg::PanelClosed, msg::ShortcutsPageShown,
+    msg::ShortcutRecording, msg::ShortcutKeysPressed, msg::ShortcutCleared, msg::ShortcutsReset,
+    msg::ShortcutStatesChanged, msg::LateSettingsFileRead, msg::SettingsProblemChanged,
+    msg::CommandReceived>;
 
 // The message an engine report becomes in the window.
 [[nodiscard]] Message from_engine(const EngineReport& report);
@@ -165,7 +160,6 @@ using Message =
 struct Effects {
     bool hide_main_window = false;
     bool show_main_window = false;
-    bool toggle_main_window = false;
     // Open the panel at the tray icon there, or close it when it is open.
     std::optional<PanelAnchor> toggle_panel;
     bool close_panel = false;

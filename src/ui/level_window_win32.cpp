@@ -2,9 +2,10 @@
 
 #include <cmath>
 
+#include "base/dpi_win32.h"
 #include "base/guard.h"
 #include "base/handles_win32.h"
-#include "base/system_library.h"
+#include "base/window_class_win32.h"
 #include "gui/gdi_canvas.h"
 #include "gui/system_look.h"
 #include "ui/level_window.h"
@@ -23,25 +24,8 @@ constexpr DWORD level_ex_style =
 // A little of the picture beneath shows through.
 constexpr BYTE level_alpha = 235;
 constexpr UINT_PTR hide_timer = 1;
-constexpr UINT base_dpi = 96;
 
 using UniqueRegion = UniqueOf<handle_traits::Gdi<HRGN>>;
-
-// The monitor's effective DPI where the system can tell (Windows 8.1 and later), else the
-// system's.
-UINT monitor_dpi(HMONITOR monitor) {
-    using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-    constexpr int effective_dpi = 0;
-    if (auto f =
-            SystemLibrary::load(L"shcore.dll").function<GetDpiForMonitorFn>("GetDpiForMonitor")) {
-        UINT x = 0;
-        UINT y = 0;
-        if (SUCCEEDED(f(monitor, effective_dpi, &x, &y)) && x > 0) return x;
-    }
-    const WindowDc screen(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSX) : 0;
-    return dpi > 0 ? static_cast<UINT>(dpi) : base_dpi;
-}
 
 LRESULT CALLBACK level_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
@@ -121,12 +105,9 @@ LevelWindow::LevelWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 std::unique_ptr<LevelWindow> LevelWindow::create(std::shared_ptr<CaptureHoles> holes,
                                                  std::chrono::milliseconds duration) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = level_proc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = class_name;
-    RegisterClassW(&wc);  // fails harmlessly when a window before this one registered it
+    WindowClassLook look;
+    look.arrow_cursor = true;
+    (void)register_window_class(class_name, level_proc, look);
 
     auto impl = std::make_unique<Impl>();
     impl->holes = std::move(holes);
@@ -165,8 +146,8 @@ void LevelWindow::show(const LevelShown& shown) {
     const gui::Theme theme = look.high_contrast
                                  ? gui::forced_colors(style::dark_theme(), look.colors)
                                  : style::dark_theme();
-    const float scale =
-        static_cast<float>(monitor_dpi(monitor)) / static_cast<float>(base_dpi) * look.text_scale;
+    const float scale = static_cast<float>(monitor_dpi(monitor)) /
+                        static_cast<float>(standard_dpi) * look.text_scale;
     const LevelPicture picture = level_picture(shown, theme, gui::GdiCanvas(1, 1, scale));
     const int width = static_cast<int>(std::lround(picture.size.width * scale));
     const int height = static_cast<int>(std::lround(picture.size.height * scale));

@@ -34,8 +34,8 @@ struct Surroundings {
     std::function<void()> close_panel;
 };
 
-// Does what `update` asked for, in order: close the panel, hide, show or toggle the main window (found by its
-// class), open the donation page, hold the shortcuts, send the snapshot, show the level, answer
+// Does what `update` asked for, in order: close the panel, hide or show the main window (found by
+// its class), open the donation page, hold the shortcuts, send the snapshot, show the level, answer
 // the commands, open or close the panel, end the process.
 void perform_effects(const AppState& state, const Effects& effects,
                      const Surroundings& surroundings = {});

@@ -91,12 +91,11 @@ void perform_effects(const AppState& state, const Effects& effects,
     // The panel goes first, so the window it hands over to comes to the front.
     if (effects.close_panel && surroundings.close_panel) surroundings.close_panel();
     const HWND window =
-        effects.hide_main_window || effects.show_main_window || effects.toggle_main_window
+        effects.hide_main_window || effects.show_main_window
             ? static_cast<HWND>(find_process_window(main_window_class, current_process_id()))
             : nullptr;
     if (window) {
-        const bool shown = IsWindowVisible(window) && !IsIconic(window);
-        if (effects.hide_main_window || (effects.toggle_main_window && shown)) {
+        if (effects.hide_main_window) {
             ShowWindow(window, SW_HIDE);
         } else {
             ShowWindow(window, SW_RESTORE);

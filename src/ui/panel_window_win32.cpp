@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "base/system_library.h"
+#include "base/dpi_win32.h"
 #include "ui/panel_view.h"
 #include "ui/panel_window.h"
 #include "ui/style.h"
@@ -45,20 +45,6 @@ class PanelProgram final : public gui::Program<Message> {
     std::function<void()> changed_;
     gui::Theme theme_;
 };
-
-using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-
-UINT monitor_dpi(HMONITOR monitor) {
-    static const auto get =
-        SystemLibrary::load(L"shcore.dll").function<GetDpiForMonitorFn>("GetDpiForMonitor");
-    UINT x = 0;
-    UINT y = 0;
-    if (get && SUCCEEDED(get(monitor, 0 /* MDT_EFFECTIVE_DPI */, &x, &y)) && x > 0) return x;
-    const HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
-    if (screen) ReleaseDC(nullptr, screen);
-    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
-}
 
 ScreenRect from(const RECT& r) {
     return {r.left, r.top, r.right, r.bottom};
@@ -132,7 +118,8 @@ struct PanelWindow::Impl {
         input.anchor = anchor;
         input.taskbar = taskbar_edge(monitor, info);
         input.work_area = from(info.rcWork);
-        input.scale = static_cast<float>(monitor_dpi(monitor)) / 96.0f * host->text_scale();
+        input.scale = static_cast<float>(monitor_dpi(monitor)) / static_cast<float>(standard_dpi) *
+                      host->text_scale();
         input.width = panel_size.width;
         input.height = panel_size.height;
         const ScreenRect r = place_panel(input);

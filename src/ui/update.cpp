@@ -43,50 +43,102 @@ void send_settings(const AppState& state, bool force_apply, bool rescan_ddc) {
 
 namespace {
 
+// What a message asks of the engine.
+enum class Apply {
+    Nothing,  // no snapshot: the window's own business, or the engine's own news
+    Changes,  // a snapshot, whose changes the engine applies in its own time
+    Now,      // a snapshot the engine applies in full at once, even if nothing changed
+};
+
 struct Applier {
     AppState& state;
     Settings& s;
     Effects& e;
 
-    // Each returns the snapshot's force_apply value; rescan is set separately.
-    bool operator()(const msg::DimModeSelected& m) { s.dim_mode = m.mode; return true; }
-    bool operator()(const msg::AutoDdcChanged& m) { s.auto_ddc = m.value; return true; }
-    bool operator()(const msg::AutoOverlayChanged& m) { s.auto_overlay = m.value; return true; }
-    bool operator()(const msg::DdcBrightnessChanged& m) { s.ddc_brightness = m.value; return false; }
-    bool operator()(const msg::DdcContrastChanged& m) { s.ddc_contrast = m.value; return false; }
-    bool operator()(const msg::DdcDarkLevelChanged& m) { s.ddc_dark_level = m.value; return false; }
-    bool operator()(const msg::DdcBrightLevelChanged& m) { s.ddc_bright_level = m.value; return false; }
-    bool operator()(const msg::OverlayOpacityChanged& m) { s.overlay_opacity = m.value; return false; }
-    bool operator()(const msg::WarmthIntensityChanged& m) { s.warmth_intensity = m.value; return false; }
-    bool operator()(const msg::BlueLightToggled& m) { s.blue_light_enabled = m.value; return true; }
-    bool operator()(const msg::OverlayDarkLevelChanged& m) { s.overlay_dark_level = m.value; return false; }
-    bool operator()(const msg::OverlayBrightLevelChanged& m) { s.overlay_bright_level = m.value; return false; }
-    bool operator()(const msg::MinimizeToTrayToggled& m) { s.minimize_to_tray = m.value; return true; }
-    bool operator()(const msg::StartWithWindowsToggled& m) { s.start_with_windows = m.value; return true; }
-    bool operator()(const msg::DdcWarningAcknowledged&) {
-        s.ddc_warning_acknowledged = true;
-        return true;
+    // Each handler answers what its message asks of the engine.
+    Apply operator()(const msg::DimModeSelected& m) {
+        s.dim_mode = m.mode;
+        return Apply::Now;
     }
-    bool operator()(const msg::RescanDdc&) { return true; }
-    bool operator()(const msg::CloseRequested&) {
+    Apply operator()(const msg::AutoDdcChanged& m) {
+        s.auto_ddc = m.value;
+        return Apply::Now;
+    }
+    Apply operator()(const msg::AutoOverlayChanged& m) {
+        s.auto_overlay = m.value;
+        return Apply::Now;
+    }
+    Apply operator()(const msg::DdcBrightnessChanged& m) {
+        s.ddc_brightness = m.value;
+        return Apply::Changes;
+    }
+    Apply operator()(const msg::DdcContrastChanged& m) {
+        s.ddc_contrast = m.value;
+        return Apply::Changes;
+    }
+    Apply operator()(const msg::DdcDarkLevelChanged& m) {
+        s.ddc_dark_level = m.value;
+        return Apply::Changes;
+    }
+    Apply operator()(const msg::DdcBrightLevelChanged& m) {
+        s.ddc_bright_level = m.value;
+        return Apply::Changes;
+    }
+    Apply operator()(const msg::OverlayOpacityChanged& m) {
+        s.overlay_opacity = m.value;
+        return Apply::Changes;
+    }
+    Apply operator()(const msg::WarmthIntensityChanged& m) {
+        s.warmth_intensity = m.value;
+        return Apply::Changes;
+    }
+    Apply operator()(const msg::BlueLightToggled& m) {
+        s.blue_light_enabled = m.value;
+        return Apply::Now;
+    }
+    Apply operator()(const msg::OverlayDarkLevelChanged& m) {
+        s.overlay_dark_level = m.value;
+        return Apply::Changes;
+    }
+    Apply operator()(const msg::OverlayBrightLevelChanged& m) {
+        s.overlay_bright_level = m.value;
+        return Apply::Changes;
+    }
+    Apply operator()(const msg::MinimizeToTrayToggled& m) {
+        s.minimize_to_tray = m.value;
+        return Apply::Now;
+    }
+    Apply operator()(const msg::StartWithWindowsToggled& m) {
+        s.start_with_windows = m.value;
+        return Apply::Now;
+    }
+    Apply operator()(const msg::DdcWarningAcknowledged&) {
+        s.ddc_warning_acknowledged = true;
+        return Apply::Now;
+    }
+    Apply operator()(const msg::RescanDdc&) { return Apply::Now; }
+    Apply operator()(const msg::CloseRequested&) {
         e.hide_main_window = true;
         e.end_process = !s.minimize_to_tray;
-        return false;
+        return Apply::Changes;
     }
-    bool operator()(const msg::Quit&) {
+    Apply operator()(const msg::Quit&) {
         e.hide_main_window = true;
         e.end_process = true;
-        return false;
+        return Apply::Changes;
     }
-    bool operator()(const msg::Donate&) { e.open_donation_page = true; return false; }
-    bool operator()(const msg::DdcMonitorToggled& m) {
+    Apply operator()(const msg::Donate&) {
+        e.open_donation_page = true;
+        return Apply::Changes;
+    }
+    Apply operator()(const msg::DdcMonitorToggled& m) {
         std::vector<std::string>& out = s.ddc_excluded_monitors;
         const auto listed = std::find(out.begin(), out.end(), m.key);
         if (m.controlled && listed != out.end()) out.erase(listed);
         if (!m.controlled && listed == out.end()) out.push_back(m.key);
-        return false;
+        return Apply::Changes;
     }
-    bool operator()(const msg::DdcAvailabilityChanged& m) {
+    Apply operator()(const msg::DdcAvailabilityChanged& m) {
         state.ddc_available = m.value;
         // The engine took the same levels when it found the monitor: the sliders show them.
         if (m.levels) {
@@ -96,92 +148,80 @@ struct Applier {
             // The monitor's own levels are not the user's change.
             adopt_monitor_levels(state.started_from, levels);
         }
-        e.send = false;  // the engine's own news: nothing to tell it back
-        // The commands that waited for the monitors to be known are applied now.
-        bool force = false;
+        // The engine's own news: nothing to tell it back, but the commands that waited for the
+        // monitors to be known are applied now.
+        Apply apply = Apply::Nothing;
         for (const msg::CommandReceived& waiting : std::exchange(state.waiting_commands, {})) {
-            force = run_command(waiting) || force;
+            apply = std::max(apply, run_command(waiting));
         }
-        return force;
+        return apply;
     }
-    bool operator()(const msg::CommandReceived& m) {
-        e.send = false;
+    Apply operator()(const msg::CommandReceived& m) {
         if (!state.ddc_available) {
             state.waiting_commands.push_back(m);
-            return false;
+            return Apply::Nothing;
         }
         return run_command(m);
     }
-    bool operator()(const msg::DdcMonitorsChanged& m) {
+    Apply operator()(const msg::DdcMonitorsChanged& m) {
         state.ddc_monitors = m.monitors;
-        e.send = false;
-        return false;
+        return Apply::Nothing;
     }
-    bool operator()(const msg::DimmingStepped& m) {
+    Apply operator()(const msg::DimmingStepped& m) {
         const bool was_paused = s.paused;
         for (int i = 0; i < m.steps; ++i) step_dimming(s, m.darker, m.by);
         e.show_level = true;
-        return was_paused;  // resumed: everything goes up again at once
+        return was_paused ? Apply::Now
+                          : Apply::Changes;  // resumed: everything goes up again at once
     }
-    bool operator()(const msg::PauseToggled& m) {
+    Apply operator()(const msg::PauseToggled& m) {
         s.paused = !s.paused;
         e.show_level = m.from_anywhere;
-        return true;
+        return Apply::Now;
     }
-    bool operator()(const msg::QuickLevelChosen& m) {
+    Apply operator()(const msg::QuickLevelChosen& m) {
         set_quick_level(s, m.percent);
         e.show_level = true;
-        return true;  // may leave Auto or the pause
+        return Apply::Now;  // may leave Auto or the pause
     }
-    bool operator()(const msg::ToggleMainWindow&) {
-        e.toggle_main_window = true;
-        e.send = false;
-        return false;
-    }
-    bool operator()(const msg::ShowMainWindow&) {
+    Apply operator()(const msg::ShowMainWindow&) {
         e.show_main_window = true;
         e.close_panel = true;  // the window takes over from the panel
-        e.send = false;
-        return false;
+        return Apply::Nothing;
     }
-    bool operator()(const msg::PanelToggled& m) {
+    Apply operator()(const msg::PanelToggled& m) {
         e.toggle_panel = m.anchor;
-        e.send = false;
-        return false;
+        return Apply::Nothing;
     }
-    bool operator()(const msg::PanelClosed&) {
+    Apply operator()(const msg::PanelClosed&) {
         e.close_panel = true;
-        e.send = false;
-        return false;
+        return Apply::Nothing;
     }
-    bool operator()(const msg::ShortcutsPageShown& m) {
+    Apply operator()(const msg::ShortcutsPageShown& m) {
         state.shortcuts_shown = m.shown;
         stop_recording();
-        e.send = false;
-        return false;
+        return Apply::Nothing;
     }
-    bool operator()(const msg::ShortcutRecording& m) {
+    Apply operator()(const msg::ShortcutRecording& m) {
         if (state.recording != m.action) e.hold_shortcuts = true;
         state.recording = m.action;
         state.recording_refused = false;
         state.recording_reserved = false;
-        e.send = false;
-        return false;
+        return Apply::Nothing;
     }
-    bool operator()(const msg::ShortcutKeysPressed& m) {
-        e.send = false;
-        if (!state.recording) return false;
+    Apply operator()(const msg::ShortcutKeysPressed& m) {
+        if (!state.recording) return Apply::Nothing;
         constexpr unsigned escape = 0x1B;
         if (m.keys == Shortcut{0, escape}) {
             stop_recording();
-            return false;
+            return Apply::Nothing;
         }
         // Keys that cannot be held for the whole system, or that Windows or every program
         // uses (held, Alt+F4 would stop closing windows everywhere): refused, with a hint.
         if (!usable_shortcut(m.keys) || reserved_shortcut(m.keys)) {
             state.recording_refused = true;
             state.recording_reserved = usable_shortcut(m.keys);
-            return false;
+            return Apply::Nothing;
         }
         // One set of keys does one thing: an action that had them gives them up.
         for (auto& other : s.shortcuts) {
@@ -189,45 +229,42 @@ struct Applier {
         }
         s.shortcuts[static_cast<std::size_t>(*state.recording)] = m.keys;
         stop_recording();
-        e.send = true;
-        return false;
+        return Apply::Changes;
     }
-    bool operator()(const msg::ShortcutCleared& m) {
+    Apply operator()(const msg::ShortcutCleared& m) {
         s.shortcuts[static_cast<std::size_t>(m.action)].reset();
         stop_recording();
         e.hold_shortcuts = true;
-        return false;
+        return Apply::Changes;
     }
-    bool operator()(const msg::ShortcutsReset&) {
+    Apply operator()(const msg::ShortcutsReset&) {
         s.shortcuts = default_shortcuts();
         stop_recording();
         e.hold_shortcuts = true;
-        return false;
+        return Apply::Changes;
     }
-    bool operator()(const msg::ShortcutStatesChanged& m) {
+    Apply operator()(const msg::ShortcutStatesChanged& m) {
         state.shortcut_states = m.states;
-        e.send = false;
-        return false;
+        return Apply::Nothing;
     }
 
-    bool operator()(const msg::LateSettingsFileRead& m) {
+    Apply operator()(const msg::LateSettingsFileRead& m) {
         const Settings merged = merge_settings(m.settings, state.started_from, s);
         if (merged.shortcuts != s.shortcuts) e.hold_shortcuts = true;
         s = merged;
         state.settings_file_unread = false;
         // The engine takes the merged settings, and from now on needs the file no more.
         e.file_merged = true;
-        return true;
+        return Apply::Now;
     }
-    bool operator()(const msg::SettingsProblemChanged& m) {
+    Apply operator()(const msg::SettingsProblemChanged& m) {
         state.settings_problem = m.problem;
-        e.send = false;
-        return false;
+        return Apply::Nothing;
     }
 
     // Parses a command again (it came from outside), applies its messages as if each had come
     // on its own, and queues its answer. Sends a snapshot only when something was applied.
-    bool run_command(const msg::CommandReceived& m) {
+    Apply run_command(const msg::CommandReceived& m) {
         const ParsedArguments parsed = parse_arguments(m.arguments);
         CommandPlan plan;
         if (!parsed.error.empty()) {
@@ -240,11 +277,12 @@ struct Applier {
             plan = plan_command(state, *parsed.command,
                                 list_displays(m.displays, state.ddc_monitors));
         }
-        bool force = false;
-        for (const Message& message : plan.messages) force = std::visit(*this, message) || force;
-        if (!plan.messages.empty()) e.send = true;
+        Apply apply = Apply::Nothing;
+        for (const Message& message : plan.messages)
+            apply = std::max(apply, std::visit(*this, message));
+        if (!plan.messages.empty()) apply = std::max(apply, Apply::Changes);
         if (m.reply) e.replies.emplace_back(m.reply, std::move(plan.answer));
-        return force;
+        return apply;
     }
 
     void stop_recording() {
@@ -362,11 +400,11 @@ Message from_engine(const EngineReport& report) {
 
 Effects update(AppState& state, const Message& message) {
     Effects effects;
-    effects.send = true;
-    const bool force_apply = std::visit(Applier{state, state.settings, effects}, message);
+    const Apply apply = std::visit(Applier{state, state.settings, effects}, message);
+    effects.send = apply != Apply::Nothing;
     if (!effects.send) return effects;
     const bool rescan = std::holds_alternative<msg::RescanDdc>(message);
-    effects.snapshot = make_snapshot(state, force_apply, rescan);
+    effects.snapshot = make_snapshot(state, apply == Apply::Now, rescan);
     // On the way out, the engine saves what is not saved yet and ends the process.
     effects.snapshot.quit = effects.end_process;
     effects.snapshot.file_merged = effects.file_merged;

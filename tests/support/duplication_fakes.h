@@ -47,7 +47,7 @@ class FakeFrameSource final : public FrameSource {
     std::deque<OpenOutcome> opens;
     std::deque<FrameStatus> frames;
     // What the next reductions give.
-    std::optional<FrameMean> mean = FrameMean{10.0, 20.0, 30.0};
+    std::optional<ColorMean> mean = ColorMean{10.0, 20.0, 30.0};
 
     OpenOutcome open() override {
         EXPECT_FALSE(holding_) << "a frame is still held when the duplication is made again";
@@ -61,7 +61,7 @@ class FakeFrameSource final : public FrameSource {
         holding_ = status == FrameStatus::Picture || status == FrameStatus::PointerOnly;
         return status;
     }
-    std::optional<FrameMean> reduce(int width, int height) override {
+    std::optional<ColorMean> reduce(int width, int height) override {
         EXPECT_TRUE(holding_) << "reduced without a frame";
         log_.add("reduce(" + std::to_string(width) + "x" + std::to_string(height) + ")");
         return mean;
@@ -122,13 +122,13 @@ class FakeWatchOrders final : public WatchOrders {
 class QueuedFrameSource final : public FrameSource {
   public:
     // `first`: the picture on the screen when the first duplication is made.
-    explicit QueuedFrameSource(FrameMean first) : last_(first) {
+    explicit QueuedFrameSource(ColorMean first) : last_(first) {
         auto [tx, rx] = make_channel<Frame>();
         frames_tx_ = tx;
         frames_ = std::move(rx);
     }
     // A new picture on the screen.
-    void show(FrameMean mean) { frames_tx_.send({FrameStatus::Picture, mean}); }
+    void show(ColorMean mean) { frames_tx_.send({FrameStatus::Picture, mean}); }
     // The duplication is lost (mode change, another desktop).
     void lose() { frames_tx_.send({FrameStatus::AccessLost, {}}); }
     // The outcome of every open after the first (which succeeds).
@@ -153,16 +153,16 @@ class QueuedFrameSource final : public FrameSource {
         if (frame->status == FrameStatus::Picture) last_ = frame->mean;
         return frame->status;
     }
-    std::optional<FrameMean> reduce(int, int) override { return last_; }
+    std::optional<ColorMean> reduce(int, int) override { return last_; }
     void release() override {}
     void close() override {}
 
   private:
     struct Frame {
         FrameStatus status;
-        FrameMean mean;
+        ColorMean mean;
     };
     ChannelSender<Frame> frames_tx_;
     ChannelReceiver<Frame> frames_;
-    FrameMean last_;  // the watch's thread only, after construction
+    ColorMean last_;  // the watch's thread only, after construction
 };

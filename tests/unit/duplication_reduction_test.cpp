@@ -34,7 +34,7 @@ Picture noise(int width, int height) {
     return {width, height, noise_pattern(width, height)};
 }
 
-FrameMean exact_mean(const Picture& p) {
+ColorMean exact_mean(const Picture& p) {
     return mean_from_level(sum_bgra(p.texels.data(), p.width, p.height, p.width * 4u),
                            plan_reduction(p.width, p.height, 0), p.width, p.height);
 }
@@ -57,7 +57,7 @@ std::uint8_t half_up_twice(int a, int b, int c, int d) {
 
 // What the device does with a plan: the picture copied into the corner of a black texture,
 // halved level by level, the last level read back and summed.
-FrameMean reduce_on_device(const Picture& p, const ReductionPlan& plan, const Rounding& round) {
+ColorMean reduce_on_device(const Picture& p, const ReductionPlan& plan, const Rounding& round) {
     Picture level{plan.padded_width, plan.padded_height,
                   std::vector<std::uint8_t>(static_cast<std::size_t>(plan.padded_width) *
                                             plan.padded_height * 4)};
@@ -92,8 +92,8 @@ FrameMean reduce_on_device(const Picture& p, const ReductionPlan& plan, const Ro
 // The gain per level such a device shows on the noise pattern, as the program measures it.
 double measured_gain(const Rounding& round) {
     const Picture pattern = noise(256, 256);
-    const FrameMean halved = reduce_on_device(pattern, plan_reduction(256, 256, 1), round);
-    const FrameMean exact = exact_mean(pattern);
+    const ColorMean halved = reduce_on_device(pattern, plan_reduction(256, 256, 1), round);
+    const ColorMean exact = exact_mean(pattern);
     const double gains[] = {halved.red - exact.red, halved.green - exact.green,
                             halved.blue - exact.blue};
     double most = 0.0;
@@ -103,9 +103,9 @@ double measured_gain(const Rounding& round) {
     return most;
 }
 
-void expect_within_one_step(FrameMean got, FrameMean exact) {
-    const Rgb a = rounded(got);
-    const Rgb b = rounded(exact);
+void expect_within_one_step(ColorMean got, ColorMean exact) {
+    const Rgb a = to_rgb(got);
+    const Rgb b = to_rgb(exact);
     EXPECT_LE(std::abs(a.red - b.red), 1) << got.red << " against " << exact.red;
     EXPECT_LE(std::abs(a.green - b.green), 1) << got.green << " against " << exact.green;
     EXPECT_LE(std::abs(a.blue - b.blue), 1) << got.blue << " against " << exact.blue;
@@ -187,7 +187,7 @@ TEST(FrameReduction, ADeviceThatGainsOnBusyPicturesIsTrustedWithFewerLevels) {
         exact_mean(p));
     // Where the reduction would go as deep as the read budget alone allows, it would be off by
     // steps: the measure is what keeps it right.
-    const FrameMean deep = reduce_on_device(
+    const ColorMean deep = reduce_on_device(
         p, plan_reduction(p.width, p.height, levels_for(p.width, p.height, 14)), half_up_twice);
     EXPECT_GT(deep.red - exact_mean(p).red, 2.0);
 }
@@ -200,12 +200,6 @@ TEST(FrameReduction, SumsSkipThePaddingBetweenRows) {
     EXPECT_EQ(t.blue, 1u + 4 + 7 + 10);
     EXPECT_EQ(t.green, 2u + 5 + 8 + 11);
     EXPECT_EQ(t.red, 3u + 6 + 9 + 12);
-}
-
-TEST(FrameReduction, RoundingToStepsIsToTheNearestAndLimited) {
-    EXPECT_EQ(rounded({127.5, 127.49, 0.5}), (Rgb{128, 127, 1}));
-    EXPECT_EQ(rounded({-3.0, 255.4, 300.0}), (Rgb{0, 255, 255}));
-    EXPECT_EQ(rounded({std::nan(""), 0.0, 0.0}), (Rgb{0, 0, 0}));
 }
 
 TEST(FrameReduction, CaptureAreaIsFoundOnTheSurfaceAsTheScreenIsTurned) {

@@ -44,7 +44,7 @@ struct WatchRig {
         return log.calls;
     }
     // A picture arrives with this mean and is averaged.
-    Calls picture(FrameMean mean) {
+    Calls picture(ColorMean mean) {
         source->frames = {FrameStatus::Picture};
         source->mean = mean;
         return step();
@@ -107,7 +107,7 @@ TEST(DuplicationWatch, EveryAverageIsFollowedByARestWhileTheFramesPileUp) {
     // so it averages the newest frame at most once per rest.
     WatchRig w(NewsWhen::ColourChanges);
     for (int frame = 0; frame < 10; ++frame) {
-        const double grey = 100.0 + frame;
+        const float grey = 100.0f + static_cast<float>(frame);
         EXPECT_EQ(w.picture({grey, grey, grey}), frame == 0 ? opened_and_averaged : averaged);
     }
     EXPECT_EQ(w.told().size(), 10u);
@@ -116,7 +116,7 @@ TEST(DuplicationWatch, EveryAverageIsFollowedByARestWhileTheFramesPileUp) {
 TEST(DuplicationWatch, TellsOnlyWhatChangesWhatTheEngineMakesOfThePicture) {
     struct Case {
         const char* name;
-        FrameMean before, after;
+        ColorMean before, after;
         bool by_level, by_colour;
     };
     const Case cases[] = {
@@ -146,7 +146,7 @@ TEST(DuplicationWatch, SmallChangesAddUpAgainstWhatWasLastTold) {
     w.told();
     // Each frame 0.15 of a step darker than the one before: told once the rounding changes.
     for (int frame = 1; frame <= 3; ++frame) {
-        w.picture({100.0 - 0.15 * frame, 100.0, 100.0});
+        w.picture({static_cast<float>(100.0 - 0.15 * frame), 100.0f, 100.0f});
         EXPECT_TRUE(w.told().empty()) << "frame " << frame;
     }
     w.picture({99.4, 100.0, 100.0});
@@ -230,7 +230,7 @@ TEST(DuplicationWatch, FailuresAreToldAndRetriedAfterAPause) {
         const auto told = w.told();
         ASSERT_EQ(told.size(), 1u);
         EXPECT_EQ(told[0].kind, PictureNews::Kind::Lost);
-        w.source->mean = FrameMean{10, 20, 30};
+        w.source->mean = ColorMean{10, 20, 30};
         EXPECT_EQ(w.picture({10, 20, 30}), opened_and_averaged);
         EXPECT_EQ(w.told().size(), 1u);
     }
@@ -313,7 +313,7 @@ struct ReaderRig {
     std::unique_ptr<DuplicationReader> reader;
     ChannelReceiver<int> wakes;
 
-    explicit ReaderRig(FrameMean on_screen = {10, 20, 30}) {
+    explicit ReaderRig(ColorMean on_screen = {10, 20, 30}) {
         auto f = std::make_unique<FakePictureReader>(log);
         fallback = f.get();
         fallback->colour = {128, 128, 128};
@@ -344,7 +344,7 @@ struct ReaderRig {
         explicit SourceHandle(std::shared_ptr<QueuedFrameSource> s) : s_(std::move(s)) {}
         OpenOutcome open() override { return s_->open(); }
         FrameStatus acquire(std::chrono::milliseconds limit) override { return s_->acquire(limit); }
-        std::optional<FrameMean> reduce(int w, int h) override { return s_->reduce(w, h); }
+        std::optional<ColorMean> reduce(int w, int h) override { return s_->reduce(w, h); }
         void release() override { s_->release(); }
         void close() override { s_->close(); }
 
@@ -462,7 +462,7 @@ class SharedSource final : public FrameSource {
     explicit SharedSource(std::shared_ptr<QueuedFrameSource> s) : s_(std::move(s)) {}
     OpenOutcome open() override { return s_->open(); }
     FrameStatus acquire(std::chrono::milliseconds limit) override { return s_->acquire(limit); }
-    std::optional<FrameMean> reduce(int w, int h) override { return s_->reduce(w, h); }
+    std::optional<ColorMean> reduce(int w, int h) override { return s_->reduce(w, h); }
     void release() override { s_->release(); }
     void close() override { s_->close(); }
 
@@ -476,8 +476,8 @@ TEST(DuplicationReader, EachMonitorIsDuplicatedOnItsOwnOutputAndOnlyItsOwnPictur
     CallLog log;
     // The outputs showing each monitor: black on the first, white on the second.
     const std::shared_ptr<QueuedFrameSource> outputs[2] = {
-        std::make_shared<QueuedFrameSource>(FrameMean{0, 0, 0}),
-        std::make_shared<QueuedFrameSource>(FrameMean{255, 255, 255})};
+        std::make_shared<QueuedFrameSource>(ColorMean{0, 0, 0}),
+        std::make_shared<QueuedFrameSource>(ColorMean{255, 255, 255})};
     std::vector<std::size_t> duplicated;
     CompensatedSampler sampler(
         [&](std::size_t monitor, const ScreenRect&) -> std::unique_ptr<PictureReader> {

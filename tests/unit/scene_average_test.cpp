@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/pixel_average.h"
+#include "engine/scene.h"
 
 namespace {
 
@@ -148,4 +150,10 @@ TEST(PixelAverage, NothingAddedIsBlack) {
     ChannelSums sums;
     sums.add_bgrx(nullptr, 0);
     expect_mean(sums.mean(), 0, 0, 0);
+}
+
+TEST(ColorMean, RoundsToTheNearestStepLimitedToTheChannel) {
+    EXPECT_EQ(to_rgb({127.5f, 127.49f, 0.5f}), (Rgb{128, 127, 1}));
+    EXPECT_EQ(to_rgb({-3.0f, 255.4f, 300.0f}), (Rgb{0, 255, 255}));
+    EXPECT_EQ(to_rgb({std::nanf(""), 0.0f, 0.0f}), (Rgb{0, 0, 0}));
 }

@@ -288,14 +288,10 @@ TEST(Update, ChangesFromAnywhereAreSentAndShownOnTheLevelWindow) {
     EXPECT_TRUE(e.snapshot.force_apply);
 }
 
-TEST(Update, TheTrayShowsOrHidesTheWindowAndSendsNothing) {
+TEST(Update, TheTrayShowsTheWindowAndSendsNothing) {
     Fixture f;
-    const Effects toggle = update(f.state, msg::ToggleMainWindow{});
-    EXPECT_TRUE(toggle.toggle_main_window);
-    EXPECT_FALSE(toggle.send);
     const Effects show = update(f.state, msg::ShowMainWindow{});
     EXPECT_TRUE(show.show_main_window);
-    EXPECT_FALSE(show.toggle_main_window);
     EXPECT_TRUE(show.close_panel);  // the window takes over from the panel
     EXPECT_FALSE(show.send);
 

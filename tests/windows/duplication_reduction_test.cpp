@@ -54,7 +54,7 @@ Picture top_black_bottom_white(int width, int height) {
 }
 
 // The mean of box of the picture, in the processor.
-FrameMean exact_mean(const Picture& p, const SurfaceBox& box) {
+ColorMean exact_mean(const Picture& p, const SurfaceBox& box) {
     const std::uint8_t* corner =
         p.texels.data() + (static_cast<std::size_t>(box.top) * p.width + box.left) * 4;
     return mean_from_level(sum_bgra(corner, box.width(), box.height(), p.width * 4u),
@@ -65,7 +65,7 @@ SurfaceBox whole(const Picture& p) {
     return {0, 0, p.width, p.height};
 }
 
-std::string describe(FrameMean m) {
+std::string describe(ColorMean m) {
     char text[96];
     std::snprintf(text, sizeof text, "(%.3f, %.3f, %.3f)", m.red, m.green, m.blue);
     return text;
@@ -103,13 +103,13 @@ class GpuReduction : public testing::Test {
     void expect_mean(const Picture& p, const SurfaceBox& box, int levels = -1) {
         const ComPtr<ID3D11Texture2D> texture = upload(p);
         ASSERT_TRUE(texture);
-        const std::optional<FrameMean> got =
+        const std::optional<ColorMean> got =
             levels < 0 ? mean_->mean(texture.Get(), box)
                        : mean_->mean_with_levels(texture.Get(), box, levels);
         ASSERT_TRUE(got.has_value());
-        const FrameMean exact = exact_mean(p, box);
-        const Rgb a = rounded(*got);
-        const Rgb b = rounded(exact);
+        const ColorMean exact = exact_mean(p, box);
+        const Rgb a = to_rgb(*got);
+        const Rgb b = to_rgb(exact);
         const std::string why = describe(*got) + " against " + describe(exact);
         EXPECT_LE(std::abs(a.red - b.red), 1) << why;
         EXPECT_LE(std::abs(a.green - b.green), 1) << why;
@@ -147,7 +147,7 @@ TEST_F(GpuReduction, SidesThatAreNotPowersOfTwoWeighEveryTexelAlike) {
         for (int levels : {1, 4, 6}) {
             SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]) + ", levels " +
                          std::to_string(levels));
-            const std::optional<FrameMean> got =
+            const std::optional<ColorMean> got =
                 mean_->mean_with_levels(texture.Get(), {0, 0, size[0], size[1]}, levels);
             ASSERT_TRUE(got.has_value());
             EXPECT_NEAR(got->red, 192.0, 1e-6);

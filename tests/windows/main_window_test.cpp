@@ -443,3 +443,41 @@ TEST_F(MainWindowFixture, RecordingAShortcutTakesTheKeysPressed) {
     EXPECT_EQ(sent.back().shortcuts[1], ctrl_shift_f9);
     EXPECT_EQ(sent.back().shortcuts[2], (Shortcut{modifier_alt, 'P'}));
 }
+
+TEST_F(MainWindowFixture, ShowingFindsTheWindowByClassAndProcessNeverByTitle) {
+    Effects show;
+    show.show_main_window = true;
+    show.send = false;
+    int shown = 0;
+    Surroundings surroundings;
+    surroundings.window_shown = [&] { ++shown; };
+    const AppState state = on_page(Page::Overlay);
+    perform_effects(state, show, surroundings);  // no main window yet: nothing happens
+    EXPECT_EQ(shown, 0);
+
+    open(on_page(Page::Overlay), true);
+    // A window that only shares the title, as an Explorer window on a folder named so would.
+    const HWND decoy = CreateWindowExW(0, L"STATIC", L"Tenebryx", WS_OVERLAPPEDWINDOW, 10, 10, 300,
+                                       200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(decoy, nullptr);
+    // The decoy comes first in the z-order, where a search by title finds it.
+    SetWindowPos(decoy, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_EQ(FindWindowW(nullptr, L"Tenebryx"), decoy);
+    for (int start : {SW_HIDE, SW_MINIMIZE, SW_SHOWNOACTIVATE}) {
+        ShowWindow(hwnd(), start);
+        perform_effects(state, show, surroundings);
+        EXPECT_TRUE(IsWindowVisible(hwnd())) << start;
+        EXPECT_FALSE(IsIconic(hwnd())) << start;
+        EXPECT_TRUE(pump_until([&] { return GetForegroundWindow() == hwnd(); }, 2000)) << start;
+        EXPECT_FALSE(IsWindowVisible(decoy)) << start;
+    }
+    EXPECT_EQ(shown, 3);
+
+    Effects hide;
+    hide.hide_main_window = true;
+    hide.send = false;
+    perform_effects(state, hide, surroundings);
+    EXPECT_FALSE(IsWindowVisible(hwnd()));
+    EXPECT_EQ(shown, 3);
+    DestroyWindow(decoy);
+}

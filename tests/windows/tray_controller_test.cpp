@@ -12,7 +12,6 @@
 
 #include "desktop/app_icon.h"
 #include "desktop/tray.h"
-#include "model/identity.h"
 #include "desktop/tray_events.h"
 #include "support/windows_probe.h"
 
@@ -361,36 +360,6 @@ TEST_F(TrayControllerTest, CloseRequestDoesNotTakeTheTrayAway) {
     SendMessageW(window_, WM_CLOSE, 0, 0);
     EXPECT_TRUE(IsWindow(window_));
     EXPECT_TRUE(icon_registered(window_));
-}
-
-TEST(RestoreMainWindow, FindsItByClassAndProcessNeverByTitle) {
-    restore_main_window();  // no main window yet: nothing happens
-    WNDCLASSW main_class{};
-    main_class.lpfnWndProc = DefWindowProcW;
-    main_class.hInstance = GetModuleHandleW(nullptr);
-    const std::wstring class_name(main_window_class, main_window_class + strlen(main_window_class));
-    main_class.lpszClassName = class_name.c_str();
-    ASSERT_NE(RegisterClassW(&main_class), 0);
-    // A window that only shares the title, as an Explorer window on a folder named so would.
-    const HWND decoy = CreateWindowExW(0, L"STATIC", L"Tenebryx", WS_OVERLAPPEDWINDOW, 10, 10, 300,
-                                       200, nullptr, nullptr, nullptr, nullptr);
-    const HWND window = CreateWindowExW(0, class_name.c_str(), L"Tenebryx", WS_OVERLAPPEDWINDOW,
-                                        40, 40, 300, 200, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(decoy, nullptr);
-    ASSERT_NE(window, nullptr);
-    // The decoy comes first in the z-order, where a search by title finds it.
-    SetWindowPos(decoy, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    ASSERT_EQ(FindWindowW(nullptr, L"Tenebryx"), decoy);
-    for (int start : {SW_HIDE, SW_MINIMIZE, SW_SHOWNOACTIVATE}) {
-        ShowWindow(window, start);
-        restore_main_window();
-        EXPECT_TRUE(IsWindowVisible(window)) << start;
-        EXPECT_FALSE(IsIconic(window)) << start;
-        EXPECT_TRUE(pump_until([&] { return GetForegroundWindow() == window; })) << start;
-        EXPECT_FALSE(IsWindowVisible(decoy)) << start;
-    }
-    DestroyWindow(window);
-    DestroyWindow(decoy);
 }
 
 namespace {
