@@ -20,7 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr UINT callback_message = WM_APP + 1;
 
 // Polls until the condition holds, answering this thread's messages meanwhile (the program
 // shows windows of ours by sending messages to them).
@@ -194,7 +193,7 @@ protected:
 
     // Opens the tray menu as a right click on the icon does, and picks the item at `position`.
     void choose_menu_item(HWND tray, int position) {
-        PostMessageW(tray, callback_message, tray_icon_id, WM_RBUTTONUP);
+        PostMessageW(tray, tray_callback_message, tray_icon_id, WM_RBUTTONUP);
         HWND menu = nullptr;
         ASSERT_TRUE(pump_until(
             [&] { return (menu = find_window(process_.dwProcessId, L"#32768", nullptr, true)); }))
@@ -241,7 +240,7 @@ TEST_F(TrayEndToEnd, ASingleClickOpensOrClosesThePanelAndADoubleClickShowsTheMai
     const HWND window = main_window();
     ASSERT_NE(window, nullptr);
     auto click = [tray](std::initializer_list<UINT> messages) {
-        for (UINT m : messages) PostMessageW(tray, callback_message, tray_icon_id, m);
+        for (UINT m : messages) PostMessageW(tray, tray_callback_message, tray_icon_id, m);
     };
     auto panel_shown = [&] {
         const HWND panel = find_window(process_.dwProcessId, L"TenebryxPanel", nullptr, true);
@@ -269,7 +268,7 @@ TEST_F(TrayEndToEnd, DoubleClickOnTheIconShowsTheMainWindow) {
     const HWND window = main_window();
     ASSERT_NE(window, nullptr);
     ASSERT_FALSE(IsWindowVisible(window));
-    PostMessageW(tray, callback_message, tray_icon_id, WM_LBUTTONDBLCLK);
+    PostMessageW(tray, tray_callback_message, tray_icon_id, WM_LBUTTONDBLCLK);
     EXPECT_TRUE(pump_until([&] { return IsWindowVisible(window) != FALSE; }));
 }
 

@@ -147,14 +147,16 @@ TEST_F(DdcControlStandins, AMonitorThatHangsHoldsNoOtherBack) {
 TEST_F(DdcControlStandins, WhileATransferIsUnderWayTheNewestTargetReplacesTheOthers) {
     file.set({mc_monitor("Alpha", 70, 50)});
     start();
-    file.change("Alpha", [](StandinMonitor& m) { m.delay_ms = 700; });
+    // Alpha's transfers wait until the test lets them go: thirty targets come in a row while
+    // the first is under way (or before it starts), however slow the machine.
+    file.change("Alpha", [](StandinMonitor& m) { m.delay_ms = standin_held; });
     file.clear_events();
     manual = true;
-    // Thirty targets in a row, far quicker than one transfer.
     for (int b = 69; b >= 40; --b) {
         brightness = static_cast<float>(b);
         cycle();
     }
+    file.change("Alpha", [](StandinMonitor& m) { m.delay_ms = 0; });
     ASSERT_TRUE(cycle_until([&] { return at("Alpha", 40); }));
     const auto w = writes(file, "Alpha");
     ASSERT_FALSE(w.empty());

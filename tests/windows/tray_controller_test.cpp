@@ -20,7 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr UINT callback_message = WM_APP + 1;
 
 void pump() {
     MSG message;
@@ -123,7 +122,7 @@ protected:
         drain(tray_pointer_events());
     }
     void send_callback(UINT mouse_message) {
-        PostMessageW(window_, callback_message, tray_icon_id, mouse_message);
+        PostMessageW(window_, tray_callback_message, tray_icon_id, mouse_message);
         pump();
     }
 
