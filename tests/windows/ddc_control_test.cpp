@@ -11,6 +11,7 @@
 #include "engine/ddc_control.h"
 #include "support/engine_fakes.h"
 #include "support/standin_fixture.h"
+#include "support/wait.h"
 
 using namespace std::chrono_literals;
 
@@ -47,13 +48,12 @@ protected:
     // Engine cycles about every 5 ms, each ticking the manual controller with the sliders,
     // until the condition holds or 30 s pass.
     bool cycle_until(const std::function<bool()>& condition) {
-        const ULONGLONG until = GetTickCount64() + 30'000;
-        while (GetTickCount64() < until) {
-            cycle();
-            if (condition()) return true;
-            Sleep(5);
-        }
-        return condition();
+        return wait_until(
+            [&] {
+                cycle();
+                return condition();
+            },
+            30s, [] { Sleep(5); });
     }
     void cycle() {
         (void)d->poll();

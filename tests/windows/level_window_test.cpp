@@ -201,7 +201,8 @@ TEST_F(LevelWindowTest, HidesByItselfAndASecondShowStartsItsTimeAgain) {
     // the timer's message: had the second show not started the time again, the window would
     // hide at the first look after it.
     level->show(forty);
-    ASSERT_TRUE(wait_for([] { return (GetQueueStatus(QS_TIMER) & QS_TIMER) != 0; }))
+    ASSERT_TRUE(wait_until([] { return (GetQueueStatus(QS_TIMER) & QS_TIMER) != 0; }, 20s,
+                           [] { Sleep(1); }))  // nothing taken in meanwhile
         << "the first show's time did not run out";
     level->show({"Overlay", "45 %", 0.45f});
     take_in_messages();
