@@ -89,11 +89,10 @@ public:
 
 private:
     void run(int downs) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        // This thread has no windows of its own: it only sleeps between looks.
         HWND window = nullptr;
-        while (!stop_ && !(window = shown_menu()) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(10ms);
-        }
+        (void)wait_until([&] { return stop_ || (window = shown_menu()) != nullptr; }, 10s,
+                         [] { std::this_thread::sleep_for(10ms); });
         if (!window) return;
         GetWindowRect(window, &menu_rect);
         menu = reinterpret_cast<HMENU>(SendMessageW(window, 0x01E1 /* MN_GETHMENU */, 0, 0));
