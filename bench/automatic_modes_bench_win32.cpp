@@ -25,6 +25,8 @@
 #include "support/windows_probe.h"
 #include "ui/style.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 double now_ms() {
@@ -61,7 +63,7 @@ int shown_alpha() {
 bool shows_selected(HWND window, const gui::Rect& control) {
     const gui::Color c = style::dark_theme().primary.base;
     const std::uint32_t want = (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-    return pump_until(
+    return wait_until(
         [&] {
             const ScreenCapture shot = capture_client(window);
             const int left = static_cast<int>(control.x) + 4;
@@ -71,8 +73,7 @@ bool shows_selected(HWND window, const gui::Rect& control) {
             if (shot.width <= right || shot.height <= bottom) return false;
             return shot.at(left, top) == want && shot.at(right, top) == want &&
                    shot.at(left, bottom) == want && shot.at(right, bottom) == want;
-        },
-        2000);
+        }, 2s);
 }
 
 // Clicks until the window shows `check`; a click can be lost under Wine.
@@ -94,24 +95,23 @@ bool warmth_shown() {
 
 int select(const std::vector<std::wstring>& modes) {
     HWND window = nullptr;
-    const bool up = pump_until(
+    const bool up = wait_until(
         [&] {
             window = program_window();
             if (!window || !IsWindowVisible(window)) return false;
             const auto dimming = find_windows(L"PureGdiOverlay", program_id());
             return !dimming.empty() && answers_messages(dimming.front());
-        },
-        60000);
+        }, 60s);
     if (!up) {
         std::fprintf(stderr, "no running tenebryx.exe found\n");
         return 1;
     }
     // Clear of Wine's stand-in tray window in the top-left corner.
     SetWindowPos(window, HWND_TOP, 480, 160, 0, 0, SWP_NOSIZE);
-    (void)pump_until([&] {
+    (void)wait_until([&] {
         RECT r{};
         return GetWindowRect(window, &r) && r.left == 480 && r.top == 160;
-    }, 5000);
+    }, 5s);
     SetForegroundWindow(window);
     const DrawnWindow overlay_page(AppState{});
     const DrawnWindow warning_page(state_showing(true, false, true));
@@ -124,7 +124,7 @@ int select(const std::vector<std::wstring>& modes) {
             // Its own dimming would change the colours read back: the overlay showing (the
             // screen behind is not black) is the sign.
             done = click_until(window, overlay_page.bounds("Auto"),
-                               [] { return pump_until([] { return shown_alpha() > 0; }, 2000); });
+                               [] { return wait_until([] { return shown_alpha() > 0; }, 2s); });
         } else if (mode == L"auto-ddc") {
             const gui::Rect tab = overlay_page.bounds("DDC/CI");
             const gui::Rect manual = ddc_page.bounds("Manual");
@@ -143,7 +143,7 @@ int select(const std::vector<std::wstring>& modes) {
             };
             (void)drag_slider(window, at_warmth, "Warmth Intensity: {}%", 0, 50);
             done = click_until(window, overlay_page.bounds("Enable Blue Light Filter"),
-                               [] { return pump_until(warmth_shown, 2000); });
+                               [] { return wait_until(warmth_shown, 2s); });
         } else {
             std::fprintf(stderr, "unknown mode %ls\n", mode.c_str());
             return 2;
@@ -157,7 +157,7 @@ int select(const std::vector<std::wstring>& modes) {
     // Wine may keep it above the overlays on the X display, where they would not dim it.
     SetWindowPos(window, nullptr, GetSystemMetrics(SM_CXSCREEN) - 16,
                  GetSystemMetrics(SM_CYSCREEN) - 16, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    pump_until([] { return false; }, 300);
+    wait_until([] { return false; }, 300ms);
     return 0;
 }
 
@@ -292,7 +292,7 @@ int react(int trials) {
     std::printf("ready\n");
     std::fflush(stdout);
     // The program starts now, and its automatic overlay is selected.
-    if (!pump_until([] { return shown_alpha() > 0; }, 180000)) return 1;
+    if (!wait_until([] { return shown_alpha() > 0; }, 180s)) return 1;
     // Settled: the same alpha for a whole second.
     const std::optional<int> first = settled_alpha(1000, 30000);
     if (!first) {
@@ -350,7 +350,7 @@ int react(int trials) {
             };
             // From the moment the change shows on the screen to the moment the alpha moves.
             repaint({left, top, left + c.width, top + c.height});
-            if (!wait_until([&] { return screen_pixel(x, y) != before; }, 5000)) {
+            if (!wait_until([&] { return screen_pixel(x, y) != before; }, 5s)) {
                 std::printf("reaction %s: the change did not show on the screen\n", c.name);
                 return 1;
             }

@@ -12,6 +12,9 @@ class AppIcon;
 // Names by which the icon's registration can be found from outside (tests look for them).
 inline constexpr const wchar_t* tray_window_class = L"TenebryxTrayWindow";
 inline constexpr unsigned tray_icon_id = 1;
+// The message the shell sends the tray window about the icon (WM_APP + 1, the first of the
+// program's own messages).
+inline constexpr unsigned tray_callback_message = 0x8000 + 1;
 inline constexpr const char* tray_tooltip = "Tenebryx";
 
 // The labels of the menu's quick levels, in the order of TrayMenuIds::quick_levels.

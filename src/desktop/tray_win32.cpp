@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr UINT callback_message = WM_APP + 1;
+constexpr UINT callback_message = tray_callback_message;
+static_assert(callback_message == WM_APP + 1);
 constexpr UINT_PTR leave_timer = 1;
 constexpr UINT leave_check_ms = 200;
 // While the shell refuses the icon (at log-on it may not run yet), it is offered again, less

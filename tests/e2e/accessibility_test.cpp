@@ -8,6 +8,8 @@
 #include "support/screen_capture.h"
 #include "support/uia_client.h"
 
+using namespace std::chrono_literals;
+
 TEST(AccessibilityEndToEnd, ScreenReaderInAnotherProcessReadsTheWindow) {
     ProgramUnderTest program("close_to_tray=true\n");
     ASSERT_TRUE(program.started());
@@ -41,5 +43,5 @@ TEST(AccessibilityEndToEnd, ScreenReaderInAnotherProcessReadsTheWindow) {
               L"Support me through Ko-fi");
     // The program goes on answering its user while it is read.
     PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_TRUE(pump_until([&] { return IsWindowVisible(window) == FALSE; }, 10000));
+    EXPECT_TRUE(wait_until([&] { return IsWindowVisible(window) == FALSE; }, 10s));
 }

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr UINT tray_callback = WM_APP + 1;
-
 // Presses keys as a keyboard does: the modifiers, the key, then all released.
 void press(std::initializer_list<WORD> modifiers, WORD key) {
     std::vector<INPUT> inputs;
@@ -146,7 +144,7 @@ TEST(DimmingFromAnywhere, TheTrayMenusQuickLevelsAndPauseAndTheWheelOverTheIcon)
     // Picks an item of the menu by its place among the items that are not separators: the
     // dimming in force, Off, 25 %, 50 %, 75 %, Pause dimming, Show App, Exit.
     auto choose = [&](int position) {
-        PostMessageW(tray, tray_callback, tray_icon_id, WM_RBUTTONUP);
+        PostMessageW(tray, tray_callback_message, tray_icon_id, WM_RBUTTONUP);
         std::vector<HWND> menus;
         ASSERT_TRUE(wait_until([&] {
             menus.clear();
@@ -179,7 +177,7 @@ TEST(DimmingFromAnywhere, TheTrayMenusQuickLevelsAndPauseAndTheWheelOverTheIcon)
     ASSERT_TRUE(SetCursorPos(700, 500));
     // Sent, not posted: once it returns, the icon has taken the move (and holds the wheel).
     DWORD_PTR answer = 0;
-    ASSERT_NE(SendMessageTimeoutW(tray, tray_callback, tray_icon_id, WM_MOUSEMOVE, SMTO_BLOCK,
+    ASSERT_NE(SendMessageTimeoutW(tray, tray_callback_message, tray_icon_id, WM_MOUSEMOVE, SMTO_BLOCK,
                                   5000, &answer),
               0);
     INPUT wheel{};

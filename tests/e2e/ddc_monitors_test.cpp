@@ -20,6 +20,8 @@
 #include "ui/style.h"
 #include "ui/view.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 struct Started {
@@ -33,15 +35,14 @@ bool start_on_ddc_page(Started& s, const StandinMonitorsFile& file, std::size_t 
     s.window = s.program.wait_for_visible_main_window();
     if (!s.window) return false;
     // Each monitor's worker reads both levels after the engine's scan.
-    const bool read = pump_until(
+    const bool read = wait_until(
         [&] {
             std::size_t reads = 0;
             for (const auto& e : file.events()) {
                 if (e.event == "get" || (e.event == "i2c-read" && e.details.at(0) == "6e")) ++reads;
             }
             return reads >= reads_wanted;
-        },
-        20000);
+        }, 20s);
     return read && open_ddc_page(s.window);
 }
 
@@ -79,11 +80,10 @@ TEST(DdcMonitorsEndToEnd, EveryMonitorTakesTheSliderAndOneReachedBothWaysCountsO
         return a;
     };
     ASSERT_TRUE(drag_slider(s.window, brightness, "Brightness: {}%", 70, 40));
-    ASSERT_TRUE(pump_until(
+    ASSERT_TRUE(wait_until(
         [&] {
             return all_at(file, {"Alpha", "Beta", "Gamma"}, 40);
-        },
-        20000))
+        }, 20s))
         << s.program.describe();
 
     for (const char* name : {"Alpha", "Beta", "Gamma"}) {
@@ -111,15 +111,15 @@ TEST(DdcMonitorsEndToEnd, AMonitorThatHangsHoldsNothingElseBack) {
 
     const gui::Rect slider = ddc_page().bounds("Brightness: {}%");
     press_slider_at(s.window, slider, 40);
-    ASSERT_TRUE(pump_until([&] { return file.monitor("Gamma").brightness == 40; }, 20000));
+    ASSERT_TRUE(wait_until([&] { return file.monitor("Gamma").brightness == 40; }, 20s));
     press_slider_at(s.window, slider, 30);
-    ASSERT_TRUE(pump_until([&] { return file.monitor("Gamma").brightness == 30; }, 20000));
+    ASSERT_TRUE(wait_until([&] { return file.monitor("Gamma").brightness == 30; }, 20s));
 
     // The overlay answers at once too.
     const DrawnWindow overlay_page(state_showing(false, true, true));
     click_at(s.window, ddc_page().bounds("Overlay").center());
     press_slider_at(s.window, overlay_page.bounds("Opacity: {}%"), 30);
-    EXPECT_TRUE(pump_until([&] { return s.program.dims_with(76); }, 20000)) << s.program.describe();
+    EXPECT_TRUE(wait_until([&] { return s.program.dims_with(76); }, 20s)) << s.program.describe();
     EXPECT_EQ(file.monitor("Alpha").brightness, 70);  // still in its first transfer
 }
 
@@ -132,7 +132,7 @@ TEST(DdcMonitorsEndToEnd, AFailingMonitorIsTriedAgainUntilItTakesTheValue) {
     file.clear_events();
 
     press_slider_at(s.window, ddc_page().bounds("Brightness: {}%"), 40);
-    ASSERT_TRUE(pump_until([&] { return all_at(file, {"Alpha", "Gamma"}, 40); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return all_at(file, {"Alpha", "Gamma"}, 40); }, 20s));
     const auto w = standin_writes(file, "Alpha");
     ASSERT_EQ(w.size(), 4u);
     const std::int64_t least_gap_us[] = {100'000, 500'000, 2'000'000};
@@ -153,7 +153,7 @@ TEST(DdcMonitorsEndToEnd, MonitorsThatArriveOrWakeGetTheTargetsAgain) {
     Started s;
     ASSERT_TRUE(start_on_ddc_page(s, file, 4));
     press_slider_at(s.window, ddc_page().bounds("Brightness: {}%"), 40);
-    ASSERT_TRUE(pump_until([&] { return all_at(file, {"Alpha", "Gamma"}, 40); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return all_at(file, {"Alpha", "Gamma"}, 40); }, 20s));
     const HWND listener = monitor_events_window(s.program);
     ASSERT_NE(listener, nullptr);
 
@@ -161,7 +161,7 @@ TEST(DdcMonitorsEndToEnd, MonitorsThatArriveOrWakeGetTheTargetsAgain) {
     // found, read, and given the slider's value.
     file.change("Delta", [](StandinMonitor& m) { m.present = true; });
     PostMessageW(listener, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
-    EXPECT_TRUE(pump_until([&] { return file.monitor("Delta").brightness == 40; }, 20000));
+    EXPECT_TRUE(wait_until([&] { return file.monitor("Delta").brightness == 40; }, 20s));
 
     // Gamma is unplugged and the displays change: it is let go, and nothing more goes to it.
     file.change("Gamma", [](StandinMonitor& m) { m.present = false; });
@@ -170,11 +170,11 @@ TEST(DdcMonitorsEndToEnd, MonitorsThatArriveOrWakeGetTheTargetsAgain) {
     // Back from sleep, the monitors have reset themselves: the value is written again.
     file.change("Alpha", [](StandinMonitor& m) { m.brightness = 100; });
     PostMessageW(listener, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
-    EXPECT_TRUE(pump_until([&] { return file.monitor("Alpha").brightness == 40; }, 20000));
+    EXPECT_TRUE(wait_until([&] { return file.monitor("Alpha").brightness == 40; }, 20s));
     // And on unlocking the session.
     file.change("Delta", [](StandinMonitor& m) { m.brightness = 100; });
     PostMessageW(listener, WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
-    EXPECT_TRUE(pump_until([&] { return file.monitor("Delta").brightness == 40; }, 20000));
+    EXPECT_TRUE(wait_until([&] { return file.monitor("Delta").brightness == 40; }, 20s));
 
     // Gamma comes back later with a level of its own: found again, it gets the value.
     file.change("Gamma", [](StandinMonitor& m) {
@@ -182,7 +182,7 @@ TEST(DdcMonitorsEndToEnd, MonitorsThatArriveOrWakeGetTheTargetsAgain) {
         m.brightness = 90;
     });
     PostMessageW(listener, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
-    EXPECT_TRUE(pump_until([&] { return file.monitor("Gamma").brightness == 40; }, 20000));
+    EXPECT_TRUE(wait_until([&] { return file.monitor("Gamma").brightness == 40; }, 20s));
 }
 
 TEST(DdcMonitorsEndToEnd, AutoWritesEachMonitorAtMostOnceASecondAndEndsOnThePicturesLevel) {
@@ -213,7 +213,7 @@ TEST(DdcMonitorsEndToEnd, AutoWritesEachMonitorAtMostOnceASecondAndEndsOnThePict
             pump_messages_for(150);
         }
         cover.set_colour(Rgb{255, 255, 255});
-        EXPECT_TRUE(pump_until([&] { return all_at(file, {"Alpha", "Gamma"}, 20); }, 30000));
+        EXPECT_TRUE(wait_until([&] { return all_at(file, {"Alpha", "Gamma"}, 20); }, 30s));
     }
     for (const char* name : {"Alpha", "Gamma"}) {
         const auto w = standin_writes(file, name);
@@ -249,23 +249,22 @@ TEST(DdcMonitorsEndToEnd, TheListLeavesAMonitorOutAndSaysWhichOneRefusesChanges)
     AppState listed = state_showing(true, true, true);
     listed.ddc_monitors = {listed_monitor("Alpha"), listed_monitor("Gamma")};
     const DrawnWindow page(listed);
-    ASSERT_TRUE(pump_until([&] { return page.window_shows(s.window, "Gamma"); }, 20000))
+    ASSERT_TRUE(wait_until([&] { return page.window_shows(s.window, "Gamma"); }, 20s))
         << page.difference(s.window, "Gamma");
 
     click_at(s.window, page.bounds("Gamma").center());
-    ASSERT_TRUE(pump_until(
+    ASSERT_TRUE(wait_until(
         [&] {
             const auto text = s.program.settings_file();
             return text && text->find("\nddc_excluded_monitors=edid:TNB-1234-00000005\n") !=
                                std::string::npos;
-        },
-        20000))
+        }, 20s))
         << s.program.settings_file().value_or("(no settings file)");
     file.clear_events();
     press_slider_at(s.window, page.bounds("Brightness: {}%"), 40);
-    ASSERT_TRUE(pump_until([&] { return file.monitor("Alpha").brightness == 40; }, 20000));
+    ASSERT_TRUE(wait_until([&] { return file.monitor("Alpha").brightness == 40; }, 20s));
     press_slider_at(s.window, page.bounds("Brightness: {}%"), 30);
-    ASSERT_TRUE(pump_until([&] { return file.monitor("Alpha").brightness == 30; }, 20000));
+    ASSERT_TRUE(wait_until([&] { return file.monitor("Alpha").brightness == 30; }, 20s));
     EXPECT_TRUE(standin_writes(file, "Gamma").empty()) << file.log();
     EXPECT_EQ(file.monitor("Gamma").brightness, 70);
 
@@ -277,18 +276,18 @@ TEST(DdcMonitorsEndToEnd, TheListLeavesAMonitorOutAndSaysWhichOneRefusesChanges)
     refusing.ddc_monitors[0].accepting = false;
     const DrawnWindow refusing_page(refusing);
     EXPECT_TRUE(
-        pump_until([&] { return refusing_page.window_shows(s.window, not_accepting_text); }, 20000))
+        wait_until([&] { return refusing_page.window_shows(s.window, not_accepting_text); }, 20s))
         << refusing_page.difference(s.window, not_accepting_text);
     EXPECT_EQ(file.monitor("Alpha").brightness, 30);
 
     // It takes them again: the value arrives at the next try, and the word goes.
     file.change("Alpha", [](StandinMonitor& m) { m.failing = false; });
-    EXPECT_TRUE(pump_until([&] { return file.monitor("Alpha").brightness == 50; }, 30000));
+    EXPECT_TRUE(wait_until([&] { return file.monitor("Alpha").brightness == 50; }, 30s));
     AppState accepting = refusing;
     accepting.ddc_monitors[0].accepting = true;
     const DrawnWindow accepting_page(accepting);
     const gui::Rect word = refusing_page.text_bounds(not_accepting_text);
-    EXPECT_TRUE(pump_until([&] { return accepting_page.window_matches(s.window, word); }, 20000))
+    EXPECT_TRUE(wait_until([&] { return accepting_page.window_matches(s.window, word); }, 20s))
         << accepting_page.region_difference(s.window, word);
     EXPECT_TRUE(standin_writes(file, "Gamma").empty()) << file.log();
 }

@@ -14,6 +14,8 @@
 #include "support/standin_fixture.h"
 #include "ui/style.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 // The values written to one feature (two hex digits), in order.
@@ -46,9 +48,9 @@ TEST(DdcPageEndToEnd, SlidersStartAtTheMonitorWriteItAndARescanFindsItGone) {
     ASSERT_TRUE(program.started());
     const HWND window = program.wait_for_visible_main_window();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(pump_until([&] { return program.engine_is_cycling(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return program.engine_is_cycling(); }, 20s));
     // The engine's look for the monitor at start-up reads its two levels.
-    ASSERT_TRUE(pump_until([&] { return reads(file) >= 2; }, 20000)) << file.log();
+    ASSERT_TRUE(wait_until([&] { return reads(file) >= 2; }, 20s)) << file.log();
     file.clear_events();
 
     // The DDC/CI tab: the method changes at once (the monitor's worker reads its two levels
@@ -66,7 +68,7 @@ TEST(DdcPageEndToEnd, SlidersStartAtTheMonitorWriteItAndARescanFindsItGone) {
     click_at(window, overlay_page.bounds("DDC/CI").center());
     click_at(window, warning_page.bounds("I Understand").center());
     ASSERT_TRUE(shows_filled(window, ddc_page.bounds("Manual"), theme.primary.base));
-    ASSERT_TRUE(pump_until([&] { return reads(file) >= 2; }, 10000));
+    ASSERT_TRUE(wait_until([&] { return reads(file) >= 2; }, 10s));
     // Both passes found the sliders where the monitor is: nothing was written, and the monitor
     // keeps its levels. Sliders at any other value would have been written to it.
     EXPECT_TRUE(writes(file, "10").empty());
@@ -89,12 +91,11 @@ TEST(DdcPageEndToEnd, SlidersStartAtTheMonitorWriteItAndARescanFindsItGone) {
         << program.describe() << "\nstand-in log:\n"
         << file.log();
     // The stand-in logs a write after it has changed the monitor: wait for the log.
-    EXPECT_TRUE(pump_until(
+    EXPECT_TRUE(wait_until(
         [&] {
             const std::vector<int> w = writes(file, "10");
             return !w.empty() && w.back() == 40;
-        },
-        10000))
+        }, 10s))
         << "stand-in log:\n"
         << file.log();
     EXPECT_EQ(file.monitor("Alpha").brightness, 40);
@@ -125,5 +126,5 @@ TEST(DdcPageEndToEnd, SlidersStartAtTheMonitorWriteItAndARescanFindsItGone) {
         return s;
     };
     EXPECT_TRUE(drag_slider(window, opacity, "Opacity: {}%", 0, 30)) << program.describe();
-    EXPECT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000)) << program.describe();
+    EXPECT_TRUE(wait_until([&] { return program.dims_with(76); }, 10s)) << program.describe();
 }

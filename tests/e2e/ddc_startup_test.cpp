@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 
 #include "support/program_under_test.h"
 #include "support/standin_fixture.h"
 #include "support/windows_probe.h"
 
+using namespace std::chrono_literals;
 using Strings = std::vector<std::string>;
 
 namespace {
@@ -22,15 +22,6 @@ std::wstring program_path() {
     std::wstring dir(self);
     dir.resize(dir.find_last_of(L'\\') + 1);
     return dir + L"tenebryx.exe";
-}
-
-bool wait_for(const std::function<bool()>& condition, DWORD deadline_ms = 30'000) {
-    const ULONGLONG until = GetTickCount64() + deadline_ms;
-    while (GetTickCount64() < until) {
-        if (condition()) return true;
-        Sleep(20);
-    }
-    return condition();
 }
 
 // The program, ended when the test ends.
@@ -86,10 +77,10 @@ TEST(DdcStartup, TheEngineReadsEachMonitorOnce) {
         {mc_monitor("Alpha", 70, 55), mc_monitor("Beta", 10, 10), nv_monitor("Gamma", 30, 40)});
     Program program;
     ASSERT_TRUE(program.started());
-    ASSERT_TRUE(wait_for(engine_is_cycling)) << "the engine did not start";
+    ASSERT_TRUE(wait_until(engine_is_cycling, 30s)) << "the engine did not start";
     // The engine, once the dimming is up: a handle of its own to each monitor, each read by
     // its own worker, in whatever order they come.
-    ASSERT_TRUE(wait_for([&] { return vcp_events(file).size() >= 9; }));
+    ASSERT_TRUE(wait_until([&] { return vcp_events(file).size() >= 9; }, 30s));
     EXPECT_TRUE(program.running());
     Strings engine = vcp_events(file);
     std::sort(engine.begin(), engine.end());
@@ -103,55 +94,47 @@ TEST(DdcStartup, TheEngineReadsEachMonitorOnce) {
     }
 }
 
-// A monitor that takes seconds over each transfer: the window shows at once and says the monitors
-// are being looked for; once the monitor answers, the DDC/CI page shows, and the levels the user
-// left it at (dimmed by hand) are written to it.
+// A monitor that does not answer yet: the window shows at once and says the monitors are being
+// looked for; once the monitor answers, the DDC/CI page shows, and the levels the user left it at
+// (dimmed by hand) are written to it.
 TEST(DdcStartup, ASlowMonitorDoesNotHoldTheWindowBack) {
-    constexpr int transfer_ms = 3000;
     StandinMonitorsFile file("slow");
     StandinMonitor slow = mc_monitor("Alpha", 70, 55);
-    slow.delay_ms = transfer_ms;
+    slow.delay_ms = standin_held;  // its transfers wait until the test lets it go
     file.set({slow});
     ProgramUnderTest program(
         "dim_mode=ddc_ci\nddc_warning_acknowledged=true\nddc_brightness=20\nddc_contrast=30\n");
     ASSERT_TRUE(program.started());
-    // The window itself, not the engine, which may be busy with the monitor.
+    // The window itself, not the engine, which waits for the monitor.
     HWND window = nullptr;
-    ASSERT_TRUE(pump_until(
+    ASSERT_TRUE(wait_until(
         [&] {
             window = program.main_window();
             return window != nullptr && IsWindowVisible(window) != FALSE;
         },
-        20000))
+        20s))
         << program.describe();
-    // Reading the two levels takes two transfers; the window did not wait for them.
-    auto reads = [&] {
-        const auto events = file.events("Alpha");
-        return std::count_if(events.begin(), events.end(),
-                             [](const StandinEvent& e) { return e.event == "get"; });
-    };
-    EXPECT_LT(reads(), 2) << file.log();
-
     AppState searching = state_showing(true, true, false);
     searching.ddc_available.reset();
-    EXPECT_TRUE(pump_until(
+    EXPECT_TRUE(wait_until(
         [&] { return DrawnWindow(searching).window_shows(window, "Looking for DDC/CI monitors…"); },
-        10000))
+        10s))
         << DrawnWindow(searching).difference(window, "Looking for DDC/CI monitors…");
-    EXPECT_LT(reads(), 2) << file.log();  // still looking when the page was seen
 
+    // The monitor answers.
+    file.change("Alpha", [](StandinMonitor& m) { m.delay_ms = 0; });
     AppState found = state_showing(true, true, true);
     found.settings.ddc_brightness = 20;
     found.settings.ddc_contrast = 30;
-    EXPECT_TRUE(pump_until(
-        [&] { return DrawnWindow(found).window_shows(window, "Brightness: 20%"); }, 30000))
+    EXPECT_TRUE(wait_until(
+        [&] { return DrawnWindow(found).window_shows(window, "Brightness: 20%"); }, 30s))
         << DrawnWindow(found).difference(window, "Brightness: 20%") << "\nstand-in log:\n"
         << file.log();
-    EXPECT_TRUE(pump_until(
+    EXPECT_TRUE(wait_until(
         [&] {
             const StandinMonitor m = file.monitor("Alpha");
             return m.brightness == 20 && m.contrast == 30;
         },
-        30000))
+        30s))
         << file.log();
 }

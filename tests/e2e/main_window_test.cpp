@@ -9,6 +9,8 @@
 #include "support/program_under_test.h"
 #include "support/screen_capture.h"
 
+using namespace std::chrono_literals;
+
 namespace fs = std::filesystem;
 
 // The road of one event: the opacity slider dragged to 30 with the mouse shows the manual
@@ -28,7 +30,7 @@ TEST(MainWindowEndToEnd, DraggingOpacityToThirtyDimsTheScreen) {
     // The label shows each value under the overlay the drag brings up: the window's own
     // drawing is read, not the dimmed screen.
     EXPECT_TRUE(drag_slider(window, opacity, "Opacity: {}%", 0, 30)) << program.describe();
-    EXPECT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000)) << program.describe();
+    EXPECT_TRUE(wait_until([&] { return program.dims_with(76); }, 10s)) << program.describe();
     EXPECT_EQ(program.windows(L"PureGdiOverlay", nullptr).size(), 1u);
 }
 
@@ -49,7 +51,7 @@ TEST(MainWindowEndToEnd, CloseRequestHidesTheWindowInTrayMode) {
     const HWND window = program.wait_for_visible_main_window();
     ASSERT_NE(window, nullptr);
     PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_TRUE(pump_until([&] { return IsWindowVisible(window) == FALSE; }, 10000));
+    EXPECT_TRUE(wait_until([&] { return IsWindowVisible(window) == FALSE; }, 10s));
     EXPECT_TRUE(IsWindow(window));
     EXPECT_EQ(program.wait_for_exit(0), std::nullopt);
 }
@@ -58,9 +60,9 @@ TEST(MainWindowEndToEnd, HiddenStartCreatesTheWindowWithoutShowingIt) {
     ProgramUnderTest program(nullptr, L"--hidden");
     ASSERT_TRUE(program.started());
     HWND window = nullptr;
-    ASSERT_TRUE(pump_until([&] { return (window = program.main_window()) != nullptr; }, 20000));
+    ASSERT_TRUE(wait_until([&] { return (window = program.main_window()) != nullptr; }, 20s));
     // The engine's overlays exist once start-up is through; the window is still not shown.
     EXPECT_TRUE(
-        pump_until([&] { return program.windows(L"PureGdiOverlay", nullptr).size() == 1; }, 10000));
+        wait_until([&] { return program.windows(L"PureGdiOverlay", nullptr).size() == 1; }, 10s));
     EXPECT_FALSE(IsWindowVisible(window));
 }

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr UINT tray_callback = WM_APP + 1;
-
 HWND tray_window(const ProgramUnderTest& program) {
     HWND tray = nullptr;
     wait_until([&] {
@@ -46,7 +44,7 @@ HWND shown_panel(const ProgramUnderTest& program) {
 void click_icon(HWND tray, POINT at, std::initializer_list<UINT> messages = {WM_LBUTTONDOWN,
                                                                              WM_LBUTTONUP}) {
     SetCursorPos(at.x, at.y);
-    for (UINT m : messages) PostMessageW(tray, tray_callback, tray_icon_id, m);
+    for (UINT m : messages) PostMessageW(tray, tray_callback_message, tray_icon_id, m);
 }
 
 RECT work_area_at(POINT p) {

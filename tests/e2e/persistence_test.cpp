@@ -13,6 +13,8 @@
 #include "support/screen_capture.h"
 #include "ui/view.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 FILETIME write_time(const std::filesystem::path& path) {
@@ -52,7 +54,7 @@ TEST(PersistenceEndToEnd, ARestartKeepsThirtyPercentDimming) {
     ASSERT_NE(window, nullptr);
     const DrawnWindow drawn(AppState{});
     click_slider(window, drawn.bounds("Opacity: {}%"), 30);
-    ASSERT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000)) << program.describe();
+    ASSERT_TRUE(wait_until([&] { return program.dims_with(76); }, 10s)) << program.describe();
 
     // Quit at once, before the change has settled: it is saved on the way out.
     click_at(window, drawn.bounds("❌ Quit App").center());
@@ -65,9 +67,9 @@ TEST(PersistenceEndToEnd, ARestartKeepsThirtyPercentDimming) {
     // As at log-on: hidden, and dimmed as the user left it, without a window to look at.
     const unsigned long long started = tick_ms();
     ASSERT_TRUE(program.start_again(L"--hidden"));
-    EXPECT_TRUE(pump_until([&] { return program.dims_with(76); }, 20000)) << program.describe();
+    EXPECT_TRUE(wait_until([&] { return program.dims_with(76); }, 20s)) << program.describe();
     std::printf("dimmed %llu ms after the start\n", tick_ms() - started);
-    EXPECT_TRUE(pump_until([&] { return program.main_window() != nullptr; }, 20000));
+    EXPECT_TRUE(wait_until([&] { return program.main_window() != nullptr; }, 20s));
     EXPECT_FALSE(IsWindowVisible(program.main_window()));
     // Nothing is written at start-up.
     EXPECT_EQ(program.settings_file(), saved);
@@ -82,7 +84,7 @@ TEST(PersistenceEndToEnd, TheEndOfTheSessionSavesTheLatestChange) {
     ASSERT_NE(window, nullptr);
     const DrawnWindow drawn(AppState{});
     click_slider(window, drawn.bounds("Opacity: {}%"), 30);
-    ASSERT_TRUE(pump_until([&] { return program.dims_with(76); }, 10000)) << program.describe();
+    ASSERT_TRUE(wait_until([&] { return program.dims_with(76); }, 10s)) << program.describe();
 
     // As Windows ends a session: every top-level window is asked, then told, and the process
     // may be ended as soon as the last answer is in.
@@ -101,7 +103,7 @@ TEST(PersistenceEndToEnd, ASecondStartShowsTheFirstCopyAndEnds) {
     ProgramUnderTest first(nullptr, L"--hidden");
     ASSERT_TRUE(first.started());
     ASSERT_TRUE(
-        pump_until([&] { return first.main_window() && first.engine_is_cycling(); }, 20000));
+        wait_until([&] { return first.main_window() && first.engine_is_cycling(); }, 20s));
     const HWND window = first.main_window();
     ASSERT_FALSE(IsWindowVisible(window));
     // A window of another program that only shares the title (an Explorer window open on a
@@ -115,14 +117,14 @@ TEST(PersistenceEndToEnd, ASecondStartShowsTheFirstCopyAndEnds) {
     ProgramUnderTest second;
     ASSERT_TRUE(second.started());
     EXPECT_EQ(second.wait_for_exit(30000), 0u);
-    EXPECT_TRUE(pump_until([&] { return IsWindowVisible(window) != FALSE; }, 10000));
+    EXPECT_TRUE(wait_until([&] { return IsWindowVisible(window) != FALSE; }, 10s));
     EXPECT_FALSE(IsWindowVisible(decoy));
     EXPECT_EQ(dimming_windows_anywhere(), dimming_before);
     EXPECT_FALSE(second.settings_file().has_value());
 
     // A second start at log-on ends quietly: the first copy's window stays as it is.
     ShowWindow(window, SW_HIDE);
-    ASSERT_TRUE(pump_until([&] { return IsWindowVisible(window) == FALSE; }, 5000));
+    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(window) == FALSE; }, 5s));
     ProgramUnderTest hidden(nullptr, L"--hidden");
     ASSERT_TRUE(hidden.started());
     EXPECT_EQ(hidden.wait_for_exit(30000), 0u);
@@ -168,7 +170,7 @@ TEST(PersistenceEndToEnd, AFileHeldByAnotherProgramAtStartUpLosesNothing) {
     locked.settings_problem = settings_file_in_use_text;
     const DrawnWindow drawn(locked);
     const std::string banner = settings_unsaved_text(settings_file_in_use_text);
-    EXPECT_TRUE(pump_until([&] { return drawn.window_shows(window, banner); }, 10000))
+    EXPECT_TRUE(wait_until([&] { return drawn.window_shows(window, banner); }, 10s))
         << drawn.difference(window, banner);
     EXPECT_TRUE(save_png(capture_drawn(window),
                          (screenshot_folder() / "program-settings-unsaved.png").string()));
@@ -180,9 +182,9 @@ TEST(PersistenceEndToEnd, AFileHeldByAnotherProgramAtStartUpLosesNothing) {
     read.settings.overlay_opacity = 35;
     read.settings.warmth_intensity = 20;
     const DrawnWindow drawn_read(read);
-    EXPECT_TRUE(pump_until([&] { return drawn_read.window_shows(window, "Opacity: 35%"); }, 20000))
+    EXPECT_TRUE(wait_until([&] { return drawn_read.window_shows(window, "Opacity: 35%"); }, 20s))
         << drawn_read.difference(window, "Opacity: 35%");
-    EXPECT_TRUE(pump_until([&] { return program.dims_with(opacity_to_alpha(35)); }, 10000))
+    EXPECT_TRUE(wait_until([&] { return program.dims_with(opacity_to_alpha(35)); }, 10s))
         << program.describe();
     // Nothing was written for it.
     EXPECT_EQ(program.settings_file(), file);
@@ -190,12 +192,11 @@ TEST(PersistenceEndToEnd, AFileHeldByAnotherProgramAtStartUpLosesNothing) {
     // The user moves one slider.
     const gui::Rect warmth = drawn_read.bounds("Warmth Intensity: {}%");
     click_at(window, {gui::slider_handle_x(warmth, 50), warmth.center().y});
-    ASSERT_TRUE(pump_until(
+    ASSERT_TRUE(wait_until(
         [&] {
             const auto now = program.settings_file();
             return now && now->find("\nwarmth_intensity=50\n") != std::string::npos;
-        },
-        20000))
+        }, 20s))
         << program.settings_file().value_or("<no file>");
 
     // Every other line is as it was, in its place; the settings the file did not hold follow.

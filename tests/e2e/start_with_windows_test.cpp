@@ -14,6 +14,8 @@
 #include "support/program_under_test.h"
 #include "support/screen_capture.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 constexpr wchar_t run_key[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -118,14 +120,14 @@ TEST(StartWithWindowsEndToEnd, SwitchingOnWritesFileAndRunValueAndOffRemovesIt) 
     ASSERT_TRUE(program.started());
     const HWND window = program.wait_for_visible_main_window();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(pump_until([&] { return program.engine_is_cycling(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return program.engine_is_cycling(); }, 20s));
     const DrawnWindow drawn(AppState{});
     const gui::Point box = drawn.bounds("Start with Windows").center();
 
     click_at(window, box);
-    ASSERT_TRUE(pump_until(
-        [&] { return file_begins(program, "auto_start=true\nclose_to_tray=false\n"); }, 10000));
-    ASSERT_TRUE(pump_until([] { return run_value().has_value(); }, 10000));
+    ASSERT_TRUE(wait_until(
+        [&] { return file_begins(program, "auto_start=true\nclose_to_tray=false\n"); }, 10s));
+    ASSERT_TRUE(wait_until([] { return run_value().has_value(); }, 10s));
     const RegistryValue value = *run_value();
     EXPECT_EQ(value.type, static_cast<DWORD>(REG_SZ));
     // The command and one space, with its terminating NUL.
@@ -133,9 +135,9 @@ TEST(StartWithWindowsEndToEnd, SwitchingOnWritesFileAndRunValueAndOffRemovesIt) 
     EXPECT_EQ(text_of(value), expected + L'\0');
 
     click_at(window, box);
-    EXPECT_TRUE(pump_until(
-        [&] { return file_begins(program, "auto_start=false\nclose_to_tray=false\n"); }, 10000));
-    EXPECT_TRUE(pump_until(no_run_value, 10000));
+    EXPECT_TRUE(wait_until(
+        [&] { return file_begins(program, "auto_start=false\nclose_to_tray=false\n"); }, 10s));
+    EXPECT_TRUE(wait_until(no_run_value, 10s));
 }
 
 TEST(StartWithWindowsEndToEnd, MinimizeToTrayWritesOnlyTheFile) {
@@ -144,18 +146,18 @@ TEST(StartWithWindowsEndToEnd, MinimizeToTrayWritesOnlyTheFile) {
     ASSERT_TRUE(program.started());
     const HWND window = program.wait_for_visible_main_window();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(pump_until([&] { return program.engine_is_cycling(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return program.engine_is_cycling(); }, 20s));
     const DrawnWindow drawn(AppState{});
 
     click_at(window, drawn.bounds("Minimize to Tray").center());
     // The engine writes the file once it has taken the option's snapshot, registry and all.
-    ASSERT_TRUE(pump_until(
-        [&] { return file_begins(program, "auto_start=false\nclose_to_tray=true\n"); }, 10000));
+    ASSERT_TRUE(wait_until(
+        [&] { return file_begins(program, "auto_start=false\nclose_to_tray=true\n"); }, 10s));
     EXPECT_TRUE(no_run_value());
 
     // The option is in force: a close request now hides the window instead of ending.
     PostMessageW(window, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(pump_until([&] { return IsWindowVisible(window) == FALSE; }, 10000));
+    EXPECT_TRUE(wait_until([&] { return IsWindowVisible(window) == FALSE; }, 10s));
     EXPECT_EQ(program.wait_for_exit(0), std::nullopt);
 }
 
@@ -204,8 +206,8 @@ TEST(StartWithWindowsEndToEnd, ASettingsFileLockedAtStartNeverRemovesTheRegistra
     // The option shows what Windows will do: on. A change of another option now saves it so.
     const DrawnWindow drawn(AppState{});
     click_at(window, drawn.bounds("Minimize to Tray").center());
-    EXPECT_TRUE(pump_until(
-        [&] { return file_begins(program, "auto_start=true\nclose_to_tray=true\n"); }, 10000))
+    EXPECT_TRUE(wait_until(
+        [&] { return file_begins(program, "auto_start=true\nclose_to_tray=true\n"); }, 10s))
         << program.settings_file().value_or("<no file>");
     EXPECT_TRUE(read_value(HKEY_CURRENT_USER, run_key).has_value());
 }
@@ -217,12 +219,11 @@ TEST(StartWithWindowsEndToEnd, ARunValueOfAMovedCopyIsMadeToStartThisOne) {
     ProgramUnderTest program("auto_start=true\nclose_to_tray=false\n", L"--hidden");
     ASSERT_TRUE(program.started());
     const std::wstring expected = own_command(program) + L'\0';
-    EXPECT_TRUE(pump_until(
+    EXPECT_TRUE(wait_until(
         [&] {
             const auto value = read_value(HKEY_CURRENT_USER, run_key);
             return value && value->type == REG_SZ && text_of(*value) == expected;
-        },
-        20000));
+        }, 20s));
     // Rewritten where it was; nothing added machine-wide.
     EXPECT_FALSE(read_value(HKEY_LOCAL_MACHINE, run_key).has_value());
 }
@@ -246,8 +247,8 @@ TEST(StartWithWindowsEndToEnd, AnEntryDisabledInTaskManagerStaysDisabledAndTheOp
     ASSERT_NE(window, nullptr);
     const DrawnWindow drawn(AppState{});
     click_at(window, drawn.bounds("Minimize to Tray").center());
-    EXPECT_TRUE(pump_until(
-        [&] { return file_begins(program, "auto_start=false\nclose_to_tray=true\n"); }, 10000))
+    EXPECT_TRUE(wait_until(
+        [&] { return file_begins(program, "auto_start=false\nclose_to_tray=true\n"); }, 10s))
         << program.settings_file().value_or("<no file>");
     const auto approval = read_value(HKEY_CURRENT_USER, approved_key);
     ASSERT_TRUE(approval.has_value());
@@ -274,8 +275,8 @@ TEST(StartWithWindowsEndToEnd, TheRegistryNotTheFileSaysWhetherTheProgramStartsW
     ASSERT_NE(window, nullptr);
     const DrawnWindow drawn(AppState{});
     click_at(window, drawn.bounds("Minimize to Tray").center());
-    EXPECT_TRUE(pump_until(
-        [&] { return file_begins(program, "auto_start=true\nclose_to_tray=true\n"); }, 10000))
+    EXPECT_TRUE(wait_until(
+        [&] { return file_begins(program, "auto_start=true\nclose_to_tray=true\n"); }, 10s))
         << program.settings_file().value_or("<no file>");
     EXPECT_TRUE(read_value(HKEY_CURRENT_USER, run_key).has_value());
 }

@@ -20,14 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr UINT callback_message = WM_APP + 1;
-
-// Polls until the condition holds, answering this thread's messages meanwhile (the program
-// shows windows of ours by sending messages to them).
-bool pump_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 15s) {
-    return wait_until(condition, timeout);
-}
-
 std::wstring directory_of(const std::wstring& path) {
     return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
@@ -170,7 +162,7 @@ protected:
     HWND start(const std::wstring& arguments) {
         if (!launch(arguments)) return nullptr;
         HWND tray = nullptr;
-        const bool up = pump_until([&] {
+        const bool up = wait_until([&] {
             tray = find_window(process_.dwProcessId, tray_window_class, nullptr, false);
             return tray && icon_registered(tray);
         });
@@ -181,7 +173,7 @@ protected:
     // The program's main window, found by its title as the tray finds it.
     HWND main_window() {
         HWND window = nullptr;
-        EXPECT_TRUE(pump_until(
+        EXPECT_TRUE(wait_until(
             [&] { return (window = find_window(process_.dwProcessId, nullptr, L"Tenebryx", false)); }))
             << "the program made no main window";
         return window;
@@ -194,9 +186,9 @@ protected:
 
     // Opens the tray menu as a right click on the icon does, and picks the item at `position`.
     void choose_menu_item(HWND tray, int position) {
-        PostMessageW(tray, callback_message, tray_icon_id, WM_RBUTTONUP);
+        PostMessageW(tray, tray_callback_message, tray_icon_id, WM_RBUTTONUP);
         HWND menu = nullptr;
-        ASSERT_TRUE(pump_until(
+        ASSERT_TRUE(wait_until(
             [&] { return (menu = find_window(process_.dwProcessId, L"#32768", nullptr, true)); }))
             << "the menu did not open";
         for (int i = 0; i <= position; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
@@ -204,7 +196,7 @@ protected:
     }
 
     DWORD wait_for_exit() {
-        EXPECT_TRUE(pump_until([&] { return WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0; }))
+        EXPECT_TRUE(wait_until([&] { return WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0; }))
             << "the program did not end";
         DWORD status = 12345;
         GetExitCodeProcess(process_.hProcess, &status);
@@ -232,7 +224,7 @@ TEST_F(TrayEndToEnd, HiddenStartShowsNoMainWindowButHasTheTrayIcon) {
 TEST_F(TrayEndToEnd, NormalStartShowsTheMainWindow) {
     const HWND tray = start(L"");
     ASSERT_NE(tray, nullptr);
-    EXPECT_TRUE(pump_until([&] { return find_window(process_.dwProcessId, nullptr, L"Tenebryx", true); }));
+    EXPECT_TRUE(wait_until([&] { return find_window(process_.dwProcessId, nullptr, L"Tenebryx", true); }));
 }
 
 TEST_F(TrayEndToEnd, ASingleClickOpensOrClosesThePanelAndADoubleClickShowsTheMainWindow) {
@@ -241,25 +233,25 @@ TEST_F(TrayEndToEnd, ASingleClickOpensOrClosesThePanelAndADoubleClickShowsTheMai
     const HWND window = main_window();
     ASSERT_NE(window, nullptr);
     auto click = [tray](std::initializer_list<UINT> messages) {
-        for (UINT m : messages) PostMessageW(tray, callback_message, tray_icon_id, m);
+        for (UINT m : messages) PostMessageW(tray, tray_callback_message, tray_icon_id, m);
     };
     auto panel_shown = [&] {
         const HWND panel = find_window(process_.dwProcessId, L"TenebryxPanel", nullptr, true);
         return panel != nullptr;
     };
     click({WM_LBUTTONDOWN, WM_LBUTTONUP});
-    EXPECT_TRUE(pump_until(panel_shown));
+    EXPECT_TRUE(wait_until(panel_shown));
     EXPECT_FALSE(IsWindowVisible(window));
     click({WM_LBUTTONDOWN, WM_LBUTTONUP});
-    EXPECT_TRUE(pump_until([&] { return !panel_shown(); }));
+    EXPECT_TRUE(wait_until([&] { return !panel_shown(); }));
     // A double click as the shell reports it: the first click opens the panel, the double
     // click shows the window in its place, and the last release is not another click.
     click({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP});
-    EXPECT_TRUE(pump_until([&] { return IsWindowVisible(window) != FALSE; }));
-    EXPECT_TRUE(pump_until([&] { return !panel_shown(); }));
+    EXPECT_TRUE(wait_until([&] { return IsWindowVisible(window) != FALSE; }));
+    EXPECT_TRUE(wait_until([&] { return !panel_shown(); }));
     // (That the double click's last release is no click is the tray reader's, tested with it.)
     click({WM_LBUTTONDOWN, WM_LBUTTONUP});
-    EXPECT_TRUE(pump_until(panel_shown));
+    EXPECT_TRUE(wait_until(panel_shown));
     EXPECT_TRUE(IsWindowVisible(window));
 }
 
@@ -269,8 +261,8 @@ TEST_F(TrayEndToEnd, DoubleClickOnTheIconShowsTheMainWindow) {
     const HWND window = main_window();
     ASSERT_NE(window, nullptr);
     ASSERT_FALSE(IsWindowVisible(window));
-    PostMessageW(tray, callback_message, tray_icon_id, WM_LBUTTONDBLCLK);
-    EXPECT_TRUE(pump_until([&] { return IsWindowVisible(window) != FALSE; }));
+    PostMessageW(tray, tray_callback_message, tray_icon_id, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(wait_until([&] { return IsWindowVisible(window) != FALSE; }));
 }
 
 TEST_F(TrayEndToEnd, ShowAppShowsTheMainWindow) {
@@ -280,7 +272,7 @@ TEST_F(TrayEndToEnd, ShowAppShowsTheMainWindow) {
     ASSERT_NE(window, nullptr);
     ASSERT_FALSE(IsWindowVisible(window));
     choose_menu_item(tray, show_app_item);
-    EXPECT_TRUE(pump_until([&] { return IsWindowVisible(window) != FALSE; }));
+    EXPECT_TRUE(wait_until([&] { return IsWindowVisible(window) != FALSE; }));
 }
 
 TEST_F(TrayEndToEnd, ExitEndsWithStatusZeroLeavesTheSettingsAndTheTray) {

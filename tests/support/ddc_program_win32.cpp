@@ -6,6 +6,8 @@
 #include "support/screen_capture.h"
 #include "ui/style.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 std::uint32_t rgb_of(gui::Color c) {
@@ -27,7 +29,7 @@ bool filled_now(HWND window, const gui::Rect& control, gui::Color colour) {
 }
 
 bool shows_filled(HWND window, const gui::Rect& control, gui::Color colour) {
-    return pump_until([&] { return filled_now(window, control, colour); }, 10000);
+    return wait_until([&] { return filled_now(window, control, colour); }, 10s);
 }
 
 bool open_ddc_page(HWND window) {

@@ -61,13 +61,11 @@ StandinMonitor* find(std::vector<StandinMonitor>& all, HANDLE handle) {
 
 // A monitor's transfer time, looked up under the lock and waited for outside it.
 void transfer_delay(HANDLE handle) {
-    int delay = 0;
-    {
-        StandinGuard guard;
+    standin_transfer_delay([handle] {
         auto all = load_standin_monitors();
-        if (const StandinMonitor* m = find(all, handle)) delay = m->delay_ms;
-    }
-    standin_transfer_delay(delay);
+        const StandinMonitor* m = find(all, handle);
+        return m ? m->delay_ms : 0;
+    });
 }
 
 void log(std::int64_t start, const std::string& event, const std::string& monitor,

@@ -49,7 +49,7 @@ struct HostedMainWindow : testing::Test {
         window = gui::HostWindow::create(settings, *program, error);
         ASSERT_NE(window, nullptr) << error;
         SetWindowPos(hwnd(), HWND_TOP, 200, 60, 0, 0, SWP_NOSIZE);  // clear of Wine's tray
-        pump_until([] { return false; }, 0);
+        between_looks();  // takes in what the move sent
     }
 
     // Tells the window, as the system does, that a setting changed.
@@ -79,12 +79,11 @@ struct HostedMainWindow : testing::Test {
 
     // Waits until the screen shows `colour` (0xRRGGBB) at a client point (physical pixels).
     bool shows(int x, int y, std::uint32_t colour) {
-        return pump_until(
+        return wait_until(
             [&] {
                 const ScreenCapture c = capture_client(hwnd());
                 return c.width > x && c.height > y && c.at(x, y) == colour;
-            },
-            5000);
+            }, std::chrono::seconds(5));
     }
 
     static std::uint32_t rgb_of(gui::Color c) {

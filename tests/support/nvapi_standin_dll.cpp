@@ -173,16 +173,12 @@ Status I2CWrite(void* gpu, void* info) {
     if (!info) return INVALID_ARGUMENT;
     {
         // A monitor's transfer time passes before it takes the request, with the lock free.
-        int delay = 0;
-        {
-            StandinGuard guard;
+        standin_transfer_delay([gpu, info] {
             auto all = load_standin_monitors();
             const I2cRequest r = unpack(info);
-            if (StandinMonitor* m = by_output(all, gpu_index(gpu), r.display_mask)) {
-                if (r.address == 0x6E) delay = m->delay_ms;
-            }
-        }
-        standin_transfer_delay(delay);
+            const StandinMonitor* m = by_output(all, gpu_index(gpu), r.display_mask);
+            return m && r.address == 0x6E ? m->delay_ms : 0;
+        });
     }
     StandinGuard guard;
     const I2cRequest r = unpack(info);

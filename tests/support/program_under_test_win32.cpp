@@ -17,6 +17,8 @@
 #include "ui/style.h"
 #include "ui/view.h"
 
+using namespace std::chrono_literals;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -86,13 +88,12 @@ ProgramUnderTest::~ProgramUnderTest() {
         close_handles();
     }
     // An ended process may hold its executable a moment longer.
-    (void)pump_until(
+    (void)wait_until(
         [&] {
             std::error_code ignored;
             fs::remove_all(folder_, ignored);
             return !fs::exists(folder_, ignored);
-        },
-        10000);
+        }, 10s);
 }
 
 std::optional<std::string> ProgramUnderTest::settings_file() const {
@@ -142,22 +143,21 @@ HWND ProgramUnderTest::wait_for_visible_main_window() const {
     HWND w = nullptr;
     // The engine's overlays come up on their own thread: wait for them too, so that no window
     // appears under the pointer while a test drives the main window.
-    const bool shown = pump_until(
+    const bool shown = wait_until(
         [&] {
             w = main_window();
             return w != nullptr && IsWindowVisible(w) != FALSE && engine_is_cycling();
-        },
-        20000);
+        }, 20s);
     if (!shown) return nullptr;
     // Without a notification area on the test display, Wine shows tray icons in a small window
     // of its own in the top-left corner, where a new window also opens: move ours clear of it,
     // as a user would, so that clicks meant for the window reach it.
     constexpr int left = 480, top = 160;
     SetWindowPos(w, HWND_TOP, left, top, 0, 0, SWP_NOSIZE);
-    (void)pump_until([&] {
+    (void)wait_until([&] {
         RECT r{};
         return GetWindowRect(w, &r) && r.left == left && r.top == top;
-    }, 5000);
+    }, 5s);
     SetForegroundWindow(w);
     return w;
 }
@@ -282,10 +282,10 @@ void mouse(DWORD flags, POINT at) {
     // At a person's pace: the pointer is where it was sent before the next event goes, and
     // the program gets a moment to take each one in turn (a burst of events within a
     // millisecond is not something a mouse produces, and under Wine it is sometimes lost).
-    (void)pump_until([&] {
+    (void)wait_until([&] {
         POINT now{};
         return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
-    }, 500);
+    }, 500ms);
     pump_messages_for(15);
 }
 
@@ -316,7 +316,7 @@ testing::AssertionResult drag_slider(HWND window,
         mouse(0, at(v));
         const DrawnWindow expected(state_at(v));
         const std::string text = value_label(label, v);
-        if (!pump_until([&] { return expected.window_shows(window, text); }, 10000)) {
+        if (!wait_until([&] { return expected.window_shows(window, text); }, 10s)) {
             const std::string why = expected.difference(window, text);
             const fs::path folder = screenshot_folder();
             (void)save_png(capture_drawn(window), (folder / "failed-drag-drawn.png").string());

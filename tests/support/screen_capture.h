@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/wait.h"
+
 struct ScreenCapture {
     int width = 0;
     int height = 0;
@@ -25,21 +27,7 @@ struct ScreenCapture {
 // Writes the capture as a PNG file (UTF-8 path). Returns false on failure.
 [[nodiscard]] bool save_png(const ScreenCapture& capture, const std::string& path);
 
-// Dispatches this thread's messages until `done` says yes or `timeout_ms` passes; returns
-// the last answer of `done`.
-template <typename Done>
-bool pump_until(Done done, unsigned timeout_ms);
-
-// Implementation detail of pump_until.
+// Handles this thread's messages, after waiting up to `ms` for the first; the tick count in ms.
 void pump_messages_for(unsigned ms);
 unsigned long long tick_ms();
 
-template <typename Done>
-bool pump_until(Done done, unsigned timeout_ms) {
-    const unsigned long long end = tick_ms() + timeout_ms;
-    for (;;) {
-        if (done()) return true;
-        if (tick_ms() >= end) return done();
-        pump_messages_for(10);
-    }
-}

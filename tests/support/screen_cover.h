@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/scene.h"
+#include "support/wait.h"
 
 // A plain topmost popup of one colour over a rectangle of the screen; never activated.
 // Destroyed with the object.
@@ -29,10 +30,6 @@ private:
 
 // Handles every message waiting for this thread.
 void pump_messages();
-
-// Checks `condition` until it holds or `timeout_ms` pass, handling this thread's messages in
-// between. Returns whether it held.
-[[nodiscard]] bool wait_until(const std::function<bool()>& condition, int timeout_ms = 10000);
 
 // The colour shown at (x, y), read from the screen one pixel at a time.
 [[nodiscard]] Rgb screen_pixel(int x, int y);

@@ -79,17 +79,6 @@ void pump_messages() {
     }
 }
 
-bool wait_until(const std::function<bool()>& condition, int timeout_ms) {
-    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
-    for (;;) {
-        pump_messages();
-        if (condition()) return true;
-        if (GetTickCount64() >= deadline) return false;
-        // Wake for the next message or after a few milliseconds, whichever comes first.
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-}
-
 Rgb screen_pixel(int x, int y) {
     const WindowDc screen(nullptr);
     const COLORREF c = GetPixel(screen.get(), x, y);

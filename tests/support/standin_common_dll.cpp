@@ -52,8 +52,19 @@ StandinGuard::~StandinGuard() {
     CloseHandle(mutex_);
 }
 
-void standin_transfer_delay(int delay_ms) {
-    if (delay_ms > 0) Sleep(static_cast<DWORD>(delay_ms));
+void standin_transfer_delay(const std::function<int()>& delay_of) {
+    for (;;) {
+        int delay = 0;
+        {
+            StandinGuard guard;
+            delay = delay_of();
+        }
+        if (delay != standin_held) {
+            if (delay > 0) Sleep(static_cast<DWORD>(delay));
+            return;
+        }
+        Sleep(10);  // held: look again until the test lets the monitor go
+    }
 }
 
 std::string hex_byte(std::uint8_t b) {

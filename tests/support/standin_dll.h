@@ -3,6 +3,7 @@
 // log, and the lock that every thread and process touching the state holds meanwhile.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,8 @@ private:
     void* mutex_;
 };
 
-// Waits a monitor's transfer time, if it has one, with the lock released.
-void standin_transfer_delay(int delay_ms);
+// Waits a monitor's transfer time, if it has one, with the lock released: `delay_of` looks it up
+// in the state file, under the lock. A held monitor's transfer waits until it is let go.
+void standin_transfer_delay(const std::function<int()>& delay_of);
 
 [[nodiscard]] std::string hex_byte(std::uint8_t b);

@@ -25,7 +25,7 @@ struct StandinMonitor {
     bool failing = false;               // every VCP transaction fails
     int write_failures = 0;             // this many of the next Set requests fail
     bool present = true;                // false: unplugged; not listed, its handles fail
-    int delay_ms = 0;                   // every transfer takes at least this long
+    int delay_ms = 0;                   // every transfer takes at least this long; held: see below
     std::uint16_t product = 0x1234;     // EDID product code
     std::uint32_t serial = 0;           // EDID serial number
     // "mc": the display monitor it hangs on: 0 the primary one, N the display "\\.\DISPLAYN".
@@ -36,6 +36,10 @@ struct StandinMonitor {
     std::uint16_t* value(std::uint8_t code);
     [[nodiscard]] std::uint16_t maximum(std::uint8_t code) const;
 };
+
+// A monitor's delay_ms that holds every transfer until the delay is changed, so that a test
+// decides when the monitor answers.
+inline constexpr int standin_held = -1;
 
 // One line per monitor: "mc name=A brightness=70/100 contrast=55/100 refuse=10 failing=0
 // present=1 gpu=0 delay=0 write_failures=0 product=4660 serial=0 display=0". Unknown words are

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers for tests that look at real windows: finding them, reading their alpha, waiting for a
-// condition with a deadline.
+// Helpers for tests that look at real windows: finding them, reading their alpha (waiting for a
+// condition is support/wait.h's).
 
 #include <windows.h>
 
@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "support/wait.h"
 
 // Top-level windows of a class, optionally only those of one process.
 std::vector<HWND> find_windows(const wchar_t* class_name, DWORD process_id = 0);
@@ -23,11 +25,6 @@ bool answers_messages(HWND window, unsigned timeout_ms = 200);
 // A window's class name, and the colour of its class's background brush.
 std::wstring class_of(HWND window);
 COLORREF class_brush_colour(HWND window);
-
-// Polls the condition until it holds or the deadline passes, handling this thread's messages
-// meanwhile. Returns the condition's last value.
-bool wait_until(const std::function<bool()>& condition,
-                std::chrono::milliseconds deadline = std::chrono::seconds(10));
 
 // A fresh directory under the temporary folder (its name may hold spaces and non-ASCII
 // letters); removed with its files when the object goes.

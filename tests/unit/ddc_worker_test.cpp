@@ -289,16 +289,16 @@ TEST(MonitorWorker, AMonitorThatHangsHoldsNoOtherBackAndTheLatestTargetWins) {
 
     slow->close();
     slow_worker.set_target(VcpCode::Brightness, 30, 0ms);
-    ASSERT_TRUE(wait_for([&] { return slow->waiting(); }));
+    ASSERT_TRUE(wait_until([&] { return slow->waiting(); }));
     // While the slow monitor hangs in its write, the other one is written, and everything
     // asked of the slow one's worker returns at once.
     quick_worker.set_target(VcpCode::Brightness, 30, 0ms);
-    EXPECT_TRUE(wait_for([&] { return has(quick, "write(16,30)"); }));
+    EXPECT_TRUE(wait_until([&] { return has(quick, "write(16,30)"); }));
     for (std::uint16_t v : {31, 32, 33}) slow_worker.set_target(VcpCode::Brightness, v, 0ms);
     EXPECT_EQ(slow_worker.target(VcpCode::Brightness), 33);
 
     slow->open();
-    ASSERT_TRUE(wait_for([&] { return slow_worker.state().brightness == 33; }));
+    ASSERT_TRUE(wait_until([&] { return slow_worker.state().brightness == 33; }));
     EXPECT_EQ(slow->log(), (std::vector<std::string>{"write(16,30)", "write(16,33)"}));
 }
 
@@ -307,15 +307,15 @@ TEST(MonitorWorker, DestroyingItWaitsForNothingAndTheHandleGoesOnItsThread) {
     std::atomic<int> news{0};
     auto worker = std::make_unique<MonitorWorker>(gated(m, "m"), [&news] { ++news; });
     worker->set_target(VcpCode::Brightness, 10, 0ms);
-    ASSERT_TRUE(wait_for([&] { return news.load() == 1; }));
+    ASSERT_TRUE(wait_until([&] { return news.load() == 1; }));
     m->close();
     worker->set_target(VcpCode::Brightness, 20, 0ms);
-    ASSERT_TRUE(wait_for([&] { return m->waiting(); }));
+    ASSERT_TRUE(wait_until([&] { return m->waiting(); }));
     worker->set_target(VcpCode::Contrast, 20, 0ms);
     worker.reset();  // returns while the transfer hangs
     EXPECT_FALSE(has(m, "release"));
     m->open();
-    ASSERT_TRUE(wait_for([&] { return has(m, "release"); }));
+    ASSERT_TRUE(wait_until([&] { return has(m, "release"); }));
     // The transfer under way ended; nothing after it, and no news after the worker went.
     EXPECT_EQ(m->log(), (std::vector<std::string>{"write(16,10)", "write(16,20)", "release"}));
     EXPECT_EQ(news.load(), 1);
@@ -326,11 +326,11 @@ TEST(MonitorWorker, AFreshHandleIsTakenBetweenTransfersAndTheOldOneReleased) {
     auto second = std::make_shared<GatedMonitor>();
     MonitorWorker worker(gated(first, "first"), nullptr);
     worker.set_target(VcpCode::Brightness, 10, 0ms);
-    ASSERT_TRUE(wait_for([&] { return worker.state().brightness == 10; }));
+    ASSERT_TRUE(wait_until([&] { return worker.state().brightness == 10; }));
     worker.replace_display(gated(second, "second"));
     worker.request_read();
     // The monitor reads 50 through the fresh handle: the target is written again.
-    ASSERT_TRUE(wait_for([&] { return has(second, "write(16,10)"); }));
+    ASSERT_TRUE(wait_until([&] { return has(second, "write(16,10)"); }));
     EXPECT_EQ(first->log(), (std::vector<std::string>{"write(16,10)", "release"}));
     EXPECT_EQ(second->log(), (std::vector<std::string>{"read(16)", "read(18)", "write(16,10)"}));
 }
@@ -353,7 +353,7 @@ TEST(DisplayScanner, ScansOnEachAskAndOnceMoreForAnAskMadeDuringAScan) {
         [&] { ++done; });
 
     scanner.scan_now();
-    ASSERT_TRUE(wait_for([&] { return scans.load() == 1; }));
+    ASSERT_TRUE(wait_until([&] { return scans.load() == 1; }));
     scanner.scan_now();
     scanner.scan_now();
     {
@@ -361,15 +361,15 @@ TEST(DisplayScanner, ScansOnEachAskAndOnceMoreForAnAskMadeDuringAScan) {
         open = true;
     }
     opened.notify_all();
-    ASSERT_TRUE(wait_for([&] { return done.load() == 2; }));
+    ASSERT_TRUE(wait_until([&] { return done.load() == 2; }));
     EXPECT_EQ(scans.load(), 2);
     EXPECT_TRUE(scanner.take().has_value());
     EXPECT_FALSE(scanner.take().has_value());
 
     // Asked again once idle, and after a settling time, it scans again.
     scanner.scan_now();
-    ASSERT_TRUE(wait_for([&] { return done.load() == 3; }));
+    ASSERT_TRUE(wait_until([&] { return done.load() == 3; }));
     scanner.scan_after(std::chrono::steady_clock::now(), 20ms);
-    ASSERT_TRUE(wait_for([&] { return done.load() == 4; }));
+    ASSERT_TRUE(wait_until([&] { return done.load() == 4; }));
     EXPECT_EQ(scans.load(), 4);
 }

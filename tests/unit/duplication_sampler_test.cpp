@@ -5,6 +5,7 @@
 #include "engine/duplication_errors.h"
 #include "engine/overlay_capture.h"
 #include "support/duplication_fakes.h"
+#include "support/wait.h"
 
 using Calls = std::vector<std::string>;
 using namespace std::chrono_literals;
@@ -496,14 +497,13 @@ TEST(DuplicationReader, EachMonitorIsDuplicatedOnItsOwnOutputAndOnlyItsOwnPictur
 
     // Until each watch tells its first picture, that monitor's fall-back serves.
     auto both_are = [&](Rgb on_first, Rgb on_second) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const Rgb a = sampler.sample_monitor(0, first);
-            const Rgb b = sampler.sample_monitor(1, second);
-            if (a == on_first && b == on_second) return true;
-            (void)wakes.receive_for(100ms);
-        }
-        return false;
+        return wait_until(
+            [&] {
+                const Rgb a = sampler.sample_monitor(0, first);
+                const Rgb b = sampler.sample_monitor(1, second);
+                return a == on_first && b == on_second;
+            },
+            10s, [&] { (void)wakes.receive_for(100ms); });
     };
     ASSERT_TRUE(both_are({0, 0, 0}, {255, 255, 255}));
     EXPECT_EQ(duplicated, (std::vector<std::size_t>{0, 1}));

@@ -7,20 +7,32 @@
 
 namespace {
 
+// The settings every fixture starts from.
+Settings starting_settings() { return Settings{.ddc_brightness = 70.0f, .ddc_contrast = 55.0f}; }
+
 struct Fixture {
     SettingsReceiver receiver;
     AppState state;
     Fixture() {
         auto [tx, rx] = make_channel<SharedSettings>();
         receiver = std::move(rx);
-        state = make_initial_state(tx, true, {.ddc_brightness = 70.0f, .ddc_contrast = 55.0f});
+        state = make_initial_state(tx, true, starting_settings());
     }
 };
+
+// The snapshot a message should send: these settings, with these requests to the engine.
+SharedSettings snapshot_of(const Settings& settings, bool force_apply, bool rescan_ddc = false) {
+    SharedSettings snapshot;
+    static_cast<Settings&>(snapshot) = settings;
+    snapshot.force_apply = force_apply;
+    snapshot.rescan_ddc = rescan_ddc;
+    return snapshot;
+}
 
 struct MessageCase {
     const char* name;
     Message message;
-    std::function<bool(const AppState&)> changed;  // the field the message sets
+    std::function<void(Settings&)> change;  // what the message does to the starting settings
     bool force_apply;
     bool rescan_ddc;
 };
@@ -28,36 +40,37 @@ struct MessageCase {
 }  // namespace
 
 TEST(Update, EveryVariantSetsItsFieldAndSendsOneSnapshot) {
+    const auto nothing = [](Settings&) {};
     const std::vector<MessageCase> cases = {
-        {"DimModeSelected", msg::DimModeSelected{DimMode::DdcCi}, [](auto& s) { return s.settings.dim_mode == DimMode::DdcCi; }, true, false},
-        {"AutoDdcChanged", msg::AutoDdcChanged{true}, [](auto& s) { return s.settings.auto_ddc; }, true, false},
-        {"AutoOverlayChanged", msg::AutoOverlayChanged{true}, [](auto& s) { return s.settings.auto_overlay; }, true, false},
-        {"DdcBrightnessChanged", msg::DdcBrightnessChanged{12.5f}, [](auto& s) { return s.settings.ddc_brightness == 12.5f; }, false, false},
-        {"DdcContrastChanged", msg::DdcContrastChanged{13.0f}, [](auto& s) { return s.settings.ddc_contrast == 13.0f; }, false, false},
-        {"DdcDarkLevelChanged", msg::DdcDarkLevelChanged{14.0f}, [](auto& s) { return s.settings.ddc_dark_level == 14.0f; }, false, false},
-        {"DdcBrightLevelChanged", msg::DdcBrightLevelChanged{15.0f}, [](auto& s) { return s.settings.ddc_bright_level == 15.0f; }, false, false},
-        {"OverlayOpacityChanged", msg::OverlayOpacityChanged{30.0f}, [](auto& s) { return s.settings.overlay_opacity == 30.0f; }, false, false},
-        {"WarmthIntensityChanged", msg::WarmthIntensityChanged{17.0f}, [](auto& s) { return s.settings.warmth_intensity == 17.0f; }, false, false},
-        {"BlueLightToggled", msg::BlueLightToggled{true}, [](auto& s) { return s.settings.blue_light_enabled; }, true, false},
-        {"OverlayDarkLevelChanged", msg::OverlayDarkLevelChanged{18.0f}, [](auto& s) { return s.settings.overlay_dark_level == 18.0f; }, false, false},
-        {"OverlayBrightLevelChanged", msg::OverlayBrightLevelChanged{19.0f}, [](auto& s) { return s.settings.overlay_bright_level == 19.0f; }, false, false},
-        {"MinimizeToTrayToggled", msg::MinimizeToTrayToggled{true}, [](auto& s) { return s.settings.minimize_to_tray; }, true, false},
-        {"StartWithWindowsToggled", msg::StartWithWindowsToggled{true}, [](auto& s) { return s.settings.start_with_windows; }, true, false},
-        {"DdcWarningAcknowledged", msg::DdcWarningAcknowledged{}, [](auto& s) { return s.settings.ddc_warning_acknowledged; }, true, false},
-        {"RescanDdc", msg::RescanDdc{}, [](auto&) { return true; }, true, true},
-        {"Donate", msg::Donate{}, [](auto&) { return true; }, false, false},
+        {"DimModeSelected", msg::DimModeSelected{DimMode::DdcCi}, [](Settings& s) { s.dim_mode = DimMode::DdcCi; }, true, false},
+        {"AutoDdcChanged", msg::AutoDdcChanged{true}, [](Settings& s) { s.auto_ddc = true; }, true, false},
+        {"AutoOverlayChanged", msg::AutoOverlayChanged{true}, [](Settings& s) { s.auto_overlay = true; }, true, false},
+        {"DdcBrightnessChanged", msg::DdcBrightnessChanged{12.5f}, [](Settings& s) { s.ddc_brightness = 12.5f; }, false, false},
+        {"DdcContrastChanged", msg::DdcContrastChanged{13.0f}, [](Settings& s) { s.ddc_contrast = 13.0f; }, false, false},
+        {"DdcDarkLevelChanged", msg::DdcDarkLevelChanged{14.0f}, [](Settings& s) { s.ddc_dark_level = 14.0f; }, false, false},
+        {"DdcBrightLevelChanged", msg::DdcBrightLevelChanged{15.0f}, [](Settings& s) { s.ddc_bright_level = 15.0f; }, false, false},
+        {"OverlayOpacityChanged", msg::OverlayOpacityChanged{30.0f}, [](Settings& s) { s.overlay_opacity = 30.0f; }, false, false},
+        {"WarmthIntensityChanged", msg::WarmthIntensityChanged{17.0f}, [](Settings& s) { s.warmth_intensity = 17.0f; }, false, false},
+        {"BlueLightToggled", msg::BlueLightToggled{true}, [](Settings& s) { s.blue_light_enabled = true; }, true, false},
+        {"OverlayDarkLevelChanged", msg::OverlayDarkLevelChanged{18.0f}, [](Settings& s) { s.overlay_dark_level = 18.0f; }, false, false},
+        {"OverlayBrightLevelChanged", msg::OverlayBrightLevelChanged{19.0f}, [](Settings& s) { s.overlay_bright_level = 19.0f; }, false, false},
+        {"MinimizeToTrayToggled", msg::MinimizeToTrayToggled{true}, [](Settings& s) { s.minimize_to_tray = true; }, true, false},
+        {"StartWithWindowsToggled", msg::StartWithWindowsToggled{true}, [](Settings& s) { s.start_with_windows = true; }, true, false},
+        {"DdcWarningAcknowledged", msg::DdcWarningAcknowledged{}, [](Settings& s) { s.ddc_warning_acknowledged = true; }, true, false},
+        {"RescanDdc", msg::RescanDdc{}, nothing, true, true},
+        {"Donate", msg::Donate{}, nothing, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
+        ASSERT_EQ(f.state.settings, starting_settings());
         const Effects effects = update(f.state, c.message);
-        EXPECT_TRUE(c.changed(f.state));
+        Settings expected = starting_settings();
+        c.change(expected);
+        EXPECT_EQ(f.state.settings, expected);
         ASSERT_TRUE(effects.send);
-        EXPECT_EQ(effects.snapshot.force_apply, c.force_apply);
-        EXPECT_EQ(effects.snapshot.rescan_ddc, c.rescan_ddc);
-        EXPECT_EQ(effects.snapshot, make_snapshot(f.state, c.force_apply, c.rescan_ddc));
+        EXPECT_EQ(effects.snapshot, snapshot_of(expected, c.force_apply, c.rescan_ddc));
         EXPECT_FALSE(effects.end_process);
-        EXPECT_FALSE(effects.snapshot.quit);
         EXPECT_FALSE(effects.hide_main_window);
         EXPECT_EQ(effects.open_donation_page, std::holds_alternative<msg::Donate>(c.message));
         // update decides; it sends nothing itself.
@@ -151,9 +164,9 @@ TEST(Update, TheMonitorsLevelsFromTheFirstLookAreTakenUnlessDimmedByHand) {
 
 TEST(Update, SameTabAgainChangesNothingButStillForcesApply) {
     Fixture f;
-    const SharedSettings before = make_snapshot(f.state, true, false);
     const Effects effects = update(f.state, msg::DimModeSelected{DimMode::Overlay});
-    EXPECT_EQ(effects.snapshot, before);
+    ASSERT_TRUE(effects.send);
+    EXPECT_EQ(effects.snapshot, snapshot_of(starting_settings(), true));
 }
 
 TEST(Update, SnapshotCopiesEveryFieldInPlace) {
@@ -258,26 +271,27 @@ TEST(Update, ChangesFromAnywhereAreSentAndShownOnTheLevelWindow) {
     struct Case {
         const char* name;
         Message message;
-        std::function<bool(const Settings&)> changed;
+        std::function<void(Settings&)> change;  // what it does to the starting settings
         bool force_apply;
     };
     const std::vector<Case> cases = {
-        {"a step darker", msg::DimmingStepped{true},
-         [](const Settings& s) { return s.overlay_opacity == 5; }, false},
+        {"a step darker", msg::DimmingStepped{true}, [](Settings& s) { s.overlay_opacity = 5; }, false},
         {"three notches of the wheel toward the user", msg::DimmingStepped{true, 3},
-         [](const Settings& s) { return s.overlay_opacity == 15; }, false},
-        {"the pause", msg::PauseToggled{}, [](const Settings& s) { return s.paused; }, true},
-        {"a quick level", msg::QuickLevelChosen{50},
-         [](const Settings& s) { return s.overlay_opacity == 50; }, true},
+         [](Settings& s) { s.overlay_opacity = 15; }, false},
+        {"the pause", msg::PauseToggled{}, [](Settings& s) { s.paused = true; }, true},
+        {"a quick level", msg::QuickLevelChosen{50}, [](Settings& s) { s.overlay_opacity = 50; }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
+        ASSERT_EQ(f.state.settings.overlay_opacity, 0);
         const Effects e = update(f.state, c.message);
-        EXPECT_TRUE(c.changed(f.state.settings));
+        Settings expected = starting_settings();
+        c.change(expected);
+        EXPECT_EQ(f.state.settings, expected);
         EXPECT_TRUE(e.show_level);
         ASSERT_TRUE(e.send);
-        EXPECT_EQ(e.snapshot, make_snapshot(f.state, c.force_apply, false));
+        EXPECT_EQ(e.snapshot, snapshot_of(expected, c.force_apply));
     }
 
     // A step out of a pause resumes, and everything goes up again at once.

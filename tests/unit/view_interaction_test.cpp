@@ -2,9 +2,14 @@
 // toolkit's input path, their messages applied by `update`.
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <sstream>
+#include <string_view>
+#include <typeinfo>
 #include <thread>
 
 #include "gui/simulator.h"
@@ -20,14 +25,20 @@ namespace {
 
 const FixedWidthFont font;
 
+// A message by its type's name, with its value: "OverlayOpacityChanged(30)".
 std::string describe(const Message& m) {
     std::ostringstream out;
-    out << "#" << m.index();
     std::visit(
         [&out](const auto& v) {
             using T = std::decay_t<decltype(v)>;
+            int status = 0;
+            char* name = abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status);
+            std::string_view type = status == 0 && name ? name : typeid(T).name();
+            if (type.starts_with("msg::")) type.remove_prefix(5);
+            out << type;
+            std::free(name);
             if constexpr (std::is_same_v<T, msg::DimModeSelected>) {
-                out << "(" << static_cast<int>(v.mode) << ")";
+                out << (v.mode == DimMode::Overlay ? "(Overlay)" : "(DdcCi)");
             } else if constexpr (requires { v.value; }) {
                 out << "(" << v.value << ")";
             }
@@ -77,31 +88,31 @@ TEST(ViewInteraction, EveryControlEmitsItsMessage) {
         std::string expected;
     };
     const Case cases[] = {
-        {Page::Overlay, false, "Minimize to Tray", Case::Click, "#12(1)"},
-        {Page::Overlay, false, "Start with Windows", Case::Click, "#13(1)"},
-        {Page::Overlay, false, "❌ Quit App", Case::Click, "#17"},
-        {Page::Overlay, false, "Overlay", Case::Click, "#0(0)"},
-        {Page::Overlay, false, "DDC/CI", Case::Click, "#0(1)"},
-        {Page::Overlay, false, "Manual", Case::Click, "#2(0)"},
-        {Page::Overlay, false, "Auto", Case::Click, "#2(1)"},
-        {Page::Overlay, false, "Opacity: {}%", Case::Slide, "#7(30)"},
-        {Page::Overlay, true, "On Dark Scene: {}%", Case::Slide, "#10(30)"},
-        {Page::Overlay, true, "On Bright Scene: {}%", Case::Slide, "#11(30)"},
-        {Page::DdcWarning, false, "Back to Overlay", Case::Click, "#0(0)"},
-        {Page::DdcWarning, false, "I Understand", Case::Click, "#14"},
-        {Page::DdcSearching, false, "Switch to Overlay", Case::Click, "#0(0)"},
-        {Page::DdcNotDetected, false, "Switch to Overlay", Case::Click, "#0(0)"},
-        {Page::DdcNotDetected, false, "🔄 Rescan DDC", Case::Click, "#15"},
-        {Page::Ddc, false, "🔄 Rescan DDC", Case::Click, "#15"},
-        {Page::Ddc, false, "Manual", Case::Click, "#1(0)"},
-        {Page::Ddc, false, "Auto", Case::Click, "#1(1)"},
-        {Page::Ddc, false, "Brightness: {}%", Case::Slide, "#3(30)"},
-        {Page::Ddc, false, "Contrast: {}%", Case::Slide, "#4(30)"},
-        {Page::Ddc, true, "On Dark Scene: {}%", Case::Slide, "#5(30)"},
-        {Page::Ddc, true, "On Bright Scene: {}%", Case::Slide, "#6(30)"},
-        {Page::Overlay, false, "Enable Blue Light Filter", Case::Click, "#9(1)"},
-        {Page::Overlay, false, "Warmth Intensity: {}%", Case::Slide, "#8(30)"},
-        {Page::Overlay, false, "Donate", Case::Click, "#18"},
+        {Page::Overlay, false, "Minimize to Tray", Case::Click, "MinimizeToTrayToggled(1)"},
+        {Page::Overlay, false, "Start with Windows", Case::Click, "StartWithWindowsToggled(1)"},
+        {Page::Overlay, false, "❌ Quit App", Case::Click, "Quit"},
+        {Page::Overlay, false, "Overlay", Case::Click, "DimModeSelected(Overlay)"},
+        {Page::Overlay, false, "DDC/CI", Case::Click, "DimModeSelected(DdcCi)"},
+        {Page::Overlay, false, "Manual", Case::Click, "AutoOverlayChanged(0)"},
+        {Page::Overlay, false, "Auto", Case::Click, "AutoOverlayChanged(1)"},
+        {Page::Overlay, false, "Opacity: {}%", Case::Slide, "OverlayOpacityChanged(30)"},
+        {Page::Overlay, true, "On Dark Scene: {}%", Case::Slide, "OverlayDarkLevelChanged(30)"},
+        {Page::Overlay, true, "On Bright Scene: {}%", Case::Slide, "OverlayBrightLevelChanged(30)"},
+        {Page::DdcWarning, false, "Back to Overlay", Case::Click, "DimModeSelected(Overlay)"},
+        {Page::DdcWarning, false, "I Understand", Case::Click, "DdcWarningAcknowledged"},
+        {Page::DdcSearching, false, "Switch to Overlay", Case::Click, "DimModeSelected(Overlay)"},
+        {Page::DdcNotDetected, false, "Switch to Overlay", Case::Click, "DimModeSelected(Overlay)"},
+        {Page::DdcNotDetected, false, "🔄 Rescan DDC", Case::Click, "RescanDdc"},
+        {Page::Ddc, false, "🔄 Rescan DDC", Case::Click, "RescanDdc"},
+        {Page::Ddc, false, "Manual", Case::Click, "AutoDdcChanged(0)"},
+        {Page::Ddc, false, "Auto", Case::Click, "AutoDdcChanged(1)"},
+        {Page::Ddc, false, "Brightness: {}%", Case::Slide, "DdcBrightnessChanged(30)"},
+        {Page::Ddc, false, "Contrast: {}%", Case::Slide, "DdcContrastChanged(30)"},
+        {Page::Ddc, true, "On Dark Scene: {}%", Case::Slide, "DdcDarkLevelChanged(30)"},
+        {Page::Ddc, true, "On Bright Scene: {}%", Case::Slide, "DdcBrightLevelChanged(30)"},
+        {Page::Overlay, false, "Enable Blue Light Filter", Case::Click, "BlueLightToggled(1)"},
+        {Page::Overlay, false, "Warmth Intensity: {}%", Case::Slide, "WarmthIntensityChanged(30)"},
+        {Page::Overlay, false, "Donate", Case::Click, "Donate"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -188,7 +199,7 @@ TEST(ViewInteraction, ExactlyOnePrimaryButtonInEachPair) {
     EXPECT_FALSE(primary(w, "Manual"));
     w.sim.click("Auto");
     EXPECT_TRUE(primary(w, "Auto"));
-    EXPECT_EQ(w.messages(), (std::vector<std::string>{"#2(1)", "#2(1)"}));
+    EXPECT_EQ(w.messages(), (std::vector<std::string>{"AutoOverlayChanged(1)", "AutoOverlayChanged(1)"}));
 }
 
 TEST(ViewInteraction, ValueLabels) {
@@ -229,8 +240,8 @@ TEST(ViewInteraction, DraggingEmitsOnceForEveryChangeOfValue) {
     w.sim.drag("Opacity: {}%", 0, 30);
     const auto messages = w.messages();
     ASSERT_EQ(messages.size(), 30u);
-    EXPECT_EQ(messages.front(), "#7(1)");
-    EXPECT_EQ(messages.back(), "#7(30)");
+    EXPECT_EQ(messages.front(), "OverlayOpacityChanged(1)");
+    EXPECT_EQ(messages.back(), "OverlayOpacityChanged(30)");
     EXPECT_EQ(w.state.settings.overlay_opacity, 30.0f);
     EXPECT_TRUE(w.sim.has_text("Opacity: 30%"));
 
@@ -243,7 +254,7 @@ TEST(ViewInteraction, DraggingEmitsOnceForEveryChangeOfValue) {
     w.sim.send(gui::PointerMoved{{b.right() + 80, b.center().y + 200}});
     w.sim.send(gui::PointerReleased{{b.right() + 80, b.center().y + 200}});
     w.sim.send(gui::PointerMoved{{b.x, b.center().y}});
-    EXPECT_EQ(w.messages(), std::vector<std::string>{"#7(100)"});
+    EXPECT_EQ(w.messages(), std::vector<std::string>{"OverlayOpacityChanged(100)"});
 }
 
 TEST(ViewInteraction, ButtonFiresOnReleaseOverItself) {
@@ -253,14 +264,14 @@ TEST(ViewInteraction, ButtonFiresOnReleaseOverItself) {
     w.sim.send(gui::PointerReleased{{donate.x - 30, donate.y}});
     EXPECT_TRUE(w.messages().empty());
     w.sim.click("Donate");
-    EXPECT_EQ(w.messages(), std::vector<std::string>{"#18"});
+    EXPECT_EQ(w.messages(), std::vector<std::string>{"Donate"});
 }
 
 TEST(ViewInteraction, CheckboxTogglesBackAndForth) {
     Window w(state_on(Page::Overlay));
     w.sim.click("Enable Blue Light Filter");
     w.sim.click("Enable Blue Light Filter");
-    EXPECT_EQ(w.messages(), (std::vector<std::string>{"#9(1)", "#9(0)"}));
+    EXPECT_EQ(w.messages(), (std::vector<std::string>{"BlueLightToggled(1)", "BlueLightToggled(0)"}));
     // The text beside a checkbox does not react.
     w.sim.send(gui::PointerPressed{w.sim.text_node("Enable Blue Light Filter").bounds.center()});
     EXPECT_EQ(w.messages().size(), 2u);
@@ -316,7 +327,7 @@ TEST(ViewInteraction, KeyboardPressesTogglesAndSlides) {
     w.sim.send(KeyPressed{Key::Enter});
     focus("DDC/CI");
     w.sim.send(KeyPressed{Key::Enter});
-    EXPECT_EQ(w.messages(), (std::vector<std::string>{"#9(1)", "#9(0)", "#0(1)"}));
+    EXPECT_EQ(w.messages(), (std::vector<std::string>{"BlueLightToggled(1)", "BlueLightToggled(0)", "DimModeSelected(DdcCi)"}));
 
     // The page changed; its controls are new. Back to the Overlay page for the slider.
     w.sim.clear_messages();
@@ -328,8 +339,8 @@ TEST(ViewInteraction, KeyboardPressesTogglesAndSlides) {
         w.sim.send(KeyPressed{k});
     }
     // Each step emits; a step that changes nothing (past an end) emits nothing.
-    EXPECT_EQ(w.messages(), (std::vector<std::string>{"#7(1)", "#7(2)", "#7(12)", "#7(11)", "#7(1)",
-                                                      "#7(0)", "#7(100)", "#7(0)"}));
+    EXPECT_EQ(w.messages(), (std::vector<std::string>{"OverlayOpacityChanged(1)", "OverlayOpacityChanged(2)", "OverlayOpacityChanged(12)", "OverlayOpacityChanged(11)", "OverlayOpacityChanged(1)",
+                                                      "OverlayOpacityChanged(0)", "OverlayOpacityChanged(100)", "OverlayOpacityChanged(0)"}));
 }
 
 TEST(ViewInteraction, DonateTooltipSitsAboveInsideTheWindow) {
@@ -421,7 +432,7 @@ TEST(ViewScroll, TallPagesScrollToTheFooterAndPagesThatFitDoNot) {
             EXPECT_EQ(scroll_of(w), 0);
             EXPECT_EQ(w.sim.frame(theme), before);
             w.sim.click("Donate");
-            EXPECT_EQ(w.messages(), std::vector<std::string>{"#18"});
+            EXPECT_EQ(w.messages(), std::vector<std::string>{"Donate"});
             continue;
         }
         EXPECT_THROW(w.sim.click("Donate"), std::runtime_error);
@@ -430,7 +441,7 @@ TEST(ViewScroll, TallPagesScrollToTheFooterAndPagesThatFitDoNot) {
         EXPECT_FLOAT_EQ(scroll_of(w), overflow_of(page));
         EXPECT_FLOAT_EQ(w.sim.on_screen("Donate").bottom(), 560 - 10);
         w.sim.click("Donate");
-        EXPECT_EQ(w.messages(), std::vector<std::string>{"#18"});
+        EXPECT_EQ(w.messages(), std::vector<std::string>{"Donate"});
         // The header has moved up out of the window by the same amount; back up it comes.
         for (int notch = 0; notch < 10; ++notch) w.sim.send(gui::WheelScrolled{3});
         EXPECT_EQ(scroll_of(w), 0);
@@ -466,7 +477,7 @@ TEST(ViewScroll, KeyboardFocusBringsControlsIntoView) {
         return r && r->rect == ring;
     }));
     w.sim.send(KeyPressed{Key::Enter});
-    EXPECT_EQ(w.messages(), std::vector<std::string>{"#18"});
+    EXPECT_EQ(w.messages(), std::vector<std::string>{"Donate"});
     w.sim.send(KeyPressed{Key::Tab});
     EXPECT_EQ(w.sim.interaction().focused, w.sim.find("Minimize to Tray"));
     ring_in_window();

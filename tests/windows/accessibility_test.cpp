@@ -7,6 +7,8 @@
 
 #include "base/utf.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 using gui::uia::iid_invoke_provider;
@@ -221,7 +223,7 @@ TEST_F(AccessibilityTest, ButtonPressedThroughInvoke) {
     EXPECT_EQ(providers->invoke(L"I Understand"), S_OK);
     EXPECT_FALSE(program->state().settings.ddc_warning_acknowledged);  // not yet: after the call
     EXPECT_TRUE(
-        pump_until([&] { return program->state().settings.ddc_warning_acknowledged; }, 5000));
+        wait_until([&] { return program->state().settings.ddc_warning_acknowledged; }, 5s));
     EXPECT_EQ(page_for(program->state()), Page::DdcNotDetected);
 
     VARIANT name;

@@ -11,6 +11,7 @@
 #include "engine/ddc_control.h"
 #include "support/engine_fakes.h"
 #include "support/standin_fixture.h"
+#include "support/wait.h"
 
 using namespace std::chrono_literals;
 
@@ -47,13 +48,12 @@ protected:
     // Engine cycles about every 5 ms, each ticking the manual controller with the sliders,
     // until the condition holds or 30 s pass.
     bool cycle_until(const std::function<bool()>& condition) {
-        const ULONGLONG until = GetTickCount64() + 30'000;
-        while (GetTickCount64() < until) {
-            cycle();
-            if (condition()) return true;
-            Sleep(5);
-        }
-        return condition();
+        return wait_until(
+            [&] {
+                cycle();
+                return condition();
+            },
+            30s, [] { Sleep(5); });
     }
     void cycle() {
         (void)d->poll();
@@ -147,14 +147,16 @@ TEST_F(DdcControlStandins, AMonitorThatHangsHoldsNoOtherBack) {
 TEST_F(DdcControlStandins, WhileATransferIsUnderWayTheNewestTargetReplacesTheOthers) {
     file.set({mc_monitor("Alpha", 70, 50)});
     start();
-    file.change("Alpha", [](StandinMonitor& m) { m.delay_ms = 700; });
+    // Alpha's transfers wait until the test lets them go: thirty targets come in a row while
+    // the first is under way (or before it starts), however slow the machine.
+    file.change("Alpha", [](StandinMonitor& m) { m.delay_ms = standin_held; });
     file.clear_events();
     manual = true;
-    // Thirty targets in a row, far quicker than one transfer.
     for (int b = 69; b >= 40; --b) {
         brightness = static_cast<float>(b);
         cycle();
     }
+    file.change("Alpha", [](StandinMonitor& m) { m.delay_ms = 0; });
     ASSERT_TRUE(cycle_until([&] { return at("Alpha", 40); }));
     const auto w = writes(file, "Alpha");
     ASSERT_FALSE(w.empty());

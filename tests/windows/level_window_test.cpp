@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "support/program_under_test.h"
+#include "support/wait.h"
 #include "support/windows_probe.h"
 #include "ui/level_window.h"
 
@@ -196,18 +197,17 @@ TEST_F(LevelWindowTest, HidesByItselfAndASecondShowStartsItsTimeAgain) {
     EXPECT_TRUE(wait_until([&] { return !IsWindowVisible(h); }));
     EXPECT_EQ(holes->hole(), std::nullopt) << "cleared when it hid by itself";
 
-    // The second show comes most of the way through the first one's time; the timer can only
-    // fire while this thread takes in messages, which it does not until then. Had the second
-    // show not started the time again, the window would hide at the first look after it.
+    // The second show comes once the first one's time has run out, before this thread took in
+    // the timer's message: had the second show not started the time again, the window would
+    // hide at the first look after it.
     level->show(forty);
-    const auto first = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - first < duration * 7 / 10) {
-        Sleep(5);  // nothing taken in: the time runs on
-    }
+    ASSERT_TRUE(wait_until([] { return (GetQueueStatus(QS_TIMER) & QS_TIMER) != 0; }, 20s,
+                           [] { Sleep(1); }))  // nothing taken in meanwhile
+        << "the first show's time did not run out";
     level->show({"Overlay", "45 %", 0.45f});
-    const auto second = std::chrono::steady_clock::now();
-    ASSERT_TRUE(wait_until([&] { return !IsWindowVisible(h); }));
-    EXPECT_GE(std::chrono::steady_clock::now() - second, duration - 50ms);
+    take_in_messages();
+    EXPECT_TRUE(IsWindowVisible(h)) << "the second show did not start the time again";
+    EXPECT_TRUE(wait_until([&] { return !IsWindowVisible(h); }));
 }
 
 TEST_F(LevelWindowTest, HoldsItsPlaceAsACaptureHoleWhileShownWhereCapturesCannotExcludeIt) {

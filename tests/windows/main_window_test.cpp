@@ -17,6 +17,8 @@
 #include "ui/style.h"
 #include "ui/view.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 // A main window of its own for each test, driven with window messages.
@@ -189,13 +191,13 @@ TEST_F(MainWindowFixture, DragFollowsThePointerPastAStaleMove) {
     mouse(0, at(0));
     mouse(MOUSEEVENTF_LEFTDOWN, at(0));
     mouse(0, at(40));
-    ASSERT_TRUE(pump_until([&] { return opacity() == 40.0f; }, 5000)) << opacity();
+    ASSERT_TRUE(wait_until([&] { return opacity() == 40.0f; }, 5s)) << opacity();
     POINT stale = at(10);
     ScreenToClient(hwnd(), &stale);
     SendMessageW(hwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(stale.x, stale.y));
     EXPECT_EQ(opacity(), 40.0f);
     mouse(MOUSEEVENTF_LEFTUP, at(40));
-    EXPECT_TRUE(pump_until([&] { return GetCapture() != hwnd(); }, 5000));
+    EXPECT_TRUE(wait_until([&] { return GetCapture() != hwnd(); }, 5s));
     EXPECT_EQ(opacity(), 40.0f);
 }
 
@@ -209,7 +211,7 @@ TEST_F(MainWindowFixture, DragFollowsThePointerWhenItsMoveIsLost) {
 
     mouse(0, at(0));
     mouse(MOUSEEVENTF_LEFTDOWN, at(0));
-    ASSERT_TRUE(pump_until([&] { return GetCapture() == hwnd(); }, 5000));
+    ASSERT_TRUE(wait_until([&] { return GetCapture() == hwnd(); }, 5s));
     // The move, sent without taking in any message.
     const POINT to = at(40);
     INPUT input{};
@@ -220,17 +222,16 @@ TEST_F(MainWindowFixture, DragFollowsThePointerWhenItsMoveIsLost) {
                                     GetSystemMetrics(SM_CYSCREEN));
     input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     ASSERT_EQ(SendInput(1, &input, sizeof(input)), 1u);
-    const ULONGLONG until = GetTickCount64() + 5000;
-    MSG message;
-    while (opacity() != 40.0f && GetTickCount64() < until) {
+    // Only the window's timers are taken in meanwhile.
+    EXPECT_TRUE(wait_until([&] { return opacity() == 40.0f; }, 5s, [&] {
+        MSG message;
         while (PeekMessageW(&message, hwnd(), WM_TIMER, WM_TIMER, PM_REMOVE)) {
             DispatchMessageW(&message);
         }
         Sleep(5);
-    }
-    EXPECT_EQ(opacity(), 40.0f);
+    })) << opacity();
     mouse(MOUSEEVENTF_LEFTUP, at(40));
-    EXPECT_TRUE(pump_until([&] { return GetCapture() != hwnd(); }, 5000));
+    EXPECT_TRUE(wait_until([&] { return GetCapture() != hwnd(); }, 5s));
     EXPECT_EQ(opacity(), 40.0f);
 }
 
@@ -345,12 +346,12 @@ TEST_F(MainWindowFixture, PageFollowsTheEngineWithoutInput) {
 
     engine_reports(true);  // a monitor found while start-up was still under way
     open(on_page(Page::DdcNotDetected), false, mailbox);
-    EXPECT_TRUE(pump_until([&] { return has_control("Brightness: {}%"); }, 5000));
+    EXPECT_TRUE(wait_until([&] { return has_control("Brightness: {}%"); }, 5s));
 
     click("🔄 Rescan DDC");
     ASSERT_TRUE(has_control("Brightness: {}%"));
     engine_reports(false);  // once the rescan has found nothing
-    EXPECT_TRUE(pump_until([&] { return has_control("Switch to Overlay"); }, 5000));
+    EXPECT_TRUE(wait_until([&] { return has_control("Switch to Overlay"); }, 5s));
     EXPECT_TRUE(shows(static_cast<int>(shown("Switch to Overlay").x) + 4,
                       static_cast<int>(shown("Switch to Overlay").y) + 4,
                       rgb_of(style::dark_theme().primary.base)));
@@ -405,7 +406,7 @@ TEST_F(MainWindowFixture, ScreenshotsOfTheFourPages) {
 // with the modifiers then held, whether Alt makes them system keys or not.
 TEST_F(MainWindowFixture, RecordingAShortcutTakesTheKeysPressed) {
     open_for_real_pointer();
-    ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == hwnd(); }, 5000));
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == hwnd(); }, 5s));
     auto press = [](std::initializer_list<WORD> keys) {
         std::vector<INPUT> inputs;
         for (WORD k : keys) {
@@ -430,11 +431,11 @@ TEST_F(MainWindowFixture, RecordingAShortcutTakesTheKeysPressed) {
     ASSERT_EQ(program->state().recording, ShortcutAction::Brighter);
     press({VK_CONTROL, VK_SHIFT, VK_F9});
     const Shortcut ctrl_shift_f9{modifier_ctrl | modifier_shift, VK_F9};
-    EXPECT_TRUE(pump_until([&] { return shortcuts()[1] == ctrl_shift_f9; }, 5000));
+    EXPECT_TRUE(wait_until([&] { return shortcuts()[1] == ctrl_shift_f9; }, 5s));
 
     click("Ctrl+Alt+End");
     press({VK_MENU, 'P'});  // a system key: Alt is held
-    EXPECT_TRUE(pump_until([&] { return shortcuts()[2] == Shortcut{modifier_alt, 'P'}; }, 5000));
+    EXPECT_TRUE(wait_until([&] { return shortcuts()[2] == Shortcut{modifier_alt, 'P'}; }, 5s));
     EXPECT_FALSE(program->state().recording);
 
     // Each became a snapshot for the engine (and so for the settings file).
@@ -468,7 +469,7 @@ TEST_F(MainWindowFixture, ShowingFindsTheWindowByClassAndProcessNeverByTitle) {
         perform_effects(state, show, surroundings);
         EXPECT_TRUE(IsWindowVisible(hwnd())) << start;
         EXPECT_FALSE(IsIconic(hwnd())) << start;
-        EXPECT_TRUE(pump_until([&] { return GetForegroundWindow() == hwnd(); }, 2000)) << start;
+        EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == hwnd(); }, 5s)) << start;
         EXPECT_FALSE(IsWindowVisible(decoy)) << start;
     }
     EXPECT_EQ(shown, 3);

@@ -19,7 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr UINT callback_message = WM_APP + 1;
 
 void pump() {
     MSG message;
@@ -29,7 +28,6 @@ void pump() {
     }
 }
 
-bool pump_until(const std::function<bool()>& condition) { return wait_until(condition); }
 
 bool icon_registered(HWND window) {
     NOTIFYICONDATAW data{};
@@ -90,11 +88,10 @@ public:
 
 private:
     void run(int downs) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        // This thread has no windows of its own: it only sleeps between looks.
         HWND window = nullptr;
-        while (!stop_ && !(window = shown_menu()) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(10ms);
-        }
+        (void)wait_until([&] { return stop_ || (window = shown_menu()) != nullptr; }, 10s,
+                         [] { std::this_thread::sleep_for(10ms); });
         if (!window) return;
         GetWindowRect(window, &menu_rect);
         menu = reinterpret_cast<HMENU>(SendMessageW(window, 0x01E1 /* MN_GETHMENU */, 0, 0));
@@ -122,7 +119,7 @@ protected:
         drain(tray_pointer_events());
     }
     void send_callback(UINT mouse_message) {
-        PostMessageW(window_, callback_message, tray_icon_id, mouse_message);
+        PostMessageW(window_, tray_callback_message, tray_icon_id, mouse_message);
         pump();
     }
 
@@ -160,7 +157,7 @@ TEST_F(TrayControllerTest, MenuShowsTheLevelQuickLevelsPauseShowAppAndExitAtTheP
     ASSERT_TRUE(SetCursorPos(600, 500));
     MenuDriver driver(0);
     send_callback(WM_RBUTTONUP);  // returns when the driver has closed the menu
-    ASSERT_TRUE(pump_until([&] { return driver.saw_menu.load(); }));
+    ASSERT_TRUE(wait_until([&] { return driver.saw_menu.load(); }));
     EXPECT_EQ(menu_texts(driver.menu),
               (std::vector<std::wstring>{L"Tenebryx", L"-", L"Off", L"25 %", L"50 %", L"75 %",
                                          L"-", L"Pause dimming", L"-", L"Show App", L"Exit"}));
@@ -188,7 +185,7 @@ TEST_F(TrayControllerTest, TheStatusShowsInTheMenuAndTheTooltip) {
     tray_.show_status(status);
     MenuDriver driver(0);
     send_callback(WM_RBUTTONUP);
-    ASSERT_TRUE(pump_until([&] { return driver.saw_menu.load(); }));
+    ASSERT_TRUE(wait_until([&] { return driver.saw_menu.load(); }));
     EXPECT_EQ(menu_texts(driver.menu)[0], L"Overlay 50 %");
     EXPECT_NE(GetMenuState(driver.menu, 4, MF_BYPOSITION) & MF_CHECKED, 0u);  // "50 %"
     EXPECT_EQ(GetMenuState(driver.menu, 7, MF_BYPOSITION) & MF_CHECKED, 0u);  // not paused
@@ -200,7 +197,7 @@ TEST_F(TrayControllerTest, TheStatusShowsInTheMenuAndTheTooltip) {
     tray_.show_status(status);
     MenuDriver again(0);
     send_callback(WM_RBUTTONUP);
-    ASSERT_TRUE(pump_until([&] { return again.saw_menu.load(); }));
+    ASSERT_TRUE(wait_until([&] { return again.saw_menu.load(); }));
     EXPECT_EQ(menu_texts(again.menu)[0], L"Paused");
     EXPECT_EQ(GetMenuState(again.menu, 4, MF_BYPOSITION) & MF_CHECKED, 0u);
     EXPECT_NE(GetMenuState(again.menu, 7, MF_BYPOSITION) & MF_CHECKED, 0u);
@@ -217,7 +214,7 @@ TEST_F(TrayControllerTest, ChosenItemsAreQueuedWithTheirIds) {
         MenuDriver driver(downs);
         send_callback(WM_RBUTTONUP);
         std::vector<TrayMenuEvent> events;
-        ASSERT_TRUE(pump_until([&] {
+        ASSERT_TRUE(wait_until([&] {
             for (auto& e : drain(tray_menu_events())) events.push_back(e);
             return !events.empty();
         })) << downs;
@@ -272,7 +269,7 @@ TEST_F(TrayControllerTest, PointerEnteringAndMovingIsReportedAndLeavingFollows) 
     send_callback(WM_MOUSEMOVE);
     ASSERT_TRUE(SetCursorPos(300, 200));  // far from the icon, which reports no more moves
     std::vector<TrayPointerKind> kinds;
-    ASSERT_TRUE(pump_until([&] {
+    ASSERT_TRUE(wait_until([&] {
         for (auto& e : drain(tray_pointer_events())) kinds.push_back(e.kind);
         return !kinds.empty() && kinds.back() == TrayPointerKind::Leave;
     })) << kinds.size() << " last " << (kinds.empty() ? -1 : static_cast<int>(kinds.back()));
@@ -311,7 +308,7 @@ TEST_F(TrayControllerTest, TheWheelOverTheIconIsReportedOnlyWhileThePointerRests
     wheel(-120);
     wheel(240);
     std::vector<int> seen;
-    EXPECT_TRUE(pump_until([&] {
+    EXPECT_TRUE(wait_until([&] {
         for (int w : wheels()) seen.push_back(w);
         return seen.size() >= 2;
     }));
@@ -320,7 +317,7 @@ TEST_F(TrayControllerTest, TheWheelOverTheIconIsReportedOnlyWhileThePointerRests
     // Once the pointer has left, the wheel is nobody's business of ours.
     ASSERT_TRUE(SetCursorPos(icon.left - 300, icon.top - 300));
     bool left = false;
-    ASSERT_TRUE(pump_until([&] {
+    ASSERT_TRUE(wait_until([&] {
         for (const auto& e : drain(tray_pointer_events())) left = left || e.kind == TrayPointerKind::Leave;
         return left;
     }));
@@ -331,7 +328,7 @@ TEST_F(TrayControllerTest, TheWheelOverTheIconIsReportedOnlyWhileThePointerRests
     send_callback(WM_MOUSEMOVE);
     wheel(120);
     seen.clear();
-    EXPECT_TRUE(pump_until([&] {
+    EXPECT_TRUE(wait_until([&] {
         for (int w : wheels()) seen.push_back(w);
         return !seen.empty();
     }));

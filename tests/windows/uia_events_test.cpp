@@ -8,6 +8,8 @@
 #include "support/hosted_main_window.h"
 #include "support/uia_client.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 struct UiaEventsTest : HostedMainWindow {
@@ -119,7 +121,7 @@ TEST_F(UiaEventsTest, InvokeIsToldBeforeTheButtonActs) {
     open(on_page(Page::DdcWarning), true);
     EXPECT_EQ(providers->invoke(L"I Understand"), S_OK);
     EXPECT_TRUE(
-        pump_until([&] { return program->state().settings.ddc_warning_acknowledged; }, 5000));
+        wait_until([&] { return program->state().settings.ddc_warning_acknowledged; }, 5s));
     EXPECT_EQ(events(), (Lines{"event 20009 \"I Understand\"", "structure 2 (root)"}));
 }
 
