@@ -20,11 +20,7 @@ TEST(AccessibilityEndToEnd, ScreenReaderInAnotherProcessReadsTheWindow) {
     ASSERT_TRUE(uia.loaded());
     const UiaClient::Node root = uia.from_window(window);
     ASSERT_TRUE(root);
-    std::vector<std::pair<std::wstring, int>> tree;
-    for (const auto& child : uia.children(root)) {
-        tree.emplace_back(uia.text(child, UIA_NamePropertyId).value_or(L"?"),
-                          uia.integer(child, UIA_ControlTypePropertyId).value_or(0));
-    }
+    const std::vector<std::pair<std::wstring, int>> tree = uia.named_children(root);
     const std::vector<std::pair<std::wstring, int>> expected = {
         {L"Minimize to Tray", uia_check_box},
         {L"Start with Windows", uia_check_box},

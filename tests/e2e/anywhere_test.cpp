@@ -49,16 +49,6 @@ bool undimmed(const ProgramUnderTest& program) {
     return true;
 }
 
-HWND tray_window(const ProgramUnderTest& program) {
-    HWND tray = nullptr;
-    wait_until([&] {
-        const auto found = program.windows(tray_window_class, nullptr);
-        tray = found.empty() ? nullptr : found.front();
-        return tray != nullptr;
-    });
-    return tray;
-}
-
 }  // namespace
 
 TEST(DimmingFromAnywhere, ShortcutsStepAndPauseTheOverlayAndTheWindowFollows) {
@@ -136,7 +126,7 @@ TEST(DimmingFromAnywhere, AShortcutAnotherProgramHoldsIsShownAsTaken) {
 TEST(DimmingFromAnywhere, TheTrayMenusQuickLevelsAndPauseAndTheWheelOverTheIcon) {
     ProgramUnderTest program("overlay_opacity=10\n", L"--hidden");
     ASSERT_TRUE(program.started());
-    const HWND tray = tray_window(program);
+    const HWND tray = program.wait_for_window(tray_window_class);
     ASSERT_NE(tray, nullptr);
     ASSERT_TRUE(wait_until([&] { return program.dims_with(opacity_to_alpha(10)); }))
         << program.describe();

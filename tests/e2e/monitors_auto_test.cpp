@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 #include "support/monitor_heads.h"
 #include "support/program_under_test.h"
@@ -14,39 +13,11 @@
 
 namespace {
 
-struct Seen {
-    RECT rect{};
-    bool visible = false;
-    int alpha = -1;
-};
-
-std::vector<Seen> dimming_windows(const ProgramUnderTest& program) {
-    std::vector<Seen> seen;
-    for (HWND w : program.windows(L"PureGdiOverlay", nullptr)) {
-        Seen s;
-        GetWindowRect(w, &s.rect);
-        s.visible = IsWindowVisible(w) != FALSE;
-        s.alpha = layered_alpha(w);
-        seen.push_back(s);
-    }
-    return seen;
-}
-
-std::string text(const std::vector<Seen>& windows) {
-    std::ostringstream out;
-    out << windows.size() << " dimming windows";
-    for (const Seen& s : windows) {
-        out << "; " << (s.visible ? "shown" : "hidden") << " alpha " << s.alpha << " at "
-            << s.rect.left << "," << s.rect.top << "-" << s.rect.right << "," << s.rect.bottom;
-    }
-    return out.str();
-}
-
 // The alpha the window over the monitor shows: 0 while hidden, -1 with no window (or several).
-int alpha_over(const std::vector<Seen>& windows, const RECT& monitor) {
+int alpha_over(const std::vector<SeenDimmingWindow>& windows, const RECT& monitor) {
     int alpha = -1;
     int over = 0;
-    for (const Seen& s : windows) {
+    for (const SeenDimmingWindow& s : windows) {
         if (!EqualRect(&s.rect, &monitor)) continue;
         ++over;
         alpha = s.visible ? s.alpha : 0;
@@ -71,7 +42,7 @@ TEST(TwoMonitorsAuto, EachMonitorTakesTheLevelOfItsOwnPicture) {
         "dim_mode=overlay\nauto_overlay=true\noverlay_dark_level=60\noverlay_bright_level=20\n",
         L"--hidden");
     ASSERT_TRUE(program.started());
-    std::vector<Seen> seen;
+    std::vector<SeenDimmingWindow> seen;
     auto levels_are = [&](int on_first, int on_second) {
         return wait_until(
             [&] {
@@ -80,10 +51,10 @@ TEST(TwoMonitorsAuto, EachMonitorTakesTheLevelOfItsOwnPicture) {
             },
             std::chrono::seconds(30));
     };
-    EXPECT_TRUE(levels_are(153, 51)) << text(seen);
+    EXPECT_TRUE(levels_are(153, 51)) << describe(seen);
 
     // The pictures swap: so do the levels, each monitor on its own.
     left.set_colour({255, 255, 255});
     right.set_colour({0, 0, 0});
-    EXPECT_TRUE(levels_are(51, 153)) << text(seen);
+    EXPECT_TRUE(levels_are(51, 153)) << describe(seen);
 }

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 
 #include "support/monitor_heads.h"
 #include "support/program_under_test.h"
@@ -16,41 +15,13 @@
 
 namespace {
 
-struct Seen {
-    RECT rect{};
-    bool visible = false;
-    int alpha = -1;
-};
-
-std::vector<Seen> dimming_windows(const ProgramUnderTest& program) {
-    std::vector<Seen> seen;
-    for (HWND w : program.windows(L"PureGdiOverlay", nullptr)) {
-        Seen s;
-        GetWindowRect(w, &s.rect);
-        s.visible = IsWindowVisible(w) != FALSE;
-        s.alpha = layered_alpha(w);
-        seen.push_back(s);
-    }
-    return seen;
-}
-
-std::string text(const std::vector<Seen>& windows) {
-    std::ostringstream out;
-    out << windows.size() << " dimming windows";
-    for (const Seen& s : windows) {
-        out << "; " << (s.visible ? "shown" : "hidden") << " alpha " << s.alpha << " at "
-            << s.rect.left << "," << s.rect.top << "-" << s.rect.right << "," << s.rect.bottom;
-    }
-    return out.str();
-}
-
 // Exactly one shown window over each monitor, covering it exactly, at the alpha; no other.
-bool each_monitor_dimmed(const std::vector<Seen>& windows, const std::vector<RECT>& monitors,
+bool each_monitor_dimmed(const std::vector<SeenDimmingWindow>& windows, const std::vector<RECT>& monitors,
                          int alpha) {
     if (windows.size() != monitors.size()) return false;
     for (const RECT& monitor : monitors) {
         int over = 0;
-        for (const Seen& s : windows) {
+        for (const SeenDimmingWindow& s : windows) {
             if (EqualRect(&s.rect, &monitor) && s.visible && s.alpha == alpha) ++over;
         }
         if (over != 1) return false;
@@ -83,17 +54,17 @@ TEST_F(TwoMonitors, EachMonitorHasItsOwnDimmingWindowAndADisplayTakesItsWindowWi
     ScreenCover white(0, 0, 2304, 800, {255, 255, 255});
     ProgramUnderTest program("overlay_opacity=30\n", L"--hidden");
     ASSERT_TRUE(program.started());
-    std::vector<Seen> seen;
+    std::vector<SeenDimmingWindow> seen;
     ASSERT_TRUE(wait_until(
         [&] { return each_monitor_dimmed(seen = dimming_windows(program), TWO_HEADS, 76); },
         std::chrono::seconds(30)))
-        << text(seen);
+        << describe(seen);
 
     // The strip beneath the smaller monitor belongs to no monitor: nothing dims it.
     const RECT gap{1280, 768, 2304, 800};
-    for (const Seen& s : seen) {
+    for (const SeenDimmingWindow& s : seen) {
         RECT common{};
-        EXPECT_FALSE(IntersectRect(&common, &s.rect, &gap)) << text(seen);
+        EXPECT_FALSE(IntersectRect(&common, &s.rect, &gap)) << describe(seen);
     }
     // As the screen shows it: both monitors dimmed to the end of each, the strip white.
     struct Point {
@@ -119,7 +90,7 @@ TEST_F(TwoMonitors, EachMonitorHasItsOwnDimmingWindowAndADisplayTakesItsWindowWi
     EXPECT_TRUE(wait_until(
         [&] { return each_monitor_dimmed(seen = dimming_windows(program), {TWO_HEADS[0]}, 76); },
         std::chrono::seconds(20)))
-        << text(seen);
+        << describe(seen);
     GetWindowRect(warmth.front(), &tint);
     EXPECT_TRUE(EqualRect(&tint, &TWO_HEADS[0]));
 
@@ -128,5 +99,5 @@ TEST_F(TwoMonitors, EachMonitorHasItsOwnDimmingWindowAndADisplayTakesItsWindowWi
     EXPECT_TRUE(wait_until(
         [&] { return each_monitor_dimmed(seen = dimming_windows(program), TWO_HEADS, 76); },
         std::chrono::seconds(20)))
-        << text(seen);
+        << describe(seen);
 }

@@ -22,16 +22,6 @@
 
 namespace {
 
-HWND tray_window(const ProgramUnderTest& program) {
-    HWND tray = nullptr;
-    wait_until([&] {
-        const auto found = program.windows(tray_window_class, nullptr);
-        tray = found.empty() ? nullptr : found.front();
-        return tray != nullptr;
-    });
-    return tray;
-}
-
 // The panel when it shows; null otherwise.
 HWND shown_panel(const ProgramUnderTest& program) {
     for (HWND w : program.windows(to_wide(panel_window_class).c_str(), nullptr)) {
@@ -83,7 +73,7 @@ TEST(Panel, AClickOnTheIconOpensItInTheWorkAreaWithTheFocusOnTheLevel) {
     ProgramUnderTest program(
         "overlay_opacity=30\nblue_light_enabled=true\nwarmth_intensity=25\n", L"--hidden");
     ASSERT_TRUE(program.started());
-    const HWND tray = tray_window(program);
+    const HWND tray = program.wait_for_window(tray_window_class);
     ASSERT_NE(tray, nullptr);
     ASSERT_TRUE(wait_until([&] { return program.dims_with(opacity_to_alpha(30)); }))
         << program.describe();
@@ -142,7 +132,7 @@ TEST(Panel, AClickOnTheIconOpensItInTheWorkAreaWithTheFocusOnTheLevel) {
 TEST(Panel, ThePointerOnItsSliderDimsAndAClickOutsideClosesIt) {
     ProgramUnderTest program("overlay_opacity=20\n", L"--hidden");
     ASSERT_TRUE(program.started());
-    const HWND tray = tray_window(program);
+    const HWND tray = program.wait_for_window(tray_window_class);
     ASSERT_NE(tray, nullptr);
     ASSERT_TRUE(wait_until([&] { return program.dims_with(opacity_to_alpha(20)); }))
         << program.describe();
@@ -174,7 +164,7 @@ TEST(Panel, ThePointerOnItsSliderDimsAndAClickOutsideClosesIt) {
 TEST(Panel, ADoubleClickOnTheIconShowsTheSettingsWindowInstead) {
     ProgramUnderTest program(nullptr, L"--hidden");
     ASSERT_TRUE(program.started());
-    const HWND tray = tray_window(program);
+    const HWND tray = program.wait_for_window(tray_window_class);
     ASSERT_NE(tray, nullptr);
     // The shell's double click: press, release, double click, release.
     click_icon(tray, {500, 400}, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP});
@@ -189,7 +179,7 @@ TEST(Panel, ItsSettingsButtonShowsTheSettingsWindowInItsPlace) {
     // moment later, which would close the panel before the click.
     ProgramUnderTest program(nullptr, L"--hidden");
     ASSERT_TRUE(program.started());
-    const HWND tray = tray_window(program);
+    const HWND tray = program.wait_for_window(tray_window_class);
     ASSERT_NE(tray, nullptr);
     HWND window = nullptr;
     ASSERT_TRUE(wait_until([&] { return (window = program.main_window()) != nullptr; }));
@@ -211,7 +201,7 @@ TEST(Panel, ItsSettingsButtonShowsTheSettingsWindowInItsPlace) {
 TEST(Panel, AScreenReaderInAnotherProcessReadsIt) {
     ProgramUnderTest program("overlay_opacity=30\n", L"--hidden");
     ASSERT_TRUE(program.started());
-    const HWND tray = tray_window(program);
+    const HWND tray = program.wait_for_window(tray_window_class);
     ASSERT_NE(tray, nullptr);
     click_icon(tray, {600, 500});
     HWND panel = nullptr;
@@ -221,11 +211,7 @@ TEST(Panel, AScreenReaderInAnotherProcessReadsIt) {
     ASSERT_TRUE(uia.loaded());
     const UiaClient::Node root = uia.from_window(panel);
     ASSERT_TRUE(root);
-    std::vector<std::pair<std::wstring, int>> tree;
-    for (const auto& child : uia.children(root)) {
-        tree.emplace_back(uia.text(child, UIA_NamePropertyId).value_or(L"?"),
-                          uia.integer(child, UIA_ControlTypePropertyId).value_or(0));
-    }
+    const std::vector<std::pair<std::wstring, int>> tree = uia.named_children(root);
     const std::vector<std::pair<std::wstring, int>> expected = {
         {L"All monitors", uia_slider}, {L"Warm tint", uia_check_box}, {L"Warm tint", uia_slider},
         {L"Pause", uia_button},        {L"Settings…", uia_button},

@@ -5,7 +5,10 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
+
+class ProgramUnderTest;
 
 // The heads the session starts with: 1280x800 at 0,0 (the primary) and 1024x768 to its right,
 // on a 2304x800 screen; the strip beneath the second (1280..2304 x 768..800) is no monitor's.
@@ -19,3 +22,14 @@ inline const std::vector<RECT> TWO_HEADS = {{0, 0, 1280, 800}, {1280, 0, 2304, 7
 bool set_heads(const std::vector<RECT>& heads);
 // The display monitors as the system lists them now, in its order.
 [[nodiscard]] std::vector<RECT> display_monitors();
+
+// A dimming window of the program as the system shows it.
+struct SeenDimmingWindow {
+    RECT rect{};
+    bool visible = false;
+    int alpha = -1;
+};
+
+// The program's dimming windows, and a line describing them for a failure message.
+[[nodiscard]] std::vector<SeenDimmingWindow> dimming_windows(const ProgramUnderTest& program);
+[[nodiscard]] std::string describe(const std::vector<SeenDimmingWindow>& windows);

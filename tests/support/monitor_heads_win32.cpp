@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
+#include "support/program_under_test.h"
 #include "support/windows_probe.h"
 
 namespace {
@@ -66,4 +68,26 @@ std::vector<RECT> display_monitors() {
         },
         reinterpret_cast<LPARAM>(&found));
     return found;
+}
+
+std::vector<SeenDimmingWindow> dimming_windows(const ProgramUnderTest& program) {
+    std::vector<SeenDimmingWindow> seen;
+    for (HWND w : program.windows(L"PureGdiOverlay", nullptr)) {
+        SeenDimmingWindow s;
+        GetWindowRect(w, &s.rect);
+        s.visible = IsWindowVisible(w) != FALSE;
+        s.alpha = layered_alpha(w);
+        seen.push_back(s);
+    }
+    return seen;
+}
+
+std::string describe(const std::vector<SeenDimmingWindow>& windows) {
+    std::ostringstream out;
+    out << windows.size() << " dimming windows";
+    for (const SeenDimmingWindow& s : windows) {
+        out << "; " << (s.visible ? "shown" : "hidden") << " alpha " << s.alpha << " at "
+            << s.rect.left << "," << s.rect.top << "-" << s.rect.right << "," << s.rect.bottom;
+    }
+    return out.str();
 }

@@ -43,6 +43,8 @@ class ProgramUnderTest {
     // The process's top-level windows of a class and/or with a title (either may be null).
     [[nodiscard]] std::vector<HWND> windows(const wchar_t* class_name, const wchar_t* title) const;
     [[nodiscard]] HWND main_window() const;
+    // Waits for the process's first top-level window of a class; null when none comes in time.
+    [[nodiscard]] HWND wait_for_window(const wchar_t* class_name) const;
     // Waits for the main window to exist and be shown; null when it does not in time.
     [[nodiscard]] HWND wait_for_visible_main_window() const;
     // The engine has built its windows and run its first cycle: the warmth window exists and

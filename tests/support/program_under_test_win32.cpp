@@ -139,6 +139,16 @@ HWND ProgramUnderTest::main_window() const {
     return found.empty() ? nullptr : found.front();
 }
 
+HWND ProgramUnderTest::wait_for_window(const wchar_t* class_name) const {
+    HWND found = nullptr;
+    (void)wait_until([&] {
+        const std::vector<HWND> windows_of_class = windows(class_name, nullptr);
+        found = windows_of_class.empty() ? nullptr : windows_of_class.front();
+        return found != nullptr;
+    });
+    return found;
+}
+
 HWND ProgramUnderTest::wait_for_visible_main_window() const {
     HWND w = nullptr;
     // The engine's overlays come up on their own thread: wait for them too, so that no window

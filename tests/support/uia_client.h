@@ -52,6 +52,8 @@ class UiaClient {
     [[nodiscard]] Node navigate(const Node& node, NavigateDirection direction) const;
     // Every child, first to last.
     [[nodiscard]] std::vector<Node> children(const Node& node) const;
+    // Each child's name and control type, in order ("?" and 0 where one cannot be read).
+    [[nodiscard]] std::vector<std::pair<std::wstring, int>> named_children(const Node& node) const;
 
     // A property as the client reads it; the HRESULT of the read in `result` when asked.
     [[nodiscard]] VARIANT property(const Node& node, PROPERTYID id,

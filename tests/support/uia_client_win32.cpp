@@ -80,6 +80,15 @@ std::vector<UiaClient::Node> UiaClient::children(const Node& node) const {
     return out;
 }
 
+std::vector<std::pair<std::wstring, int>> UiaClient::named_children(const Node& node) const {
+    std::vector<std::pair<std::wstring, int>> out;
+    for (const Node& child : children(node)) {
+        out.emplace_back(text(child, UIA_NamePropertyId).value_or(L"?"),
+                         integer(child, UIA_ControlTypePropertyId).value_or(0));
+    }
+    return out;
+}
+
 VARIANT UiaClient::property(const Node& node, PROPERTYID id, HRESULT* result) const {
     VARIANT v;
     VariantInit(&v);
