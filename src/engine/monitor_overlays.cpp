@@ -69,21 +69,3 @@ void* MonitorOverlays::handle(std::size_t monitor) const {
     if (monitor >= windows_.size() || !windows_[monitor].surface) return nullptr;
     return windows_[monitor].surface->handle();
 }
-
-namespace {
-
-class EveryMonitor final : public OverlaySurface {
-public:
-    explicit EveryMonitor(std::shared_ptr<MonitorOverlays> set) : set_(std::move(set)) {}
-    void show_with_alpha(std::uint8_t alpha) override { set_->show_with_alpha(alpha); }
-    void hide() override { set_->hide(); }
-
-private:
-    std::shared_ptr<MonitorOverlays> set_;
-};
-
-}  // namespace
-
-std::unique_ptr<OverlaySurface> every_monitor(std::shared_ptr<MonitorOverlays> set) {
-    return std::make_unique<EveryMonitor>(std::move(set));
-}

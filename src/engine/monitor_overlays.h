@@ -66,7 +66,3 @@ private:
     // was set alone.
     std::optional<std::optional<std::uint8_t>> every_;
 };
-
-// The set as one surface: every monitor at the same alpha. It is shared with the set's owner,
-// which makes it follow the monitors.
-[[nodiscard]] std::unique_ptr<OverlaySurface> every_monitor(std::shared_ptr<MonitorOverlays> set);

@@ -119,12 +119,10 @@ TEST(MonitorOverlays, AMonitorThatComesAfterPerMonitorLevelsStaysHiddenUntilTold
     EXPECT_FALSE(f.set.shown(2));
 }
 
-TEST(MonitorOverlays, TheSetAsOneSurfaceDimsEveryMonitor) {
+TEST(MonitorOverlays, TheSetShowsAndHidesEveryMonitorAtOnce) {
     Fixture f;
-    auto set = std::shared_ptr<MonitorOverlays>(&f.set, [](MonitorOverlays*) {});
-    const std::unique_ptr<OverlaySurface> every = every_monitor(set);
     f.log.clear();
-    every->show_with_alpha(100);
-    every->hide();
+    f.set.show_with_alpha(100);
+    f.set.hide();
     EXPECT_EQ(f.log.calls, (Calls{"w1.show(100)", "w2.show(100)", "w1.hide", "w2.hide"}));
 }
