@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "model/brightness_scale.h"  // MAX_OVERLAY_OPACITY, opacity_to_alpha
+
 enum class OverlayKind { Dimming, Warmth };
 
 // A surface laid over the whole screen that can be shown with an alpha or hidden.
@@ -29,10 +31,6 @@ public:
 // serves the manual and the automatic overlay).
 [[nodiscard]] std::unique_ptr<OverlaySurface> share_surface(std::shared_ptr<OverlaySurface> surface);
 
-// A dimming overlay never covers more than 90 %.
-inline constexpr float MAX_OVERLAY_OPACITY = 0.9f;
 // A dimming alpha below this hides the window instead of showing it.
 inline constexpr std::uint8_t MIN_VISIBLE_ALPHA = 2;
 
-// Opacity percentage to layered-window alpha: clamped to 0..90 %, truncated; 0..229.
-[[nodiscard]] std::uint8_t opacity_to_alpha(float percent);

@@ -26,6 +26,13 @@ struct ScreenRect {
     bool operator==(const ScreenRect&) const = default;
 };
 
+// A point of the screen in physical pixels, in the screen's coordinates.
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const ScreenPoint&) const = default;
+};
+
 class CaptureHoles {
   public:
     // The rectangle left out from now on; nothing to leave nothing out.

@@ -60,7 +60,11 @@ std::string display_name(const DisplayInfo& info, const SystemDisplay& display) 
 std::vector<DisplayInfo> list_displays(const std::vector<SystemDisplay>& displays,
                                        const std::vector<MonitorReport>& monitors) {
     std::vector<DisplayInfo> list(displays.size());
-    for (std::size_t i = 0; i < displays.size(); ++i) list[i].number = static_cast<int>(i) + 1;
+    for (std::size_t i = 0; i < displays.size(); ++i) {
+        list[i].number = static_cast<int>(i) + 1;
+        list[i].rect = displays[i].rect;
+        list[i].primary = displays[i].primary;
+    }
     for (const MonitorReport& monitor : monitors) {
         std::optional<std::size_t> at;
         for (std::size_t i = 0; i < displays.size() && !at; ++i) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/capture_holes.h"  // ScreenRect
 #include "model/monitor_report.h"
 
 // A monitor device the system lists for a display, as its enumeration gives it.
@@ -31,6 +32,7 @@ struct SystemDisplay {
     std::string device_name;  // the adapter output, "\\.\DISPLAY1"
     bool primary = false;
     std::vector<SystemMonitorDevice> monitors;
+    ScreenRect rect;  // where it is on the virtual screen
 
     bool operator==(const SystemDisplay&) const = default;
 };
@@ -41,6 +43,12 @@ struct DisplayInfo {
     std::string name;  // the EDID's name, else the system's, else "Display N"
     // The DDC/CI monitors found behind this display (usually one; a cloned output has more).
     std::vector<MonitorReport> ddc_monitors;
+    // The identity its levels are remembered by: its DDC/CI monitor's key where one answers,
+    // else "edid:..." from the EDID the system keeps for its monitor (the same form as a DDC/CI
+    // monitor's), else "path:<the monitor's interface path>", else "display:<device name>".
+    std::string key;
+    ScreenRect rect;  // where it is on the virtual screen
+    bool primary = false;
 
     // Whether a DDC/CI monitor answers on this display.
     [[nodiscard]] bool ddc() const { return !ddc_monitors.empty(); }

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "model/display_info.h"
 #include "model/monitor_report.h"
 #include "model/settings.h"
 
@@ -40,6 +41,13 @@ struct SettingsFileProblem {
     bool operator==(const SettingsFileProblem&) const = default;
 };
 
-using EngineReport =
-    std::variant<DdcAvailabilityFound, MonitorsFound, SettingsFileFound, SettingsFileProblem>;
+// The monitors as the user sees them changed (a display came, went or moved, or a DDC/CI
+// monitor was found behind one): every display, in the system's order.
+struct DisplaysFound {
+    std::vector<DisplayInfo> displays;
+    bool operator==(const DisplaysFound&) const = default;
+};
+
+using EngineReport = std::variant<DdcAvailabilityFound, MonitorsFound, SettingsFileFound,
+                                  SettingsFileProblem, DisplaysFound>;
 using EngineReporter = std::function<void(const EngineReport&)>;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/channel.h"
+#include "model/monitor_level.h"
 #include "model/shortcut.h"
 
 enum class DimMode : std::uint8_t { Overlay = 0, DdcCi = 1 };
@@ -35,6 +36,14 @@ struct Settings {
     std::vector<std::string> ddc_excluded_monitors{};
     // The keyboard shortcuts that work in any program.
     ShortcutBindings shortcuts = default_shortcuts();
+    // Every monitor at the shared levels above (one slider moves all), or each at its own.
+    bool same_level = true;
+    // DDC/CI: each monitor's brightness control continues past the monitor's own minimum, the
+    // overlay over that monitor alone darkening it further; the DDC/CI brightness levels then
+    // run on the whole scale, -100..100 (model/brightness_scale.h).
+    bool below_minimum = false;
+    // Each monitor's own levels while levels are per monitor (`monitor_level`).
+    std::vector<MonitorLevel> monitor_levels{};
     // Dimming paused (the levels are kept): the screen shows as without the program. For this
     // run only: the settings file does not keep it, so the dimming is back after a restart.
     bool paused = false;

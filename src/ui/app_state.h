@@ -32,6 +32,8 @@ struct AppState {
     std::optional<bool> ddc_available;
     // The DDC/CI monitors found, as the engine last reported them.
     std::vector<MonitorReport> ddc_monitors;
+    // The monitors as the user sees them, as the engine last reported them.
+    std::vector<DisplayInfo> displays;
     Settings settings;
     // The keyboard shortcuts' page shows in place of the method's.
     bool shortcuts_shown = false;
@@ -103,6 +105,9 @@ struct DimmingStepped {
     // From the command line: each step moves the level by exactly this many percent; none
     // moves it as a shortcut does.
     std::optional<float> by = std::nullopt;
+    // Where the pointer was (a shortcut, the wheel): while levels are per monitor, the step
+    // moves the level of the monitor under it.
+    std::optional<ScreenPoint> pointer = std::nullopt;
 };
 // Pause the dimming, or resume it: from anywhere (shown on the level window), or from the main
 // window's own "Resume".
@@ -132,6 +137,23 @@ struct ShortcutStatesChanged { ShortcutStates states; };
 struct LateSettingsFileRead { Settings settings; };
 // Why the settings cannot be saved; empty once they are saved again.
 struct SettingsProblemChanged { std::string problem; };
+// The monitors as the user sees them changed.
+struct DisplaysChanged { std::vector<DisplayInfo> displays; };
+// "Same level on every monitor" switched.
+struct SameLevelToggled { bool value; };
+// "Continue below the minimum with the overlay" switched.
+struct BelowMinimumToggled { bool value; };
+// One monitor's level control moved (by its key): the method's level, as the shared control's
+// (the overlay's opacity, or the brightness on the DDC/CI scale).
+struct MonitorLevelChanged {
+    std::string key;
+    float value;
+};
+// One monitor's contrast control moved (DDC/CI).
+struct MonitorContrastChanged {
+    std::string key;
+    float value;
+};
 }  // namespace msg
 
 using Message = std::variant<
@@ -145,7 +167,8 @@ using Message = std::variant<
     msg::ShowMainWindow, msg::PanelToggled, msg::PanelClosed, msg::ShortcutsPageShown,
     msg::ShortcutRecording, msg::ShortcutKeysPressed, msg::ShortcutCleared, msg::ShortcutsReset,
     msg::ShortcutStatesChanged, msg::LateSettingsFileRead, msg::SettingsProblemChanged,
-    msg::CommandReceived>;
+    msg::CommandReceived, msg::DisplaysChanged, msg::SameLevelToggled, msg::BelowMinimumToggled,
+    msg::MonitorLevelChanged, msg::MonitorContrastChanged>;
 
 // The message an engine report becomes in the window.
 [[nodiscard]] Message from_engine(const EngineReport& report);

@@ -4,13 +4,7 @@
 
 #include <optional>
 
-#include "model/capture_holes.h"  // ScreenRect
-
-struct ScreenPoint {
-    int x = 0;
-    int y = 0;
-    bool operator==(const ScreenPoint&) const = default;
-};
+#include "model/capture_holes.h"  // ScreenRect, ScreenPoint
 
 // Where the click on the tray icon happened: the pointer, and the icon's rectangle when the
 // shell could tell it.

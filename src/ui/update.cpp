@@ -285,6 +285,46 @@ struct Applier {
         return apply;
     }
 
+    Apply operator()(const msg::DisplaysChanged& m) {
+        state.displays = m.displays;
+        return Apply::Nothing;
+    }
+    Apply operator()(const msg::SameLevelToggled& m) {
+        s.same_level = m.value;
+        return Apply::Now;
+    }
+    Apply operator()(const msg::BelowMinimumToggled& m) {
+        s.below_minimum = m.value;
+        if (!m.value) {
+            // Back on the monitors' own range: a level below the minimum becomes the minimum.
+            s.ddc_brightness = std::max(s.ddc_brightness, 0.0f);
+            for (MonitorLevel& level : s.monitor_levels)
+                level.ddc_brightness = std::max(level.ddc_brightness, 0.0f);
+        }
+        return Apply::Now;
+    }
+    Apply operator()(const msg::MonitorLevelChanged& m) {
+        const bool ddc = s.dim_mode == DimMode::DdcCi;
+        if (s.same_level) {
+            (ddc ? s.ddc_brightness : s.overlay_opacity) = m.value;
+        } else {
+            MonitorLevel level = monitor_level(s, m.key);
+            (ddc ? level.ddc_brightness : level.overlay_opacity) = m.value;
+            set_monitor_level(s, std::move(level));
+        }
+        return Apply::Changes;
+    }
+    Apply operator()(const msg::MonitorContrastChanged& m) {
+        if (s.same_level) {
+            s.ddc_contrast = m.value;
+        } else {
+            MonitorLevel level = monitor_level(s, m.key);
+            level.ddc_contrast = m.value;
+            set_monitor_level(s, std::move(level));
+        }
+        return Apply::Changes;
+    }
+
     void stop_recording() {
         if (state.recording) e.hold_shortcuts = true;
         state.recording.reset();
@@ -304,6 +344,7 @@ struct FromEngine {
     Message operator()(const SettingsFileProblem& r) const {
         return msg::SettingsProblemChanged{r.problem};
     }
+    Message operator()(const DisplaysFound& r) const { return msg::DisplaysChanged{r.displays}; }
 };
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/brightness_scale.h"
+#include "model/brightness_scale.h"
 
 namespace {
 

@@ -41,10 +41,10 @@ TEST(DisplayList, EachDisplayIsNamedAsAPersonKnowsItAndGetsItsOwnDdcMonitors) {
     const std::string dell = R"(\\?\DISPLAY#DEL4321#5&1a&0&UID1#{e6f07b5f})";
     const std::string lg = R"(\\?\DISPLAY#GSM5B7F#5&1a&0&UID2#{e6f07b5f})";
     SystemDisplay one{
-        R"(\\.\DISPLAY1)", true, {device(dell, "Generic PnP Monitor", "DELL U2720Q")}};
-    SystemDisplay two{R"(\\.\DISPLAY2)", false, {device(lg, "Generic PnP Monitor", "LG HDR 4K")}};
-    SystemDisplay three{R"(\\.\DISPLAY3)", false, {device("", "Generic Non-PnP Monitor")}};
-    SystemDisplay four{R"(\\.\DISPLAY4)", false, {}};
+        R"(\\.\DISPLAY1)", true, {device(dell, "Generic PnP Monitor", "DELL U2720Q")}, {}};
+    SystemDisplay two{R"(\\.\DISPLAY2)", false, {device(lg, "Generic PnP Monitor", "LG HDR 4K")}, {}};
+    SystemDisplay three{R"(\\.\DISPLAY3)", false, {device("", "Generic Non-PnP Monitor")}, {}};
+    SystemDisplay four{R"(\\.\DISPLAY4)", false, {}, {}};
     struct Case {
         const char* what;
         std::vector<SystemDisplay> displays;
@@ -97,9 +97,9 @@ TEST(DisplayList, EachDisplayIsNamedAsAPersonKnowsItAndGetsItsOwnDdcMonitors) {
 
 TEST(DisplayList, AMonitorIsFoundByNumberOrByName) {
     std::vector<DisplayInfo> list(3);
-    list[0] = {1, "DELL U2720Q", {}};
-    list[1] = {2, "Alpha + Beta", {ddc("Alpha", ""), ddc("Beta", "")}};
-    list[2] = {3, "2", {}};  // a name that looks like a number is reached by its number
+    list[0] = {1, "DELL U2720Q", {}, {}, {}};
+    list[1] = {2, "Alpha + Beta", {ddc("Alpha", ""), ddc("Beta", "")}, {}, {}};
+    list[2] = {3, "2", {}, {}, {}};  // a name that looks like a number is reached by its number
     struct Case {
         const char* choice;
         std::optional<std::size_t> expected;

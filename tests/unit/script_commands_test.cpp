@@ -379,7 +379,8 @@ TEST(ScriptCommands, ListAndGetInTextAndJson) {
     alpha.name = "Al\"pha";
     alpha.brightness = 70;
     alpha.contrast = 55;
-    const std::vector<DisplayInfo> displays = {{1, "Al\"pha", {alpha}}, {2, "Display 2", {}}};
+    const std::vector<DisplayInfo> displays = {{1, "Al\"pha", {alpha}, {}, {}, false},
+                                                {2, "Display 2", {}, {}, {}, false}};
     EXPECT_EQ(list_text(s, displays, false),
               "1  Al\"pha  DDC/CI  40 %\n"
               "2  Display 2  no DDC/CI  40 %\n");
@@ -415,8 +416,8 @@ TEST(ScriptCommands, ListAndGetInTextAndJson) {
     EXPECT_EQ(list_text(s, {}, false), "No monitor found.\n");
     // Control characters never break the JSON's one line.
     alpha.name = "a\nb";
-    EXPECT_EQ(list_text(s, {{1, "a\nb", {}}}, true).find('\n'),
-              list_text(s, {{1, "a\nb", {}}}, true).size() - 1);
+    EXPECT_EQ(list_text(s, {{1, "a\nb", {}, {}, {}, false}}, true).find('\n'),
+              list_text(s, {{1, "a\nb", {}, {}, {}, false}}, true).size() - 1);
 }
 
 TEST(ScriptCommands, RequestsAndAnswersAreReadBackOnlyWhenWellFormed) {

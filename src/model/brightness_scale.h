@@ -30,6 +30,12 @@ inline constexpr float BOTTOM = -100.0f;  // the overlay at its cap
 
 }  // namespace brightness_scale
 
+// A dimming overlay never covers more than 90 %.
+inline constexpr float MAX_OVERLAY_OPACITY = 0.9f;
+
+// Opacity percentage to layered-window alpha: clamped to 0..90 %, truncated; 0..229.
+[[nodiscard]] std::uint8_t opacity_to_alpha(float percent);
+
 // A monitor's brightness feature over DDC/CI: the values it takes, lowest and highest.
 struct DdcRange {
     int minimum = 0;

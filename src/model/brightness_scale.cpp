@@ -1,9 +1,7 @@
-#include "engine/brightness_scale.h"
+#include "model/brightness_scale.h"
 
 #include <algorithm>
 #include <cmath>
-
-#include "engine/overlay.h"
 
 using namespace brightness_scale;
 
@@ -50,4 +48,15 @@ float step_level(float level, float step, bool answers_ddc) {
     const bool crosses = (from > MINIMUM && to < MINIMUM) || (from < MINIMUM && to > MINIMUM);
     if (answers_ddc && crosses) to = MINIMUM;
     return to;
+}
+
+std::uint8_t opacity_to_alpha(float percent) {
+    float fraction = percent / 100.0f;
+    // The bound first: a NaN compares false, so max turns it into 0 (converting a NaN to an
+    // integer would be undefined).
+    fraction = std::max(0.0f, fraction);
+    fraction = std::min(MAX_OVERLAY_OPACITY, fraction);
+    float alpha = fraction * 255.0f;
+    alpha = std::clamp(alpha, 0.0f, 255.0f);
+    return static_cast<std::uint8_t>(alpha);
 }
