@@ -227,8 +227,6 @@ struct Effects {
     bool file_merged = false;
     SharedSettings snapshot{};
     bool end_process = false;
-    // The rules of the desk changed: the host reports the desk as it is now (`DeskChanged`).
-    bool read_desk = false;
     // Commands answered: the host calls each reply with its answer, after everything above.
     std::vector<std::pair<std::function<void(const CommandAnswer&)>, CommandAnswer>> replies;
 };

@@ -225,7 +225,6 @@ struct Applier {
     Apply operator()(const msg::PresenceEdited& m) {
         s.presence = m.rules;
         s.presence.idle.after_minutes = std::clamp(s.presence.idle.after_minutes, 1, 1440);
-        e.read_desk = true;
         return Apply::Changes;
     }
     Apply operator()(const msg::ClockChanged&) { return Apply::Nothing; }
