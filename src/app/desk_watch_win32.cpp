@@ -148,6 +148,10 @@ class Win32DeskWatch final : public DeskWatch {
     }
 
     void foreground_changed() {
+        // Focus moving inside the same window says nothing new.
+        const HWND front = GetForegroundWindow();
+        if (front == last_front_) return;
+        last_front_ = front;
         rehook_location();
         tell();
     }
@@ -191,9 +195,11 @@ class Win32DeskWatch final : public DeskWatch {
 
     void hook_foreground();
     void unhook_foreground() {
-        if (foreground_hook_) UnhookWinEvent(foreground_hook_);
-        if (location_hook_) UnhookWinEvent(location_hook_);
-        foreground_hook_ = location_hook_ = nullptr;
+        for (HWINEVENTHOOK* hook : {&foreground_hook_, &focus_hook_, &location_hook_}) {
+            if (*hook) UnhookWinEvent(*hook);
+            *hook = nullptr;
+        }
+        last_front_ = nullptr;
     }
     void rehook_location();
     void hook_input();
@@ -207,7 +213,9 @@ class Win32DeskWatch final : public DeskWatch {
     std::function<void(Message)> post_;
     std::optional<PresenceRules> rules_seen_;
     HWINEVENTHOOK foreground_hook_ = nullptr;
+    HWINEVENTHOOK focus_hook_ = nullptr;
     HWINEVENTHOOK location_hook_ = nullptr;
+    HWND last_front_ = nullptr;
     HHOOK keyboard_hook_ = nullptr;
     HHOOK mouse_hook_ = nullptr;
     bool last_full_screen_ = false;
@@ -235,6 +243,11 @@ LRESULT CALLBACK input_hook(int code, WPARAM wparam, LPARAM lparam) {
 void Win32DeskWatch::hook_foreground() {
     foreground_hook_ = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
                                        foreground_event, 0, 0, WINEVENT_OUTOFCONTEXT);
+    // The keyboard focus arrives with a window brought to the front, also where the system
+    // does not tell of the foreground itself (Wine).
+    focus_hook_ = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, foreground_event, 0, 0,
+                                  WINEVENT_OUTOFCONTEXT);
+    last_front_ = GetForegroundWindow();
     rehook_location();
 }
 
