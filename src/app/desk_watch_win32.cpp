@@ -148,7 +148,7 @@ class Win32DeskWatch final : public DeskWatch {
     }
 
     void foreground_changed() {
-        // Focus moving inside the same window says nothing new.
+        // The same window told again says nothing new.
         const HWND front = GetForegroundWindow();
         if (front == last_front_) return;
         last_front_ = front;
@@ -195,7 +195,7 @@ class Win32DeskWatch final : public DeskWatch {
 
     void hook_foreground();
     void unhook_foreground() {
-        for (HWINEVENTHOOK* hook : {&foreground_hook_, &focus_hook_, &location_hook_}) {
+        for (HWINEVENTHOOK* hook : {&foreground_hook_, &location_hook_}) {
             if (*hook) UnhookWinEvent(*hook);
             *hook = nullptr;
         }
@@ -213,7 +213,6 @@ class Win32DeskWatch final : public DeskWatch {
     std::function<void(Message)> post_;
     std::optional<PresenceRules> rules_seen_;
     HWINEVENTHOOK foreground_hook_ = nullptr;
-    HWINEVENTHOOK focus_hook_ = nullptr;
     HWINEVENTHOOK location_hook_ = nullptr;
     HWND last_front_ = nullptr;
     HHOOK keyboard_hook_ = nullptr;
@@ -243,10 +242,6 @@ LRESULT CALLBACK input_hook(int code, WPARAM wparam, LPARAM lparam) {
 void Win32DeskWatch::hook_foreground() {
     foreground_hook_ = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
                                        foreground_event, 0, 0, WINEVENT_OUTOFCONTEXT);
-    // The keyboard focus arrives with a window brought to the front, also where the system
-    // does not tell of the foreground itself (Wine).
-    focus_hook_ = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, foreground_event, 0, 0,
-                                  WINEVENT_OUTOFCONTEXT);
     last_front_ = GetForegroundWindow();
     rehook_location();
 }
