@@ -111,6 +111,9 @@ class Win32DeskWatch final : public DeskWatch {
         // The first input after being away brings the level back: heard only while away.
         if (state.presence.away && !keyboard_hook_) {
             hook_input();
+            // An input that came between the look that found the desk away and the hooks
+            // would wait for the next one: the system's last input says whether one came.
+            if (last_input_ms(GetTickCount64()) > state.desk.last_input_ms) input();
         } else if (!state.presence.away && keyboard_hook_) {
             unhook_input();
         }
@@ -162,24 +165,31 @@ class Win32DeskWatch final : public DeskWatch {
         if (covers_its_monitor(window) != last_full_screen_) tell();
     }
 
-    void input() { PostMessageW(window_, input_came, 0, 0); }
+    void input() {
+        // Once is enough: the hooks go as soon as the window takes the word.
+        if (input_heard_) return;
+        input_heard_ = true;
+        PostMessageW(window_, input_came, 0, 0);
+    }
 
   private:
+    // The last input, on the clock of `now` (the system's tick count); now when unknown.
+    static std::int64_t last_input_ms(ULONGLONG now) {
+        LASTINPUTINFO last{};
+        last.cbSize = sizeof last;
+        if (!GetLastInputInfo(&last)) return static_cast<std::int64_t>(now);
+        // The last input's tick is 32 bits: its distance from now is right across a wrap.
+        const DWORD since = static_cast<DWORD>(now) - last.dwTime;
+        return static_cast<std::int64_t>(now) - static_cast<std::int64_t>(since);
+    }
+
     // Reports the desk as it is now.
     void tell() {
         msg::DeskChanged changed;
         DeskState& desk = changed.desk;
         const ULONGLONG now = GetTickCount64();
         desk.now_ms = static_cast<std::int64_t>(now);
-        LASTINPUTINFO last{};
-        last.cbSize = sizeof last;
-        if (GetLastInputInfo(&last)) {
-            // The last input's tick is 32 bits: its distance from now is right across a wrap.
-            const DWORD since = static_cast<DWORD>(now) - last.dwTime;
-            desk.last_input_ms = desk.now_ms - static_cast<std::int64_t>(since);
-        } else {
-            desk.last_input_ms = desk.now_ms;
-        }
+        desk.last_input_ms = last_input_ms(now);
         const HWND front = GetForegroundWindow();
         DWORD process_id = 0;
         if (front) GetWindowThreadProcessId(front, &process_id);
@@ -218,6 +228,7 @@ class Win32DeskWatch final : public DeskWatch {
     HHOOK keyboard_hook_ = nullptr;
     HHOOK mouse_hook_ = nullptr;
     bool last_full_screen_ = false;
+    bool input_heard_ = false;
 };
 
 void CALLBACK foreground_event(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
@@ -259,6 +270,7 @@ void Win32DeskWatch::rehook_location() {
 }
 
 void Win32DeskWatch::hook_input() {
+    input_heard_ = false;
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     keyboard_hook_ = SetWindowsHookExW(WH_KEYBOARD_LL, input_hook, instance, 0);
     mouse_hook_ = SetWindowsHookExW(WH_MOUSE_LL, input_hook, instance, 0);

@@ -65,17 +65,15 @@ void pump() {
     between_looks();
 }
 
-// Brings a window to the front and tells of it as Windows does (Wine 8 does not raise the
-// foreground's event itself; the tests' window program raises it too).
+// Brings a window to the front. (Wine 8 does not raise the foreground's event itself: the
+// tests' window program raises it, as Windows would, when it comes to the front or leaves it.)
 bool bring_to_front(HWND window) {
-    const bool front = wait_until(
+    return wait_until(
         [&] {
             SetForegroundWindow(window);
             return GetForegroundWindow() == window;
         },
         std::chrono::seconds(20), pump);
-    NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, window, OBJID_WINDOW, CHILDID_SELF);
-    return front;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // A program of the tests' own with one window, for the rules about the program in front:
-//   front_window          a plain window, brought to the front
+//   front_window          a plain window
 //   front_window full     a window that covers the primary monitor, as a game or a video does
-// It runs until its window is closed. Brought to the front, it tells of it as Windows does
-// (EVENT_SYSTEM_FOREGROUND), which Wine 8 does not do itself.
+// It runs until its window is closed. When it comes to the front or leaves it, it tells of the
+// new window in front as Windows does (EVENT_SYSTEM_FOREGROUND), which Wine 8 does not do.
 #include <windows.h>
 
 #include <cwchar>
@@ -10,8 +10,10 @@
 namespace {
 
 LRESULT CALLBACK front_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_ACTIVATE && LOWORD(wparam) != WA_INACTIVE) {
-        NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, window, OBJID_WINDOW, CHILDID_SELF);
+    if (message == WM_ACTIVATE) {
+        // Whichever window is in front now: the one that took the front, when this one lost it.
+        const HWND front = LOWORD(wparam) != WA_INACTIVE ? window : GetForegroundWindow();
+        NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, front ? front : window, OBJID_WINDOW, CHILDID_SELF);
     }
     if (message == WM_DESTROY) {
         PostQuitMessage(0);
@@ -33,13 +35,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
     const int width = GetSystemMetrics(SM_CXSCREEN);
     const int height = GetSystemMetrics(SM_CYSCREEN);
     const HWND window =
-        full ? CreateWindowExW(0, window_class.lpszClassName, L"Front window", WS_POPUP | WS_VISIBLE, 0, 0,
+        full ? CreateWindowExW(0, window_class.lpszClassName, L"Front window", WS_POPUP, 0, 0,
                                width, height, nullptr, nullptr, instance, nullptr)
              : CreateWindowExW(0, window_class.lpszClassName, L"Front window",
-                               WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 300, 300, 200, nullptr, nullptr,
+                               WS_OVERLAPPEDWINDOW, 400, 300, 300, 200, nullptr, nullptr,
                                instance, nullptr);
     if (!window) return 1;
-    SetForegroundWindow(window);
+    // Shown without coming to the front: the test alone brings it there (coming to the front
+    // by itself, late under load, it could take the front back after the test moved on).
+    ShowWindow(window, SW_SHOWNA);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
