@@ -481,7 +481,7 @@ Element programs_section(On& on, const AppState& s) {
     };
     std::vector<Element> rows{
         sized_text("Programs in Front", style::default_text_size),
-        switch_row(on, r.pause_when_full_screen, "Pause while any program runs full screen",
+        switch_row(on, r.pause_when_full_screen, "Pause for any full-screen program",
                    [r](bool v) {
                        PresenceRules c = r;
                        c.pause_when_full_screen = v;
