@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "ui/day_and_desk.h"
+
 // What a choice on the tray icon asks of the window.
 std::optional<Message> message_for(const TrayCommand& command) {
     switch (command.kind) {
@@ -57,3 +59,11 @@ TrayStatus tray_status(const Settings& settings) {
     return shown;
 }
 
+
+TrayStatus tray_status(const AppState& state) {
+    TrayStatus shown = tray_status(shown_settings(make_snapshot(state, false, false)));
+    if (const std::string reason = dimming_reason(state); !reason.empty()) {
+        shown.tooltip += "\n" + reason;
+    }
+    return shown;
+}

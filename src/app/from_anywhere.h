@@ -16,3 +16,6 @@
 // What the tray icon shows for the settings: the tooltip, the menu's first line, the quick
 // level in force and the pause.
 [[nodiscard]] TrayStatus tray_status(const Settings& settings);
+// The same for the window's state: the dimming in force (with what the desk puts over the
+// settings), and on the tooltip's second line why ("Night until 07:12", "Paused for game.exe").
+[[nodiscard]] TrayStatus tray_status(const AppState& state);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/command_channel.h"
+#include "app/desk_watch.h"
 #include "app/engine_thread.h"
 #include "app/from_anywhere.h"
 #include "app/single_instance.h"
@@ -98,6 +99,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     // The window's state; its first snapshot is the first record on the channel.
     AppState state = make_initial_state(std::move(sender), std::nullopt, initial);
+    state.wall_clock = system_wall_clock;
     if (file.state == SettingsFileState::Unreadable) {
         state.settings_file_unread = true;
         state.settings_problem = file.problem;
@@ -137,8 +139,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     surroundings.show_level = [level = level_window.get()](const DimmingStatus& status) {
         if (level) level->show({status.method, status.level, status.fraction});
     };
-    surroundings.state_changed = [&tray_icon](const AppState& s) {
-        tray_icon.show_status(tray_status(s.settings));
+    // The schedule and the desk: the schedule answers for the time now before anything else,
+    // then whenever its timer, the clock or the desk says so.
+    const std::unique_ptr<DeskWatch> desk_watch =
+        DeskWatch::create([mailbox](Message message) { mailbox->post(std::move(message)); });
+    mailbox->post(msg::ClockChanged{});
+    surroundings.state_changed = [&tray_icon, watch = desk_watch.get()](const AppState& s) {
+        tray_icon.show_status(tray_status(s));
+        if (watch) watch->follow(s);
     };
     surroundings.window_shown = [held = shortcuts.get()] {
         if (held) held->retry();

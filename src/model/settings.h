@@ -5,11 +5,14 @@
 // control.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "model/channel.h"
 #include "model/monitor_level.h"
+#include "model/day_schedule.h"
+#include "model/presence_rules.h"
 #include "model/shortcut.h"
 
 enum class DimMode : std::uint8_t { Overlay = 0, DdcCi = 1 };
@@ -44,11 +47,29 @@ struct Settings {
     bool below_minimum = false;
     // Each monitor's own levels while levels are per monitor (`monitor_level`).
     std::vector<MonitorLevel> monitor_levels{};
+    // Day and night: the level of the method in use and the warmth follow the clock (off by
+    // default). Its levels say how much darker the screen is, in percent.
+    DaySchedule schedule{};
+    // The desk and the program in front: dim further while nobody is there, pause or use a
+    // level of its own while a chosen program is in front (all off by default).
+    PresenceRules presence{};
     // Dimming paused (the levels are kept): the screen shows as without the program. For this
     // run only: the settings file does not keep it, so the dimming is back after a restart.
     bool paused = false;
 
     bool operator==(const Settings&) const = default;
+};
+
+// What the desk and the program in front put in force for a while over the settings, which
+// stay as they are (nothing of it is saved): leaving the program or coming back to the desk
+// gives back what was there.
+struct DeskOverride {
+    bool paused = false;  // a rule pauses the dimming, as the user's own pause does
+    // The method in use at this level by hand (percent darker): a rule's own level.
+    std::optional<float> level;
+    // Darker by this many percent, in Manual and in Auto alike: nobody is at the desk.
+    float further = 0.0f;
+    bool operator==(const DeskOverride&) const = default;
 };
 
 // The snapshot the GUI sends after every change: the settings, and what this one send asks of
@@ -60,6 +81,7 @@ struct SharedSettings : Settings {
     // The window has taken the settings file the engine read late (`SettingsFileFound`): from
     // this snapshot on, the settings are whole without it.
     bool file_merged = false;
+    DeskOverride desk{};
 
     bool operator==(const SharedSettings&) const = default;
 };
@@ -74,6 +96,35 @@ struct SharedSettings : Settings {
     settings.auto_ddc = false;
     settings.ddc_brightness = 100.0f;
     return settings;
+}
+
+// What the screen shows for a snapshot: its settings with what the desk puts over them.
+[[nodiscard]] inline Settings shown_settings(const SharedSettings& snapshot) {
+    Settings settings = snapshot;
+    const DeskOverride& desk = snapshot.desk;
+    const auto limited = [](float level) { return level < 0.0f ? 0.0f : level > 100.0f ? 100.0f : level; };
+    if (desk.paused) settings.paused = true;
+    if (desk.level) {
+        if (settings.dim_mode == DimMode::Overlay) {
+            settings.auto_overlay = false;
+            settings.overlay_opacity = limited(*desk.level);
+        } else {
+            settings.auto_ddc = false;
+            settings.ddc_brightness = 100.0f - limited(*desk.level);
+        }
+    }
+    if (desk.further > 0.0f) {
+        settings.overlay_opacity = limited(settings.overlay_opacity + desk.further);
+        settings.overlay_dark_level = limited(settings.overlay_dark_level + desk.further);
+        settings.overlay_bright_level = limited(settings.overlay_bright_level + desk.further);
+        // The monitors' levels are brightness, darker is lower; a monitor's own scale may go
+        // beyond 100.
+        const auto lowered = [&desk](float level) { return level > desk.further ? level - desk.further : 0.0f; };
+        settings.ddc_brightness = lowered(settings.ddc_brightness);
+        settings.ddc_dark_level = lowered(settings.ddc_dark_level);
+        settings.ddc_bright_level = lowered(settings.ddc_bright_level);
+    }
+    return shown_settings(std::move(settings));
 }
 
 // The monitor's own brightness and contrast, as read from it over DDC/CI.

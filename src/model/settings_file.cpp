@@ -1,5 +1,7 @@
 #include "model/settings_file.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <variant>
@@ -27,7 +29,36 @@ struct ShortcutOf {
     ShortcutAction action;
 };
 
-using Field = std::variant<bool Settings::*, Level, DimMode Settings::*, TextList, ShortcutOf>;
+// A value kept inside a group of settings (the schedule's, the rules'), reached through a pair
+// of functions, in min..max.
+enum class NumberForm : std::uint8_t {
+    Level,    // a percentage: as a level above
+    Whole,    // a whole number ("30")
+    Degrees,  // a latitude or longitude: up to four decimals (about ten metres)
+    Clock,    // minutes after midnight as "HH:MM" (00:00..23:59)
+};
+struct Number {
+    double (*get)(const Settings&);
+    void (*set)(Settings&, double);
+    double min;
+    double max;
+    NumberForm form;
+};
+
+// The programs named in rules: a list as above, each item "NAME:pause" or "NAME:LEVEL".
+struct ProgramRules {};
+
+// The schedule's night bounds: "fixed_times" or "sun".
+struct Bounds {};
+
+// A switch kept inside a group of settings.
+struct Switch {
+    bool (*get)(const Settings&);
+    void (*set)(Settings&, bool);
+};
+
+using Field = std::variant<bool Settings::*, Level, DimMode Settings::*, TextList, ShortcutOf,
+                           Number, ProgramRules, Bounds, Switch>;
 
 struct Key {
     std::string_view name;
@@ -57,6 +88,54 @@ const Key keys[] = {
     {"shortcut_darker", ShortcutOf{ShortcutAction::Darker}},
     {"shortcut_brighter", ShortcutOf{ShortcutAction::Brighter}},
     {"shortcut_pause", ShortcutOf{ShortcutAction::Pause}},
+    // Day and night, the desk and the program in front.
+    {"schedule_enabled", Switch{[](const Settings& s) { return s.schedule.enabled; },
+                                [](Settings& s, bool v) { s.schedule.enabled = v; }}},
+    {"schedule_night_bounds", Bounds{}},
+    {"schedule_night_begins",
+     Number{[](const Settings& s) { return double(s.schedule.night_begins_minute); },
+            [](Settings& s, double v) { s.schedule.night_begins_minute = int(v); }, 0, 1439,
+            NumberForm::Clock}},
+    {"schedule_night_ends",
+     Number{[](const Settings& s) { return double(s.schedule.night_ends_minute); },
+            [](Settings& s, double v) { s.schedule.night_ends_minute = int(v); }, 0, 1439,
+            NumberForm::Clock}},
+    {"schedule_latitude", Number{[](const Settings& s) { return s.schedule.location.latitude; },
+                                 [](Settings& s, double v) { s.schedule.location.latitude = v; },
+                                 -90, 90, NumberForm::Degrees}},
+    {"schedule_longitude", Number{[](const Settings& s) { return s.schedule.location.longitude; },
+                                  [](Settings& s, double v) { s.schedule.location.longitude = v; },
+                                  -180, 180, NumberForm::Degrees}},
+    {"schedule_transition_minutes",
+     Number{[](const Settings& s) { return double(s.schedule.transition_minutes); },
+            [](Settings& s, double v) { s.schedule.transition_minutes = int(v); }, 1, 720,
+            NumberForm::Whole}},
+    {"schedule_day_level", Number{[](const Settings& s) { return double(s.schedule.day_level); },
+                                  [](Settings& s, double v) { s.schedule.day_level = float(v); },
+                                  0, 100, NumberForm::Level}},
+    {"schedule_night_level",
+     Number{[](const Settings& s) { return double(s.schedule.night_level); },
+            [](Settings& s, double v) { s.schedule.night_level = float(v); }, 0, 100,
+            NumberForm::Level}},
+    {"schedule_day_warmth", Number{[](const Settings& s) { return double(s.schedule.day_warmth); },
+                                   [](Settings& s, double v) { s.schedule.day_warmth = float(v); },
+                                   0, 100, NumberForm::Level}},
+    {"schedule_night_warmth",
+     Number{[](const Settings& s) { return double(s.schedule.night_warmth); },
+            [](Settings& s, double v) { s.schedule.night_warmth = float(v); }, 0, 100,
+            NumberForm::Level}},
+    {"idle_enabled", Switch{[](const Settings& s) { return s.presence.idle.enabled; },
+                            [](Settings& s, bool v) { s.presence.idle.enabled = v; }}},
+    {"idle_minutes", Number{[](const Settings& s) { return double(s.presence.idle.after_minutes); },
+                            [](Settings& s, double v) { s.presence.idle.after_minutes = int(v); },
+                            1, 1440, NumberForm::Whole}},
+    {"idle_dim_by", Number{[](const Settings& s) { return double(s.presence.idle.dim_by); },
+                           [](Settings& s, double v) { s.presence.idle.dim_by = float(v); }, 0,
+                           100, NumberForm::Level}},
+    {"program_rules", ProgramRules{}},
+    {"pause_when_full_screen",
+     Switch{[](const Settings& s) { return s.presence.pause_when_full_screen; },
+            [](Settings& s, bool v) { s.presence.pause_when_full_screen = v; }}},
 };
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
@@ -113,6 +192,104 @@ std::optional<std::vector<std::string>> read_list(std::string_view value) {
     return items;
 }
 
+std::optional<bool> read_bool(std::string_view value) {
+    if (value == "true") return true;
+    if (value == "false") return false;
+    return std::nullopt;
+}
+
+std::optional<int> read_whole(std::string_view value) {
+    if (value.empty() || value.size() > 6) return std::nullopt;
+    int number = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+std::optional<double> read_number(std::string_view value, NumberForm form) {
+    switch (form) {
+        case NumberForm::Level:
+            if (const auto level = read_float(value)) return *level;
+            return std::nullopt;
+        case NumberForm::Whole:
+            if (const auto whole = read_whole(value)) return *whole;
+            return std::nullopt;
+        case NumberForm::Degrees: return read_double(value);
+        case NumberForm::Clock: {
+            if (value.size() != 5 || value[2] != ':') return std::nullopt;
+            const auto hours = read_whole(value.substr(0, 2));
+            const auto minutes = read_whole(value.substr(3, 2));
+            if (!hours || !minutes || *hours > 23 || *minutes > 59) return std::nullopt;
+            return *hours * 60 + *minutes;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string number_text(double value, NumberForm form) {
+    char text[32];
+    switch (form) {
+        case NumberForm::Level: return shortest_text(static_cast<float>(value));
+        case NumberForm::Whole:
+            std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
+            return text;
+        case NumberForm::Degrees: {
+            std::snprintf(text, sizeof text, "%.4f", value);
+            std::string out = text;
+            // "48.8566", "2.35", "0": no trailing zeros, no "-0".
+            while (out.back() == '0') out.pop_back();
+            if (out.back() == '.') out.pop_back();
+            if (out == "-0") out = "0";
+            return out;
+        }
+        case NumberForm::Clock: {
+            const int minute = static_cast<int>(value);
+            std::snprintf(text, sizeof text, "%02d:%02d", minute / 60 % 24, minute % 60);
+            return text;
+        }
+    }
+    return {};
+}
+
+// "game.exe:pause", "editor.exe:30": the program's name, then what its rule does.
+std::optional<std::vector<ProgramRule>> read_program_rules(std::string_view value) {
+    const auto items = read_list(value);
+    if (!items) return std::nullopt;
+    std::vector<ProgramRule> rules;
+    for (const std::string& item : *items) {
+        const std::size_t colon = item.rfind(':');
+        if (colon == std::string::npos || colon == 0) return std::nullopt;
+        ProgramRule rule;
+        rule.program = item.substr(0, colon);
+        const std::string_view action = std::string_view(item).substr(colon + 1);
+        if (action == "pause") {
+            rule.action = ProgramAction::Pause;
+        } else {
+            const auto level = read_float(action);
+            if (!level || *level < 0.0f || *level > 100.0f) return std::nullopt;
+            rule.action = ProgramAction::UseLevel;
+            rule.level = *level;
+        }
+        rules.push_back(std::move(rule));
+    }
+    return rules;
+}
+
+void append_program_rules(std::string& text, const std::vector<ProgramRule>& rules) {
+    bool first = true;
+    for (const ProgramRule& rule : rules) {
+        // A rule without a program could never match.
+        if (rule.program.empty()) continue;
+        if (!first) text += ',';
+        std::string item = rule.program + ':';
+        item += rule.action == ProgramAction::Pause ? std::string("pause") : shortest_text(rule.level);
+        append_list_item(text, item);
+        first = false;
+    }
+}
+
 const Key* find_key(std::string_view name) {
     for (const Key& key : keys) {
         if (key.name == name) return &key;
@@ -158,6 +335,29 @@ struct Reader {
         slot = *shortcut;
         return true;
     }
+    bool operator()(const Number& number) const {
+        const auto read = read_number(value, number.form);
+        if (!read || !(*read >= number.min && *read <= number.max)) return false;
+        number.set(settings, *read);
+        return true;
+    }
+    bool operator()(ProgramRules) const {
+        auto rules = read_program_rules(value);
+        if (!rules) return false;
+        settings.presence.programs = std::move(*rules);
+        return true;
+    }
+    bool operator()(Bounds) const {
+        if (value != "fixed_times" && value != "sun") return false;
+        settings.schedule.bounds = value == "sun" ? NightBounds::Sun : NightBounds::FixedTimes;
+        return true;
+    }
+    bool operator()(const Switch& field) const {
+        const auto read = read_bool(value);
+        if (!read) return false;
+        field.set(settings, *read);
+        return true;
+    }
 };
 
 struct Writer {
@@ -186,6 +386,12 @@ struct Writer {
         const auto& slot = settings.shortcuts[static_cast<std::size_t>(of.action)];
         if (slot) text += shortcut_text(*slot);
     }
+    void operator()(const Number& number) const { text += number_text(number.get(settings), number.form); }
+    void operator()(ProgramRules) const { append_program_rules(text, settings.presence.programs); }
+    void operator()(Bounds) const {
+        text += settings.schedule.bounds == NightBounds::Sun ? "sun" : "fixed_times";
+    }
+    void operator()(const Switch& field) const { text += field.get(settings) ? "true" : "false"; }
 };
 
 // The key a line is about and whether its value is good; none for a line the program does not
@@ -260,6 +466,10 @@ struct Same {
         const auto i = static_cast<std::size_t>(of.action);
         return a.shortcuts[i] == b.shortcuts[i];
     }
+    bool operator()(const Number& number) const { return number.get(a) == number.get(b); }
+    bool operator()(ProgramRules) const { return a.presence.programs == b.presence.programs; }
+    bool operator()(Bounds) const { return a.schedule.bounds == b.schedule.bounds; }
+    bool operator()(const Switch& field) const { return field.get(a) == field.get(b); }
 };
 
 // Copies a key's value from one settings to another.
@@ -274,6 +484,10 @@ struct Copy {
         const auto i = static_cast<std::size_t>(of.action);
         to.shortcuts[i] = from.shortcuts[i];
     }
+    void operator()(const Number& number) const { number.set(to, number.get(from)); }
+    void operator()(ProgramRules) const { to.presence.programs = from.presence.programs; }
+    void operator()(Bounds) const { to.schedule.bounds = from.schedule.bounds; }
+    void operator()(const Switch& field) const { field.set(to, field.get(from)); }
 };
 
 }  // namespace

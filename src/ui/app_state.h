@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "model/day_schedule.h"
 #include "model/display_info.h"
 #include "model/engine_report.h"
 #include "model/settings.h"
@@ -24,6 +25,10 @@ struct CommandReceived {
     std::function<void(const CommandAnswer&)> reply;
 };
 }  // namespace msg
+
+// A value typed on the schedule's page: the keys pressed go into it until Enter takes it (or
+// Esc drops it), as a shortcut's keys are recorded.
+enum class TypedField : unsigned char { Latitude, Longitude, Program };
 
 struct AppState {
     SettingsSender settings_sender;
@@ -54,6 +59,32 @@ struct AppState {
     // Commands that arrived before the engine's first look for DDC/CI monitors ended: they are
     // applied once it has (their answers may depend on the monitors).
     std::vector<msg::CommandReceived> waiting_commands;
+
+    // The page of day and night, the desk and the programs shows in place of the method's.
+    bool schedule_shown = false;
+    // The local wall clock now (the system's; a fake one in tests). Without one the schedule
+    // stands still at its day.
+    std::function<WallClock()> wall_clock;
+    // A level or warmth set by hand while the schedule runs: it holds until the next
+    // transition begins.
+    std::optional<HandChange> hand_change;
+    // What the schedule answered last.
+    ScheduleState schedule_state{};
+    // The desk as last reported: input, the program in front, full screen, display kept on.
+    DeskState desk{};
+    // The last program in front other than this one, offered for a new rule.
+    std::string other_program;
+    // What the desk and the program in front make of the settings, and why ("Paused for
+    // game.exe", "Dimmed while away", else the schedule's "Night until 07:12").
+    PresenceDecision presence{};
+    DeskOverride desk_override{};
+    // When to look at the idle time again, on the desk's clock (`DeskState::now_ms`); none
+    // when nothing waits for it.
+    std::optional<std::int64_t> idle_check_at_ms;
+    // The field being typed and its text so far; `typed_refused` once Enter found it bad.
+    std::optional<TypedField> typing;
+    std::string typed;
+    bool typed_refused = false;
 };
 
 // Builds the initial state from what start-up learned: the channel, whether a DDC/CI monitor
@@ -154,6 +185,27 @@ struct MonitorContrastChanged {
     std::string key;
     float value;
 };
+// The schedule's page opened or closed.
+struct SchedulePageShown { bool shown; };
+// The schedule, or the rules of the desk and the programs, as the page changed them.
+struct ScheduleEdited { DaySchedule schedule; };
+struct PresenceEdited { PresenceRules rules; };
+// The clock moved on to when the schedule asked to be asked again, or was set, or the system
+// woke from sleep: the schedule answers anew for the time now.
+struct ClockChanged {};
+// The desk now: input, the program in front and its size, the display kept on; and the last
+// program in front that is not this one.
+struct DeskChanged {
+    DeskState desk;
+    std::string other_program;
+};
+// A field's button pressed: its value is typed next; none stops typing.
+struct FieldTyping { std::optional<TypedField> field; };
+// A key pressed while a field is typed (a virtual-key code).
+struct FieldKeyPressed {
+    unsigned key;
+    bool shift = false;
+};
 }  // namespace msg
 
 using Message = std::variant<
@@ -168,7 +220,9 @@ using Message = std::variant<
     msg::ShortcutRecording, msg::ShortcutKeysPressed, msg::ShortcutCleared, msg::ShortcutsReset,
     msg::ShortcutStatesChanged, msg::LateSettingsFileRead, msg::SettingsProblemChanged,
     msg::CommandReceived, msg::DisplaysChanged, msg::SameLevelToggled, msg::BelowMinimumToggled,
-    msg::MonitorLevelChanged, msg::MonitorContrastChanged>;
+    msg::MonitorLevelChanged, msg::MonitorContrastChanged, msg::SchedulePageShown,
+    msg::ScheduleEdited, msg::PresenceEdited, msg::ClockChanged, msg::DeskChanged,
+    msg::FieldTyping, msg::FieldKeyPressed>;
 
 // The message an engine report becomes in the window.
 [[nodiscard]] Message from_engine(const EngineReport& report);

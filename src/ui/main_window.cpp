@@ -32,6 +32,12 @@ void MainWindowProgram::update(const Message& message) {
 }
 
 std::optional<Message> MainWindowProgram::on_key_down(const gui::KeyChord& chord) const {
+    if (state_.typing && !is_modifier_key(chord.key) && !chord.ctrl && !chord.alt && !chord.win) {
+        // Tab still moves the focus (the text stays, and is taken when Enter comes).
+        constexpr unsigned tab = 0x09;
+        if (chord.key == tab) return std::nullopt;
+        return Message{msg::FieldKeyPressed{chord.key, chord.shift}};
+    }
     if (!state_.recording || is_modifier_key(chord.key)) return std::nullopt;
     Shortcut keys;
     keys.key = chord.key;

@@ -11,6 +11,7 @@
 #include "base/process.h"
 #include "base/utf.h"
 #include "model/settings_file.h"
+#include "ui/day_and_desk.h"
 #include "ui/main_window.h"
 #include "ui/panel_window.h"
 
@@ -107,7 +108,12 @@ void perform_effects(const AppState& state, const Effects& effects,
     if (effects.hold_shortcuts && surroundings.hold_shortcuts) surroundings.hold_shortcuts(state);
     const bool sent = effects.send && state.settings_sender.send(effects.snapshot);
     if (effects.show_level && surroundings.show_level) {
-        surroundings.show_level(dimming_status(state.settings));
+        // The dimming in force, and why it is what it is.
+        DimmingStatus status = dimming_status(shown_settings(make_snapshot(state, false, false)));
+        if (const std::string reason = dimming_reason(state); !reason.empty()) {
+            status.method += " \u00B7 " + reason;
+        }
+        surroundings.show_level(status);
     }
     if (surroundings.state_changed) surroundings.state_changed(state);
     for (const auto& [reply, answer] : effects.replies) reply(answer);

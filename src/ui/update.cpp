@@ -4,6 +4,7 @@
 
 #include "ui/app_state.h"
 #include "model/settings_file.h"
+#include "ui/day_and_desk.h"
 #include "ui/dimming.h"
 
 namespace {
@@ -34,6 +35,7 @@ SharedSettings make_snapshot(const AppState& state, bool force_apply, bool resca
     static_cast<Settings&>(snapshot) = state.settings;
     snapshot.force_apply = force_apply;
     snapshot.rescan_ddc = rescan_ddc;
+    snapshot.desk = state.desk_override;
     return snapshot;
 }
 
@@ -199,8 +201,47 @@ struct Applier {
     }
     Apply operator()(const msg::ShortcutsPageShown& m) {
         state.shortcuts_shown = m.shown;
+        if (m.shown) state.schedule_shown = false;
         stop_recording();
+        stop_typing();
         return Apply::Nothing;
+    }
+    Apply operator()(const msg::SchedulePageShown& m) {
+        state.schedule_shown = m.shown;
+        if (m.shown) state.shortcuts_shown = false;
+        stop_recording();
+        stop_typing();
+        return Apply::Nothing;
+    }
+    Apply operator()(const msg::ScheduleEdited& m) {
+        // The schedule's new values show at once: a change by hand gives way to them.
+        state.hand_change.reset();
+        s.schedule = m.schedule;
+        s.schedule.transition_minutes = std::clamp(s.schedule.transition_minutes, 1, 720);
+        s.schedule.night_begins_minute = (s.schedule.night_begins_minute % 1440 + 1440) % 1440;
+        s.schedule.night_ends_minute = (s.schedule.night_ends_minute % 1440 + 1440) % 1440;
+        return Apply::Changes;
+    }
+    Apply operator()(const msg::PresenceEdited& m) {
+        s.presence = m.rules;
+        s.presence.idle.after_minutes = std::clamp(s.presence.idle.after_minutes, 1, 1440);
+        return Apply::Changes;
+    }
+    Apply operator()(const msg::ClockChanged&) { return Apply::Nothing; }
+    Apply operator()(const msg::DeskChanged& m) {
+        state.desk = m.desk;
+        if (!m.other_program.empty()) state.other_program = m.other_program;
+        return Apply::Nothing;
+    }
+    Apply operator()(const msg::FieldTyping& m) {
+        stop_recording();
+        state.typing = m.field;
+        state.typed.clear();
+        state.typed_refused = false;
+        return Apply::Nothing;
+    }
+    Apply operator()(const msg::FieldKeyPressed& m) {
+        return type_key(state, m.key, m.shift) ? Apply::Changes : Apply::Nothing;
     }
     Apply operator()(const msg::ShortcutRecording& m) {
         if (state.recording != m.action) e.hold_shortcuts = true;
@@ -325,6 +366,12 @@ struct Applier {
         return Apply::Changes;
     }
 
+    void stop_typing() {
+        state.typing.reset();
+        state.typed.clear();
+        state.typed_refused = false;
+    }
+
     void stop_recording() {
         if (state.recording) e.hold_shortcuts = true;
         state.recording.reset();
@@ -439,9 +486,36 @@ Message from_engine(const EngineReport& report) {
     return std::visit(FromEngine{}, report);
 }
 
+namespace {
+
+// The messages by which the user sets a level or the warmth by hand: while the schedule runs,
+// what they change holds until its next transition.
+bool by_hand(const Message& message) {
+    return std::holds_alternative<msg::OverlayOpacityChanged>(message) ||
+           std::holds_alternative<msg::DdcBrightnessChanged>(message) ||
+           std::holds_alternative<msg::MonitorLevelChanged>(message) ||
+           std::holds_alternative<msg::WarmthIntensityChanged>(message) ||
+           std::holds_alternative<msg::BlueLightToggled>(message) ||
+           std::holds_alternative<msg::DimmingStepped>(message) ||
+           std::holds_alternative<msg::QuickLevelChosen>(message) ||
+           std::holds_alternative<msg::CommandReceived>(message) ||
+           // The commands that waited for the monitors (their own levels never move the
+           // level in use: they are taken only where the user's are not kept).
+           std::holds_alternative<msg::DdcAvailabilityChanged>(message);
+}
+
+}  // namespace
+
 Effects update(AppState& state, const Message& message) {
     Effects effects;
-    const Apply apply = std::visit(Applier{state, state.settings, effects}, message);
+    const Settings before = state.settings;
+    Apply apply = std::visit(Applier{state, state.settings, effects}, message);
+    // A change by hand, then the schedule and the desk for the time now: every message asks
+    // them again, so whatever woke the window (the schedule's timer, a change of the clock,
+    // the desk) finds the level that belongs to now.
+    if (by_hand(message)) note_hand_change(state, before);
+    if (follow_schedule(state)) apply = std::max(apply, Apply::Changes);
+    if (follow_desk(state)) apply = std::max(apply, Apply::Now);
     effects.send = apply != Apply::Nothing;
     if (!effects.send) return effects;
     const bool rescan = std::holds_alternative<msg::RescanDdc>(message);

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <utility>
 #include <vector>
 
+#include "ui/day_and_desk.h"
 #include "ui/style.h"
 
 namespace {
@@ -303,6 +306,249 @@ Element shortcuts_page(On& on, const AppState& s) {
                        {rounded_box(gui::column({.padding = 15, .spacing = 8}, std::move(rows)))});
 }
 
+std::string clock_text(int minute) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", minute / 60 % 24, minute % 60);
+    return text;
+}
+
+// A value with a button each side that moves it: "−  22:00  +", named for the reader.
+Element stepper(On& on, const std::string& name, const std::string& value, Message less,
+                Message more) {
+    return gui::row({.spacing = 8, .align_y = Align::Center},
+                    {sized_text(name, style::small_size), gui::spring(),
+                     gui::named(button(on, "−", false, std::move(less)), name + ": less"),
+                     gui::named(sized_text(value, style::small_size), name + ": " + value),
+                     gui::named(button(on, "+", false, std::move(more)), name + ": more")});
+}
+
+// A labelled switch of the schedule's page.
+Element switch_row(On& on, bool checked, const char* label, std::function<Message(bool)> changed) {
+    return gui::row({.spacing = 8, .align_y = Align::Center},
+                    {on.checkbox(checked, 16, std::move(changed)),
+                     sized_text(label, style::small_size)});
+}
+
+// A slider of the schedule's page, with its label above it.
+Element page_slider(On& on, const std::string& label, float value,
+                    std::function<Message(float)> changed) {
+    return gui::column({.spacing = 3},
+                       {gui::text(value_label(label + ": {}%", value)),
+                        gui::named(on.slider(value, std::move(changed)), label)});
+}
+
+// A field typed by pressing its button: the button shows the value, or what is typed.
+Element typed_field(On& on, const AppState& s, TypedField field, const std::string& name) {
+    const bool typing = s.typing == field;
+    const std::string shown = field_text(s, field);
+    return gui::row(
+        {.spacing = 8, .align_y = Align::Center},
+        {sized_text(name, style::small_size), gui::spring(),
+         gui::named(button(on, shown, typing,
+                           msg::FieldTyping{typing ? std::nullopt : std::optional(field)}),
+                    name + ": " + shown)});
+}
+
+Element typing_hint(const AppState& s) {
+    const char* hint = !s.typed_refused                             ? typing_hint_text
+                       : s.typing == TypedField::Program            ? typed_name_refused_text
+                       : s.typing == TypedField::Latitude           ? typed_latitude_refused_text
+                                                                    : typed_longitude_refused_text;
+    return sized_text(hint, style::hint_size, s.typed_refused ? style::amber : style::grey);
+}
+
+Element day_night_section(On& on, const AppState& s) {
+    const DaySchedule& d = s.settings.schedule;
+    auto edited = [d](auto change) {
+        DaySchedule copy = d;
+        change(copy);
+        return Message{msg::ScheduleEdited{copy}};
+    };
+    std::vector<Element> rows{
+        sized_text("Day and Night", style::default_text_size),
+        switch_row(on, d.enabled, "Follow the time of day",
+                   [d](bool v) {
+                       DaySchedule copy = d;
+                       copy.enabled = v;
+                       return Message{msg::ScheduleEdited{copy}};
+                   })};
+    if (std::string status = schedule_status(s.schedule_state); !status.empty()) {
+        rows.push_back(sized_text(std::move(status), style::hint_size, style::grey));
+    }
+    const bool sun = d.bounds == NightBounds::Sun;
+    auto bounds_option = [&](const char* label, NightBounds bounds) {
+        const bool selected = d.bounds == bounds;
+        return gui::as_choice(
+            button(on, label, selected, edited([bounds](DaySchedule& c) { c.bounds = bounds; }), true),
+            gui::Choice::Option, selected);
+    };
+    rows.push_back(gui::row({}, {bounds_option("Fixed times", NightBounds::FixedTimes), gui::gap(10),
+                                 bounds_option("Sunset to sunrise", NightBounds::Sun)}));
+    if (!sun) {
+        for (const bool begins : {true, false}) {
+            const int minute = begins ? d.night_begins_minute : d.night_ends_minute;
+            auto moved = [&](int by) {
+                return edited([begins, by](DaySchedule& c) {
+                    (begins ? c.night_begins_minute : c.night_ends_minute) += by;
+                });
+            };
+            rows.push_back(stepper(on, begins ? "Night begins" : "Night ends", clock_text(minute),
+                                   moved(-15), moved(15)));
+        }
+    } else {
+        const auto cities = built_in_cities();
+        std::optional<std::size_t> city;
+        for (std::size_t i = 0; i < cities.size(); ++i) {
+            if (cities[i].location == d.location) city = i;
+        }
+        auto pick = [&](bool next) {
+            const std::size_t count = cities.size();
+            const std::size_t i = !city ? (next ? 0 : count - 1)
+                                        : (*city + (next ? 1 : count - 1)) % count;
+            const GeoLocation place = cities[i].location;
+            return edited([place](DaySchedule& c) { c.location = place; });
+        };
+        rows.push_back(stepper(on, "City", city ? std::string(cities[*city].name) : "Your place",
+                               pick(false), pick(true)));
+        rows.push_back(typed_field(on, s, TypedField::Latitude, "Latitude"));
+        rows.push_back(typed_field(on, s, TypedField::Longitude, "Longitude"));
+        if (s.typing == TypedField::Latitude || s.typing == TypedField::Longitude) {
+            rows.push_back(typing_hint(s));
+        }
+    }
+    const int transition = d.transition_minutes;
+    const int step = transition > 10 ? 5 : 1;
+    rows.push_back(stepper(on, "Transition", std::to_string(transition) + " min",
+                           edited([step](DaySchedule& c) { c.transition_minutes = std::max(1, c.transition_minutes - step); }),
+                           edited([](DaySchedule& c) {
+                               c.transition_minutes += c.transition_minutes >= 10 ? 5 : 1;
+                           })));
+    rows.push_back(page_slider(on, "Day level", d.day_level, [d](float v) {
+        DaySchedule c = d;
+        c.day_level = v;
+        return Message{msg::ScheduleEdited{c}};
+    }));
+    rows.push_back(page_slider(on, "Night level", d.night_level, [d](float v) {
+        DaySchedule c = d;
+        c.night_level = v;
+        return Message{msg::ScheduleEdited{c}};
+    }));
+    rows.push_back(page_slider(on, "Day warmth", d.day_warmth, [d](float v) {
+        DaySchedule c = d;
+        c.day_warmth = v;
+        return Message{msg::ScheduleEdited{c}};
+    }));
+    rows.push_back(page_slider(on, "Night warmth", d.night_warmth, [d](float v) {
+        DaySchedule c = d;
+        c.night_warmth = v;
+        return Message{msg::ScheduleEdited{c}};
+    }));
+    return rounded_box(gui::column({.padding = 15, .spacing = 8}, std::move(rows)));
+}
+
+Element desk_section(On& on, const AppState& s) {
+    const PresenceRules& r = s.settings.presence;
+    auto edited = [r](auto change) {
+        PresenceRules copy = r;
+        change(copy);
+        return Message{msg::PresenceEdited{copy}};
+    };
+    std::vector<Element> rows{
+        sized_text("Away from the Desk", style::default_text_size),
+        switch_row(on, r.idle.enabled, "Dim further when nobody is there",
+                   [r](bool v) {
+                       PresenceRules c = r;
+                       c.idle.enabled = v;
+                       return Message{msg::PresenceEdited{c}};
+                   }),
+        stepper(on, "After", std::to_string(r.idle.after_minutes) + " min without input",
+                edited([](PresenceRules& c) { c.idle.after_minutes = std::max(1, c.idle.after_minutes - 1); }),
+                edited([](PresenceRules& c) { ++c.idle.after_minutes; })),
+        page_slider(on, "Darker by", r.idle.dim_by, [r](float v) {
+            PresenceRules c = r;
+            c.idle.dim_by = v;
+            return Message{msg::PresenceEdited{c}};
+        })};
+    return rounded_box(gui::column({.padding = 15, .spacing = 8}, std::move(rows)));
+}
+
+Element programs_section(On& on, const AppState& s) {
+    const PresenceRules& r = s.settings.presence;
+    auto edited = [r](auto change) {
+        PresenceRules copy = r;
+        change(copy);
+        return Message{msg::PresenceEdited{copy}};
+    };
+    std::vector<Element> rows{
+        sized_text("Programs in Front", style::default_text_size),
+        switch_row(on, r.pause_when_full_screen, "Pause for any full-screen program",
+                   [r](bool v) {
+                       PresenceRules c = r;
+                       c.pause_when_full_screen = v;
+                       return Message{msg::PresenceEdited{c}};
+                   })};
+    for (std::size_t i = 0; i < r.programs.size(); ++i) {
+        const ProgramRule& rule = r.programs[i];
+        const bool pause = rule.action == ProgramAction::Pause;
+        auto action_option = [&](const char* label, ProgramAction action) {
+            const bool selected = rule.action == action;
+            return gui::as_choice(
+                gui::named(button(on, label, selected,
+                                  edited([i, action](PresenceRules& c) { c.programs[i].action = action; })),
+                           rule.program + ": " + label),
+                gui::Choice::Option, selected);
+        };
+        rows.push_back(gui::row(
+            {.spacing = 6, .align_y = Align::Center},
+            {sized_text(rule.program, style::small_size), gui::spring(),
+             action_option("Pause", ProgramAction::Pause),
+             action_option("Level", ProgramAction::UseLevel),
+             gui::named(button(on, "✕", false,
+                               edited([i](PresenceRules& c) {
+                                   c.programs.erase(c.programs.begin() + static_cast<std::ptrdiff_t>(i));
+                               })),
+                        "Remove " + rule.program)}));
+        if (!pause) {
+            rows.push_back(page_slider(on, "Level for " + rule.program, rule.level, [r, i](float v) {
+                PresenceRules c = r;
+                c.programs[i].level = v;
+                return Message{msg::PresenceEdited{c}};
+            }));
+        }
+    }
+    const bool known = std::any_of(r.programs.begin(), r.programs.end(), [&](const ProgramRule& p) {
+        return rule_matches(p.program, s.other_program);
+    });
+    if (!s.other_program.empty() && !known) {
+        rows.push_back(button(on, "+ Add " + s.other_program, false,
+                              edited([name = s.other_program](PresenceRules& c) {
+                                  c.programs.push_back({name, ProgramAction::Pause, 0.0f});
+                              }),
+                              true));
+    }
+    const bool typing = s.typing == TypedField::Program;
+    rows.push_back(gui::named(
+        button(on, field_text(s, TypedField::Program), typing,
+               msg::FieldTyping{typing ? std::nullopt : std::optional(TypedField::Program)}, true),
+        "Add a program by name: " + (typing ? s.typed : std::string())));
+    if (typing) rows.push_back(typing_hint(s));
+    return rounded_box(gui::column({.padding = 15, .spacing = 8}, std::move(rows)));
+}
+
+Element schedule_page(On& on, const AppState& s) {
+    return gui::column({.padding = 20, .spacing = 10},
+                       {day_night_section(on, s), desk_section(on, s), programs_section(on, s),
+                        gui::row({}, {gui::spring(),
+                                      button(on, "Done", true, msg::SchedulePageShown{false})})});
+}
+
+// Why the level is what it is, under the tabs: "Night until 07:12", "Paused for game.exe".
+Element reason_line(const AppState& s) {
+    return gui::container({.width = Length::fill(), .padding = {0, 20, 0, 20}},
+                          gui::named(sized_text(dimming_reason(s), style::small_size, style::grey),
+                                     "Status: " + dimming_reason(s)));
+}
+
 Element footer(On& on, const AppState& s) {
     // The tooltip's bubble sits inside a transparent margin of 5, so it shows 5 pixels above
     // the button.
@@ -313,6 +559,9 @@ Element footer(On& on, const AppState& s) {
     return gui::row({.padding = 10},
                     {button(on, "Shortcuts", s.shortcuts_shown,
                             msg::ShortcutsPageShown{!s.shortcuts_shown}),
+                     gui::gap(8),
+                     button(on, "Schedule", s.schedule_shown,
+                            msg::SchedulePageShown{!s.schedule_shown}),
                      gui::spring(),
                      gui::with_tooltip(button(on, "Donate", true, msg::Donate{}), std::move(tip))});
 }
@@ -377,10 +626,14 @@ gui::View<Message> view(const AppState& s) {
     if (s.shortcuts_shown) {
         if (!s.settings_problem.empty()) parts.push_back(settings_banner(s));
         parts.push_back(shortcuts_page(on, s));
+    } else if (s.schedule_shown) {
+        if (!s.settings_problem.empty()) parts.push_back(settings_banner(s));
+        parts.push_back(schedule_page(on, s));
     } else {
         parts.push_back(tab_bar(on, s));
         if (!s.settings_problem.empty()) parts.push_back(settings_banner(s));
         if (s.settings.paused) parts.push_back(paused_banner(on));
+        if (!dimming_reason(s).empty()) parts.push_back(reason_line(s));
         parts.push_back(page(on, s));
     }
     parts.push_back(blue_light_section(on, s));

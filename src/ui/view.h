@@ -26,6 +26,12 @@ inline constexpr const char* no_shortcut_text = "None";
 inline constexpr const char* shortcut_refused_text = "Use Ctrl, Alt or Win with a key";
 inline constexpr const char* shortcut_reserved_hint = "Windows uses these keys: try others";
 
+// On the schedule's page under a field being typed, and when Enter found the text bad.
+inline constexpr const char* typing_hint_text = "Type, then Enter; Esc cancels";
+inline constexpr const char* typed_latitude_refused_text = "A latitude is between -90 and 90";
+inline constexpr const char* typed_longitude_refused_text = "A longitude is between -180 and 180";
+inline constexpr const char* typed_name_refused_text = "Type the program's file name, as game.exe";
+
 // An action's name as the shortcuts' page shows it ("Darker", "Pause / resume").
 [[nodiscard]] const char* action_label(ShortcutAction action);
 

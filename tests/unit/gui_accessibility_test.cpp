@@ -122,7 +122,7 @@ TEST(Accessibility, EveryPageReadsAsAPersonWouldSayIt) {
         for (const char* tail :
              {"check box \"Enable Blue Light Filter\" unchecked",
               "slider \"Warmth Intensity\" 25 %", "button \"Shortcuts\"",
-              "button \"Donate\" (Support me through Ko-fi)"}) {
+              "button \"Schedule\"", "button \"Donate\" (Support me through Ko-fi)"}) {
             expected.emplace_back(tail);
         }
         EXPECT_EQ(lines(d.controls), expected);

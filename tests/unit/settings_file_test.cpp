@@ -38,6 +38,21 @@ Settings everything_changed() {
     s.shortcuts[0].reset();  // cleared by the user
     s.shortcuts[1] = Shortcut{modifier_ctrl | modifier_shift, 0x78};
     s.shortcuts[2] = Shortcut{modifier_win | modifier_alt, 'P'};
+    s.schedule.enabled = true;
+    s.schedule.bounds = NightBounds::Sun;
+    s.schedule.night_begins_minute = 21 * 60 + 30;
+    s.schedule.night_ends_minute = 6 * 60 + 5;
+    s.schedule.location = {-33.9249, 18.4241};
+    s.schedule.transition_minutes = 45;
+    s.schedule.day_level = 10;
+    s.schedule.night_level = 62.5f;
+    s.schedule.day_warmth = 0;
+    s.schedule.night_warmth = 70;
+    s.presence.idle = {true, 3, 35};
+    s.presence.programs = {{"game.exe", ProgramAction::Pause, 0},
+                           {"Photo Editor.exe", ProgramAction::UseLevel, 30},
+                           {"a,b.exe", ProgramAction::Pause, 0}};
+    s.presence.pause_when_full_screen = true;
     return s;
 }
 
@@ -157,7 +172,23 @@ TEST(SettingsFile, WrittenTextIsExact) {
               "%C3%89cran%202\n"
               "shortcut_darker=\n"
               "shortcut_brighter=Ctrl+Shift+F9\n"
-              "shortcut_pause=Alt+Win+P\n");
+              "shortcut_pause=Alt+Win+P\n"
+              "schedule_enabled=true\n"
+              "schedule_night_bounds=sun\n"
+              "schedule_night_begins=21:30\n"
+              "schedule_night_ends=06:05\n"
+              "schedule_latitude=-33.9249\n"
+              "schedule_longitude=18.4241\n"
+              "schedule_transition_minutes=45\n"
+              "schedule_day_level=10\n"
+              "schedule_night_level=62.5\n"
+              "schedule_day_warmth=0\n"
+              "schedule_night_warmth=70\n"
+              "idle_enabled=true\n"
+              "idle_minutes=3\n"
+              "idle_dim_by=35\n"
+              "program_rules=game.exe:pause,Photo%20Editor.exe:30,a%2Cb.exe:pause\n"
+              "pause_when_full_screen=true\n");
 }
 
 TEST(SettingsFile, WhatIsSavedReadsBack) {
@@ -210,6 +241,68 @@ TEST(SettingsFile, LevelsReadAndWriteBackByteForByte) {
         EXPECT_EQ(s.overlay_opacity, Settings{}.overlay_opacity) << value;
     }
     EXPECT_EQ(parse_settings("ddc_contrast=65536").settings.ddc_contrast, Settings{}.ddc_contrast);
+}
+
+// The lines of the schedule, the desk and the programs: each good value read, each bad one
+// leaving the default (and the other lines) alone.
+TEST(SettingsFile, ScheduleAndDeskLines) {
+    const std::vector<ReadCase> cases = {
+        {"times of the clock", "schedule_night_begins=00:00\nschedule_night_ends=23:59\n",
+         [](Settings& s) { s.schedule.night_begins_minute = 0, s.schedule.night_ends_minute = 1439; },
+         false},
+        {"times out of the clock or badly written",
+         "schedule_night_begins=24:00\nschedule_night_ends=7:00\nschedule_night_begins=07:60\n"
+         "schedule_night_ends=0700\nschedule_night_begins=-1:00\n",
+         nothing, false},
+        {"the place, south and west", "schedule_latitude=-89.5\nschedule_longitude=-180\n",
+         [](Settings& s) { s.schedule.location = {-89.5, -180}; }, false},
+        {"a place off the globe", "schedule_latitude=90.01\nschedule_longitude=181\n", nothing, false},
+        {"night bounds", "schedule_night_bounds=sun\n",
+         [](Settings& s) { s.schedule.bounds = NightBounds::Sun; }, false},
+        {"unknown night bounds", "schedule_night_bounds=Sun\n", nothing, false},
+        {"transition and idle minutes in range", "schedule_transition_minutes=720\nidle_minutes=1\n",
+         [](Settings& s) { s.schedule.transition_minutes = 720, s.presence.idle.after_minutes = 1; },
+         false},
+        {"minutes out of range or not whole",
+         "schedule_transition_minutes=0\nschedule_transition_minutes=721\nidle_minutes=0\n"
+         "idle_minutes=2.5\nidle_minutes=-3\n",
+         nothing, false},
+        {"levels of the schedule and the desk",
+         "schedule_day_level=0\nschedule_night_level=100\nschedule_night_warmth=12.5\n"
+         "idle_dim_by=5\n",
+         [](Settings& s) {
+             s.schedule.day_level = 0, s.schedule.night_level = 100, s.schedule.night_warmth = 12.5f;
+             s.presence.idle.dim_by = 5;
+         },
+         false},
+        {"levels out of range", "schedule_night_level=101\nidle_dim_by=-1\n", nothing, false},
+        {"switches", "schedule_enabled=true\nidle_enabled=true\npause_when_full_screen=true\n",
+         [](Settings& s) {
+             s.schedule.enabled = s.presence.idle.enabled = s.presence.pause_when_full_screen = true;
+         },
+         false},
+        {"rules with a path, a level and an encoded name",
+         "program_rules=C:\\Games\\game.exe:pause,my%20tool.exe:0,x.exe:100\n",
+         [](Settings& s) {
+             s.presence.programs = {{"C:\\Games\\game.exe", ProgramAction::Pause, 0},
+                                    {"my tool.exe", ProgramAction::UseLevel, 0},
+                                    {"x.exe", ProgramAction::UseLevel, 100}};
+         },
+         false},
+        {"no rules", "program_rules=\n", nothing, false},
+        {"a rule without an action, without a name, or with a bad level is refused whole",
+         "program_rules=game.exe\nprogram_rules=:pause\nprogram_rules=a.exe:101\n"
+         "program_rules=a.exe:pause,,b.exe:pause\nprogram_rules=a.exe:Pause\n",
+         nothing, false},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsFileContent expected;
+        c.expected(expected.settings);
+        EXPECT_EQ(parse_settings(c.bytes), expected);
+        // What was read is written back as it reads.
+        EXPECT_EQ(parse_settings(format_settings(expected.settings)).settings, expected.settings);
+    }
 }
 
 TEST(SettingsFile, PathSitsBesideTheExecutable) {

@@ -290,6 +290,7 @@ TEST(ViewInteraction, KeyboardFocusRunsInReadingOrder) {
                                             "Enable Blue Light Filter",
                                             "Warmth Intensity: {}%",
                                             "Shortcuts",
+                                            "Schedule",
                                             "Donate"};
     ASSERT_EQ(w.sim.controls().size(), order.size());
     for (const auto& label : order) {

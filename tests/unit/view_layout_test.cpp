@@ -113,12 +113,15 @@ TEST(ViewLayout, HeaderTabBarBlueLightAndFooter) {
     expect_rect(col.children[3].bounds,
                 {25, blue_y + 25 + lh(15) + 5 + 5 + 5 + lh(16) + 5, W - 50, 16}, "warmth slider");
 
-    // Footer: "Shortcuts" at the left end, "Donate" at the right end.
+    // Footer: "Shortcuts" and "Schedule" at the left end, "Donate" at the right end.
     const float shortcuts_w = chars(9) + 20;
     expect_rect(l.footer().children[0].bounds,
                 {10, l.footer().bounds.y + 10, shortcuts_w, button_h}, "Shortcuts");
-    const float donate_w = chars(6) + 20;
     expect_rect(l.footer().children[2].bounds,
+                {10 + shortcuts_w + 8, l.footer().bounds.y + 10, chars(8) + 20, button_h},
+                "Schedule");
+    const float donate_w = chars(6) + 20;
+    expect_rect(l.footer().children[4].bounds,
                 {W - 10 - donate_w, l.footer().bounds.y + 10, donate_w, button_h}, "Donate");
 }
 

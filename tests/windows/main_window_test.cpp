@@ -402,6 +402,32 @@ TEST_F(MainWindowFixture, ScreenshotsOfTheFourPages) {
     }
 }
 
+// The schedule's page, as drawn by the real window: its switch on in the accent colour, at its
+// top and scrolled to its end.
+TEST_F(MainWindowFixture, ScreenshotsOfTheSchedulePage) {
+    const std::filesystem::path folder = screenshot_folder();
+    const gui::Theme theme = style::dark_theme();
+    AppState s = on_page(Page::Overlay);
+    s.schedule_shown = true;
+    s.settings.schedule.enabled = true;
+    s.settings.schedule.bounds = NightBounds::Sun;
+    s.settings.schedule.location = built_in_cities()[0].location;
+    s.settings.presence.idle.enabled = true;
+    s.settings.presence.programs = {{"game.exe", ProgramAction::Pause, 0},
+                                    {"photos.exe", ProgramAction::UseLevel, 30}};
+    s.other_program = "editor.exe";
+    open(std::move(s));
+    SetWindowPos(hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    const gui::Rect box = bounds_of("Follow the time of day");
+    ASSERT_TRUE(shows(static_cast<int>(box.x) + 3, static_cast<int>(box.y) + 3, rgb_of(theme.accent)));
+    EXPECT_TRUE(save_png(capture_client(hwnd()), (folder / "page-schedule.png").string()));
+    SendMessageW(hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-40 * WHEEL_DELTA)), 0);
+    ASSERT_GT(window->interaction().scroll, 0);
+    const gui::Rect done = shown("Done");
+    ASSERT_TRUE(shows(static_cast<int>(done.x) + 6, static_cast<int>(done.center().y), rgb_of(theme.primary.base)));
+    EXPECT_TRUE(save_png(capture_client(hwnd()), (folder / "page-schedule-scrolled.png").string()));
+}
+
 // Keys pressed on a real keyboard while a shortcut's button waits for them become the shortcut,
 // with the modifiers then held, whether Alt makes them system keys or not.
 TEST_F(MainWindowFixture, RecordingAShortcutTakesTheKeysPressed) {
