@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "gui/mailbox.h"
+#include "base/message_queue.h"
 #include "ui/main_window.h"
 #include "ui/panel_window.h"
 
@@ -43,7 +43,7 @@ int wmain() {
     auto [sender, receiver] = make_channel<SharedSettings>();
     Settings settings;
     settings.overlay_opacity = 40;
-    auto mailbox = std::make_shared<gui::Mailbox<Message>>();
+    auto mailbox = std::make_shared<MessageQueue<Message>>();
     PanelWindow* panel_ptr = nullptr;
     Surroundings around;
     around.toggle_panel = [&panel_ptr](const PanelAnchor& a) { panel_ptr->toggle(a); };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <future>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -81,17 +82,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     Settings initial = file.content.settings;
     initial.start_with_windows = registered;
 
-    // 7. The tray icon and its menu. The image is decoded once; the main window gets its icons
-    //    from the same pixels.
+    // 7. The application's icon.
     DecodedImage decoded = decode_png(app_icon_png());
     if (!decoded.error.empty()) fatal_startup_error("Gagal load icon", decoded.error);
     const AppIcon app_icon(std::move(decoded.image));
-    const TrayController::Created tray = TrayController::create(app_icon);
-    if (!tray.error.empty()) fatal_startup_error("Cannot create the tray icon", tray.error);
 
     // 8. The settings channel, and the window's mailbox for the engine's news.
     auto [sender, receiver] = make_channel<SharedSettings>();
-    auto mailbox = std::make_shared<gui::Mailbox<Message>>();
+    auto mailbox = std::make_shared<MessageQueue<Message>>();
 
     // Commands from the command line of later copies arrive as the window's messages too.
     (void)serve_commands([mailbox](msg::CommandReceived command) { mailbox->post(std::move(command)); });
@@ -107,8 +105,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Dimming from anywhere: the tray icon's clicks, wheel and menu, and the shortcuts held
     // for the whole system, all become the window's messages, so the window shows at once
     // what they changed (on this thread, which serves the tray and the shortcuts' windows).
-    const TrayController& tray_icon = tray.controller;
-    auto tray_reader = std::make_shared<TrayReader>(tray_icon.item_ids());
     // A shortcut another program held is asked for again, now and then while it is missing,
     // and whenever the user opens the window or the tray menu (when they may look for it).
     const std::unique_ptr<GlobalShortcuts> shortcuts = GlobalShortcuts::create(
@@ -116,17 +112,19 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         [mailbox](const ShortcutStates& states) {
             mailbox->post(msg::ShortcutStatesChanged{states});
         });
-    auto answer_tray = [mailbox, tray_reader, held = shortcuts.get()] {
-        poll_tray_events(tray_menu_events(), tray_pointer_events(), *tray_reader,
-                         [&](const TrayCommand& command) {
-                             if (command.kind == TrayCommandKind::MenuOpening && held) {
-                                 held->retry();
-                             }
-                             if (auto message = message_for(command)) mailbox->post(*message);
-                         });
+    // The tray icon and its menu (the image decoded once: the main window gets its icons from
+    // the same pixels). What it reports is read as the user meant it and becomes the window's
+    // message at once.
+    auto answer_tray = [mailbox, reader = TrayReader(), held = shortcuts.get()](
+                           const TrayEvent& event) mutable {
+        const std::optional<TrayCommand> command = reader.read(event);
+        if (!command) return;
+        if (command->kind == TrayCommandKind::MenuOpening && held) held->retry();
+        if (auto message = message_for(*command)) mailbox->post(*message);
     };
-    tray_menu_events().set_on_push(answer_tray);
-    tray_pointer_events().set_on_push(answer_tray);
+    const TrayController::Created tray = TrayController::create(app_icon, std::move(answer_tray));
+    if (!tray.error.empty()) fatal_startup_error("Cannot create the tray icon", tray.error);
+    const TrayController& tray_icon = tray.controller;
 
     // The level window shows what changed for a moment; the automatic modes leave its place
     // on the screen out of what they measure.

@@ -9,10 +9,10 @@
 #include <string>
 #include <utility>
 
+#include "base/message_queue.h"
 #include "gui/element.h"
 #include "gui/handlers.h"
 #include "gui/layout.h"
-#include "gui/mailbox.h"
 #include "gui/paint.h"
 #include "gui/system_look.h"
 #include "gui/theme.h"
@@ -79,7 +79,7 @@ class Program : public ProgramCore {
   public:
     // Messages posted to `mailbox` from any thread reach `update` on the window's thread.
     explicit Program(
-        std::shared_ptr<Mailbox<Message>> mailbox = std::make_shared<Mailbox<Message>>())
+        std::shared_ptr<MessageQueue<Message>> mailbox = std::make_shared<MessageQueue<Message>>())
         : mailbox_(std::move(mailbox)) {}
 
     [[nodiscard]] virtual View<Message> view() const = 0;
@@ -93,7 +93,7 @@ class Program : public ProgramCore {
         return std::nullopt;
     }
 
-    [[nodiscard]] const std::shared_ptr<Mailbox<Message>>& mailbox() const { return mailbox_; }
+    [[nodiscard]] const std::shared_ptr<MessageQueue<Message>>& mailbox() const { return mailbox_; }
 
   private:
     Element build() final {
@@ -114,12 +114,12 @@ class Program : public ProgramCore {
         return message.has_value();
     }
     bool receive_posted() final {
-        const auto posted = mailbox_->take();
+        const auto posted = mailbox_->take_all();
         for (const Message& message : posted) update(message);
         return !posted.empty();
     }
 
-    std::shared_ptr<Mailbox<Message>> mailbox_;
+    std::shared_ptr<MessageQueue<Message>> mailbox_;
     Handlers<Message> handlers_;  // of the last build
 };
 

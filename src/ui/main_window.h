@@ -47,7 +47,7 @@ class MainWindowProgram final : public gui::Program<Message> {
     // Messages posted to `mailbox` (the engine's news) arrive as the controls' do.
     MainWindowProgram(
         AppState state, Perform perform,
-        std::shared_ptr<gui::Mailbox<Message>> mailbox = std::make_shared<gui::Mailbox<Message>>());
+        std::shared_ptr<MessageQueue<Message>> mailbox = std::make_shared<MessageQueue<Message>>());
 
     [[nodiscard]] gui::View<Message> view() const override;
     void update(const Message& message) override;
@@ -72,6 +72,6 @@ class MainWindowProgram final : public gui::Program<Message> {
 // icons (see WindowSettings).
 // `surroundings` are told of the state after every message, and once before the window shows.
 int run_main_window(AppState state, bool start_hidden,
-                    std::shared_ptr<gui::Mailbox<Message>> mailbox,
+                    std::shared_ptr<MessageQueue<Message>> mailbox,
                     std::function<void(void* window)> set_icons = {},
                     Surroundings surroundings = {});

@@ -118,7 +118,7 @@ void perform_effects(const AppState& state, const Effects& effects,
 }
 
 int run_main_window(AppState state, bool start_hidden,
-                    std::shared_ptr<gui::Mailbox<Message>> mailbox,
+                    std::shared_ptr<MessageQueue<Message>> mailbox,
                     std::function<void(void* window)> set_icons, Surroundings surroundings) {
     (void)gui::declare_dpi_awareness();
     if (surroundings.hold_shortcuts) surroundings.hold_shortcuts(state);

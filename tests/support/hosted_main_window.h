@@ -29,8 +29,8 @@ struct HostedMainWindow : testing::Test {
     // Opens the window on `state` (hidden, as with "--hidden", when asked); the engine's news
     // reaches it through `mailbox`.
     void open(AppState state, bool start_hidden = false,
-              std::shared_ptr<gui::Mailbox<Message>> mailbox =
-                  std::make_shared<gui::Mailbox<Message>>()) {
+              std::shared_ptr<MessageQueue<Message>> mailbox =
+                  std::make_shared<MessageQueue<Message>>()) {
         auto [tx, rx] = make_channel<SharedSettings>();
         receiver = std::move(rx);
         state.settings_sender = tx;

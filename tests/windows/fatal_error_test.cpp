@@ -127,11 +127,11 @@ TEST(FatalErrorDeathTest, ExceptionInTheTrayWindowsProcedureEndsOnTheFatalPath) 
             set_fatal_reporter(report_to_stderr);
             set_exit_hook(note_exit_hook);
             const AppIcon icon = small_icon();
-            const TrayController::Created tray = TrayController::create(icon);
-            tray_menu_events().set_on_push([] { throw std::logic_error("the tray failed"); });
+            const TrayController::Created tray = TrayController::create(
+                icon, [](const TrayEvent&) { throw std::logic_error("the tray failed"); });
             // A menu choice, as the shell reports it.
             SendMessageW(static_cast<HWND>(tray.controller.window()), WM_COMMAND,
-                         MAKEWPARAM(std::stoul(tray.controller.show_item_id()), 0), 0);
+                         MAKEWPARAM(static_cast<UINT>(TrayMenuItem::ShowApp), 0), 0);
             std::fprintf(stderr, "the window procedure returned\n");
         },
         testing::ExitedWithCode(internal_error_status),

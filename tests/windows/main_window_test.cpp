@@ -333,7 +333,7 @@ TEST_F(MainWindowFixture, WheelScrollsATallPage) {
 // window wakes without input and shows the not-detected page. News posted before the window
 // exists arrives as soon as it does.
 TEST_F(MainWindowFixture, PageFollowsTheEngineWithoutInput) {
-    auto mailbox = std::make_shared<gui::Mailbox<Message>>();
+    auto mailbox = std::make_shared<MessageQueue<Message>>();
     auto engine_reports = [&mailbox](bool available) {  // from a thread of its own
         std::thread([&] {
             mailbox->post(from_engine(DdcAvailabilityFound{available, std::nullopt}));
