@@ -21,7 +21,7 @@ namespace gui {
 
 struct WindowSettings {
     std::string title;
-    std::string class_name;    // the window class's name; the toolkit's own when empty
+    std::string class_name;    // the window class's name, the program's own (required)
     Size size;                 // the client area in logical pixels (scaled by the DPI)
     bool resizable = false;    // a frame that can be dragged
     bool maximizable = false;  // the maximize button

@@ -22,7 +22,6 @@ namespace gui {
 
 namespace {
 
-constexpr char default_window_class[] = "TenebryxWindow";
 // Posted to the window when another thread left a message in the program's mailbox.
 constexpr UINT mail_arrived = WM_APP + 1;
 
@@ -636,8 +635,11 @@ HostWindow::~HostWindow() {
 std::unique_ptr<HostWindow> HostWindow::create(const WindowSettings& settings, ProgramCore& program,
                                                std::string& error) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    const std::wstring class_name =
-        to_wide(settings.class_name.empty() ? default_window_class : settings.class_name);
+    if (settings.class_name.empty()) {
+        error = "the window has no class name";
+        return nullptr;
+    }
+    const std::wstring class_name = to_wide(settings.class_name);
     WindowClassLook look;
     look.style = CS_DBLCLKS;
     look.arrow_cursor = true;

@@ -34,10 +34,10 @@ struct Surroundings {
     std::function<void()> close_panel;
 };
 
-// Does what `update` asked for, in order: close the panel, hide or show the main window (found by
-// its class), open the donation page, hold the shortcuts, send the snapshot, show the level, answer
-// the commands, open or close the panel, end the process.
-void perform_effects(const AppState& state, const Effects& effects,
+// Does what `update` asked for, in order: close the panel, hide or show `main_window` (an HWND;
+// nothing while it is null), open the donation page, hold the shortcuts, send the snapshot,
+// show the level, answer the commands, open or close the panel, end the process.
+void perform_effects(const AppState& state, const Effects& effects, void* main_window,
                      const Surroundings& surroundings = {});
 
 class MainWindowProgram final : public gui::Program<Message> {

@@ -86,15 +86,12 @@ void end_through_engine(const AppState& state, bool sent) {
 
 }  // namespace
 
-void perform_effects(const AppState& state, const Effects& effects,
+void perform_effects(const AppState& state, const Effects& effects, void* main_window,
                      const Surroundings& surroundings) {
     // The panel goes first, so the window it hands over to comes to the front.
     if (effects.close_panel && surroundings.close_panel) surroundings.close_panel();
-    const HWND window =
-        effects.hide_main_window || effects.show_main_window
-            ? static_cast<HWND>(find_process_window(main_window_class, current_process_id()))
-            : nullptr;
-    if (window) {
+    const auto window = static_cast<HWND>(main_window);
+    if (window && (effects.hide_main_window || effects.show_main_window)) {
         if (effects.hide_main_window) {
             ShowWindow(window, SW_HIDE);
         } else {
@@ -137,16 +134,17 @@ int run_main_window(AppState state, bool start_hidden,
     surroundings.close_panel = [&panel] {
         if (panel) panel->close();
     };
+    std::unique_ptr<gui::HostWindow> window;
     MainWindowProgram program(
         std::move(state),
-        [surroundings = std::move(surroundings)](const AppState& s, const Effects& e) {
-            perform_effects(s, e, surroundings);
+        [surroundings = std::move(surroundings), &window](const AppState& s, const Effects& e) {
+            perform_effects(s, e, window ? window->handle() : nullptr, surroundings);
         },
         std::move(mailbox));
     std::string error;
     gui::WindowSettings settings = main_window_settings(start_hidden);
     settings.set_icons = std::move(set_icons);
-    std::unique_ptr<gui::HostWindow> window = gui::HostWindow::create(settings, program, error);
+    window = gui::HostWindow::create(settings, program, error);
     if (window) {
         panel = std::make_unique<PanelWindow>(program, [&window] { window->refresh(); });
         const auto failure = gui::run_event_loop();

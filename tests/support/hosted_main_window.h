@@ -40,7 +40,7 @@ struct HostedMainWindow : testing::Test {
                 Effects safe = e;
                 end_asked = end_asked || e.end_process;
                 safe.end_process = false;
-                perform_effects(s, safe);
+                perform_effects(s, safe, window ? window->handle() : nullptr);
             },
             std::move(mailbox));
         gui::WindowSettings settings = main_window_settings(start_hidden);
