@@ -45,6 +45,7 @@ int wmain() {
     settings.overlay_opacity = 40;
     auto mailbox = std::make_shared<MessageQueue<Message>>();
     PanelWindow* panel_ptr = nullptr;
+    void* main_window = nullptr;
     Surroundings around;
     around.toggle_panel = [&panel_ptr](const PanelAnchor& a) { panel_ptr->toggle(a); };
     around.close_panel = [&panel_ptr] { panel_ptr->close(); };
@@ -53,7 +54,9 @@ int wmain() {
     };
     MainWindowProgram program(
         make_initial_state(std::move(sender), true, settings),
-        [&around](const AppState& s, const Effects& e) { perform_effects(s, e, around); },
+        [&around, &main_window](const AppState& s, const Effects& e) {
+            perform_effects(s, e, main_window, around);
+        },
         mailbox);
     std::string error;
     const auto window = gui::HostWindow::create(main_window_settings(true), program, error);
@@ -61,6 +64,7 @@ int wmain() {
         std::fprintf(stderr, "no window: %s\n", error.c_str());
         return 1;
     }
+    main_window = window->handle();
     PanelWindow panel(program, [&window] { window->refresh(); });
     panel_ptr = &panel;
     pump();
