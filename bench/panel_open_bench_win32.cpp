@@ -58,12 +58,12 @@ int wmain() {
             perform_effects(s, e, main_window, around);
         },
         mailbox);
-    std::string error;
-    const auto window = gui::HostWindow::create(main_window_settings(true), program, error);
-    if (!window) {
-        std::fprintf(stderr, "no window: %s\n", error.c_str());
+    auto created = gui::HostWindow::create(main_window_settings(true), program);
+    if (!created.ok()) {
+        std::fprintf(stderr, "no window: %s\n", created.error().c_str());
         return 1;
     }
+    const std::unique_ptr<gui::HostWindow> window = std::move(created).value();
     main_window = window->handle();
     PanelWindow panel(program, [&window] { window->refresh(); });
     panel_ptr = &panel;

@@ -78,9 +78,9 @@ Start read_start() {
 // The application's icon, decoded once: the tray and the main window take it from the same
 // pixels.
 AppIcon load_app_icon() {
-    DecodedImage decoded = decode_png(app_icon_png());
-    if (!decoded.error.empty()) fatal_startup_error("Gagal load icon", decoded.error);
-    return AppIcon(std::move(decoded.image));
+    auto decoded = decode_png(app_icon_png());
+    if (!decoded.ok()) fatal_startup_error("Gagal load icon", decoded.error());
+    return AppIcon(std::move(decoded).value());
 }
 
 // The window's state; its first snapshot is the first record on the channel.
@@ -113,9 +113,9 @@ TrayController make_tray(const AppIcon& icon, const Mailbox& mailbox, GlobalShor
         if (command->kind == TrayCommandKind::MenuOpening && shortcuts) shortcuts->retry();
         if (auto message = message_for(*command)) mailbox->post(*message);
     };
-    TrayController::Created tray = TrayController::create(icon, std::move(answer));
-    if (!tray.error.empty()) fatal_startup_error("Cannot create the tray icon", tray.error);
-    return tray.controller;
+    const auto tray = TrayController::create(icon, std::move(answer));
+    if (!tray.ok()) fatal_startup_error("Cannot create the tray icon", tray.error());
+    return tray.value();
 }
 
 // What the window's state reaches beyond the window: the tray's tooltip and menu, the

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "desktop/tray_events.h"
 
 class AppIcon;
@@ -39,16 +40,14 @@ struct TrayStatus {
 // held only until the pointer leaves).
 class TrayController {
 public:
-    struct Created;
-
     // Builds the menu, creates the hidden window and adds the icon. The image is the
     // application icon at the size the system uses for small icons; when it cannot be made, the
-    // icon is added without one. Returns an error description instead when the hidden window
-    // cannot be created. A shell that refuses the icon (at log-on it may not be ready yet) is
+    // icon is added without one. Fails with a description when the hidden window cannot be
+    // created. A shell that refuses the icon (at log-on it may not be ready yet) is
     // not an error: the icon is added again, a while later until the shell takes it, and each
     // time the taskbar is (re)created.
-    [[nodiscard]] static Created create(const AppIcon& icon,
-                                        std::function<void(const TrayEvent&)> on_event);
+    [[nodiscard]] static Result<TrayController, std::string> create(
+        const AppIcon& icon, std::function<void(const TrayEvent&)> on_event);
 
     // The hidden window (an HWND).
     [[nodiscard]] void* window() const { return window_; }
@@ -59,11 +58,6 @@ public:
 
 private:
     void* window_ = nullptr;
-};
-
-struct TrayController::Created {
-    TrayController controller;
-    std::string error;  // empty on success
 };
 
 // Removes the tray icon from the notification area, from any thread; nothing happens when there

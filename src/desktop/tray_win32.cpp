@@ -252,13 +252,12 @@ bool append_separator(HMENU menu) { return AppendMenuW(menu, MF_SEPARATOR, 0, nu
 
 }  // namespace
 
-TrayController::Created TrayController::create(const AppIcon& icon,
-                                               std::function<void(const TrayEvent&)> on_event) {
-    Created result;
-    TrayController& tray = result.controller;
+Result<TrayController, std::string> TrayController::create(
+    const AppIcon& icon, std::function<void(const TrayEvent&)> on_event) {
+    TrayController tray;
 
     UniqueMenu menu(CreatePopupMenu());
-    if (!menu) return {{}, win32_failure("CreatePopupMenu")};
+    if (!menu) return fail(win32_failure("CreatePopupMenu"));
     auto state = std::make_unique<TrayState>();
     state->on_event = std::move(on_event);
     // The dimming in force on top (a line to read, not to choose), the quick levels, the
@@ -273,7 +272,7 @@ TrayController::Created TrayController::create(const AppIcon& icon,
             append_separator(menu.get()) &&
             append_item(menu.get(), TrayMenuItem::ShowApp, "Show App") &&
             append_item(menu.get(), TrayMenuItem::Exit, "Exit");
-    if (!built) return {{}, win32_failure("AppendMenuW")};
+    if (!built) return fail(win32_failure("AppendMenuW"));
     // The notification area shows small icons, at the DPI this process sees.
     state->icon = static_cast<HICON>(icon.icon(AppIcon::small_size(0)));
     state->taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
@@ -283,7 +282,7 @@ TrayController::Created TrayController::create(const AppIcon& icon,
             ? CreateWindowExW(WS_EX_TOOLWINDOW, tray_window_class, L"", WS_POPUP, 0, 0, 0, 0,
                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr)
             : nullptr;
-    if (!window) return {{}, win32_failure("creating the tray's window")};
+    if (!window) return fail(win32_failure("creating the tray's window"));
     // An elevated process still hears that the taskbar was re-created by a normal one.
     if (state->taskbar_created != 0) {
         ChangeWindowMessageFilterEx(window, state->taskbar_created, MSGFLT_ALLOW, nullptr);
@@ -294,7 +293,7 @@ TrayController::Created TrayController::create(const AppIcon& icon,
     tray.window_ = window;
 
     add_icon(window, *state_of(window));
-    return result;
+    return tray;
 }
 
 void remove_tray_icon() {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/message_queue.h"
+#include "base/result.h"
 #include "gui/element.h"
 #include "gui/handlers.h"
 #include "gui/layout.h"
@@ -125,10 +126,10 @@ class Program : public ProgramCore {
 
 class HostWindow {
   public:
-    // Creates the window (shown or not per the settings) and draws its first frame. Returns
-    // null and describes the failure in `error` when the window or its bitmap cannot be made.
-    static std::unique_ptr<HostWindow> create(const WindowSettings& settings, ProgramCore& program,
-                                              std::string& error);
+    // Creates the window (shown or not per the settings) and draws its first frame; fails
+    // with a description when the window or its bitmap cannot be made.
+    [[nodiscard]] static Result<std::unique_ptr<HostWindow>, std::string> create(
+        const WindowSettings& settings, ProgramCore& program);
     ~HostWindow();
     HostWindow(const HostWindow&) = delete;
     HostWindow& operator=(const HostWindow&) = delete;

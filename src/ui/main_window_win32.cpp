@@ -141,15 +141,18 @@ int run_main_window(AppState state, bool start_hidden,
             perform_effects(s, e, window ? window->handle() : nullptr, surroundings);
         },
         std::move(mailbox));
-    std::string error;
     gui::WindowSettings settings = main_window_settings(start_hidden);
     settings.set_icons = std::move(set_icons);
-    window = gui::HostWindow::create(settings, program, error);
-    if (window) {
+    auto created = gui::HostWindow::create(settings, program);
+    std::string error;
+    if (created.ok()) {
+        window = std::move(created).value();
         panel = std::make_unique<PanelWindow>(program, [&window] { window->refresh(); });
         const auto failure = gui::run_event_loop();
         if (!failure) return 0;
         error = *failure;
+    } else {
+        error = created.error();
     }
     std::fprintf(stderr, "Error: %s\n", error.c_str());
     std::fflush(stderr);

@@ -45,9 +45,9 @@ struct HostedMainWindow : testing::Test {
             std::move(mailbox));
         gui::WindowSettings settings = main_window_settings(start_hidden);
         settings.system_look = [this] { return look; };
-        std::string error;
-        window = gui::HostWindow::create(settings, *program, error);
-        ASSERT_NE(window, nullptr) << error;
+        auto created = gui::HostWindow::create(settings, *program);
+        ASSERT_TRUE(created.ok()) << created.error();
+        window = std::move(created).value();
         SetWindowPos(hwnd(), HWND_TOP, 200, 60, 0, 0, SWP_NOSIZE);  // clear of Wine's tray
         between_looks();  // takes in what the move sent
     }

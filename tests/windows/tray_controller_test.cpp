@@ -128,8 +128,8 @@ protected:
     void SetUp() override {
         reported().clear();
         auto created = TrayController::create(icon_, record);
-        ASSERT_EQ(created.error, "");
-        tray_ = created.controller;
+        ASSERT_TRUE(created.ok()) << created.error();
+        tray_ = created.value();
         window_ = static_cast<HWND>(tray_.window());
     }
     void TearDown() override {
@@ -417,7 +417,7 @@ TEST(TrayIconAtLogOn, IsOfferedAgainUntilTheShellTakesIt) {
     RefusingShell shell(2);
     ASSERT_EQ(FindWindowExW(nullptr, nullptr, L"Shell_TrayWnd", nullptr), shell.window());
     const auto created = TrayController::create(test_icon(), record);
-    ASSERT_EQ(created.error, "");
+    ASSERT_TRUE(created.ok()) << created.error();
     EXPECT_EQ(shell.offers, 1);
     EXPECT_TRUE(wait_until([&] { return shell.accepted == 1; }));
     EXPECT_EQ(shell.offers, 3);
