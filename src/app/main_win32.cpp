@@ -195,7 +195,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     auto [sender, receiver] = make_channel<SharedSettings>();
     const Mailbox mailbox = std::make_shared<MessageQueue<Message>>();
     // Commands from the command line of later copies arrive as the window's messages too.
-    (void)serve_commands([mailbox](msg::CommandReceived command) { mailbox->post(std::move(command)); });
+    (void)serve_commands(
+        [mailbox](msg::CommandReceived command) { mailbox->post(std::move(command)); });
     AppState state = first_state(start, std::move(sender));
 
     // Dimming from anywhere, on this thread, which serves the tray's and the shortcuts'

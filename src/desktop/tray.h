@@ -35,9 +35,9 @@ struct TrayStatus {
 // The tray icon, its menu and the hidden window that receives the shell's callbacks. Created
 // once on the main thread, whose message loop then serves the hidden window; it lives until
 // the process ends. Chosen items and pointer activity are handed to the call given at
-// creation, on that thread, as they happen. A left click is a click (the panel's to answer), a right click opens the
-// menu; while the pointer rests on the icon, its wheel is reported too (a low-level mouse hook
-// held only until the pointer leaves).
+// creation, on that thread, as they happen. A left click is a click (the panel's to answer), a
+// right click opens the menu; while the pointer rests on the icon, its wheel is reported too (a
+// low-level mouse hook held only until the pointer leaves).
 class TrayController {
 public:
     // Builds the menu, creates the hidden window and adds the icon. The image is the

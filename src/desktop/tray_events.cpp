@@ -57,6 +57,8 @@ std::optional<TrayCommand> TrayReader::read(const TrayPointerEvent& event) {
 }
 
 std::optional<TrayCommand> TrayReader::read(const TrayEvent& event) {
-    if (const auto* menu = std::get_if<TrayMenuEvent>(&event)) return std::as_const(*this).read(*menu);
+    if (const auto* menu = std::get_if<TrayMenuEvent>(&event)) {
+        return std::as_const(*this).read(*menu);
+    }
     return read(std::get<TrayPointerEvent>(event));
 }

@@ -2,7 +2,8 @@
 // The plumbing every COM object of ours shares: the reference count and QueryInterface over
 // the interfaces it implements. Included only by *_win32.cpp files.
 //
-//     class Provider final : public ComObject<IRawElementProviderSimple, IRawElementProviderFragment> {
+//     class Provider final
+//         : public ComObject<IRawElementProviderSimple, IRawElementProviderFragment> {
 //         ... the interfaces' own methods ...
 //     };
 //     ComPtr<IRawElementProviderSimple> p; p.Attach(new Provider(...));  // born with one reference
