@@ -138,22 +138,19 @@ int main(int argc, char** argv) {
 
     // For scale: the screen copied into memory through GDI.
     {
-        HDC screen = GetDC(nullptr);
-        HDC memory = CreateCompatibleDC(screen);
+        const WindowDc screen(nullptr);
+        const UniqueDc memory(CreateCompatibleDC(screen.get()));
         BITMAPINFO info = top_down_bgrx_info(width, height);
         void* bits = nullptr;
-        HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ previous = SelectObject(memory, bitmap);
+        const UniqueBitmap bitmap(
+            CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        const Selection selected(memory.get(), bitmap.get());
         const double gdi = median_ms(repetitions, [&] {
-            BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+            BitBlt(memory.get(), 0, 0, width, height, screen.get(), 0, 0, SRCCOPY);
             GdiFlush();
             (void)sum_bgra(static_cast<const std::uint8_t*>(bits), width, height, width * 4u);
         });
         std::printf("for scale, one GDI copy of the screen with its sum: %.2f ms\n", gdi);
-        SelectObject(memory, previous);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-        ReleaseDC(nullptr, screen);
     }
     return 0;
 }

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "gui/mailbox.h"
+#include "base/message_queue.h"
 #include "ui/main_window.h"
 #include "ui/panel_window.h"
 
@@ -43,8 +43,9 @@ int wmain() {
     auto [sender, receiver] = make_channel<SharedSettings>();
     Settings settings;
     settings.overlay_opacity = 40;
-    auto mailbox = std::make_shared<gui::Mailbox<Message>>();
+    auto mailbox = std::make_shared<MessageQueue<Message>>();
     PanelWindow* panel_ptr = nullptr;
+    void* main_window = nullptr;
     Surroundings around;
     around.toggle_panel = [&panel_ptr](const PanelAnchor& a) { panel_ptr->toggle(a); };
     around.close_panel = [&panel_ptr] { panel_ptr->close(); };
@@ -53,14 +54,17 @@ int wmain() {
     };
     MainWindowProgram program(
         make_initial_state(std::move(sender), true, settings),
-        [&around](const AppState& s, const Effects& e) { perform_effects(s, e, around); },
+        [&around, &main_window](const AppState& s, const Effects& e) {
+            perform_effects(s, e, main_window, around);
+        },
         mailbox);
-    std::string error;
-    const auto window = gui::HostWindow::create(main_window_settings(true), program, error);
-    if (!window) {
-        std::fprintf(stderr, "no window: %s\n", error.c_str());
+    auto created = gui::HostWindow::create(main_window_settings(true), program);
+    if (!created.ok()) {
+        std::fprintf(stderr, "no window: %s\n", created.error().c_str());
         return 1;
     }
+    const std::unique_ptr<gui::HostWindow> window = std::move(created).value();
+    main_window = window->handle();
     PanelWindow panel(program, [&window] { window->refresh(); });
     panel_ptr = &panel;
     pump();

@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <future>
 #include <memory>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "app/command_channel.h"
 #include "app/desk_watch.h"
@@ -24,134 +27,117 @@
 #include "ui/level_window.h"
 #include "ui/main_window.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    // An exception nothing caught ends the program with a message too, not with an abort.
-    end_terminate_through_fatal_error();
+namespace {
 
-    // 1. The main window is drawn by our own GDI painter, always in software: there is no
-    //    renderer to choose and nothing to set.
+using Mailbox = std::shared_ptr<MessageQueue<Message>>;
 
-    // 2. The command line. A usage error changes nothing; a command goes to the running copy
-    //    (started hidden first when none runs), and this copy ends with its answer.
-    const std::string command_line = to_utf8(GetCommandLineW());
-    const ParsedArguments parsed = parse_command_line(command_line);
+// A command line that asks for something other than the program: a usage error changes
+// nothing; a command goes to the running copy (started hidden first when none runs). The exit
+// status this copy ends with then; none when the program is to start.
+std::optional<int> answer_command_line(const std::string& command_line,
+                                       const ParsedArguments& parsed) {
     if (!parsed.error.empty()) {
         write_answer(usage_error(parsed.error));
         return exit_usage;
     }
-    if (parsed.command) {
-        // The running copy parses the arguments again, as it does all input from outside.
-        std::vector<std::string> arguments = split_command_line(command_line);
-        arguments.erase(arguments.begin());
-        const CommandAnswer answer = parsed.command->kind == CommandKind::Help
-                                         ? CommandAnswer{exit_done, usage_text(), ""}
-                                         : send_command(arguments);
-        write_answer(answer);
-        return answer.exit_code;
-    }
-    const bool start_hidden = parsed.hidden;
+    if (!parsed.command) return std::nullopt;
+    // The running copy parses the arguments again, as it does all input from outside.
+    std::vector<std::string> arguments = split_command_line(command_line);
+    arguments.erase(arguments.begin());
+    const CommandAnswer answer = parsed.command->kind == CommandKind::Help
+                                     ? CommandAnswer{exit_done, usage_text(), ""}
+                                     : send_command(arguments);
+    write_answer(answer);
+    return answer.exit_code;
+}
 
-    // One copy per session: a second start shows the first copy's window (a hidden one, at
-    // log-on, stays quiet) and ends before it reads or changes anything.
-    if (!claim_first_copy()) {
-        if (!start_hidden) show_first_copy();
-        return 0;
-    }
+// What the program starts from.
+struct Start {
+    std::string launch_command;  // this executable's start-with-Windows entry
+    SettingsFileRead file;
+    Settings settings;
+};
 
-    // Every way out takes the tray icon away first; with no icon yet, that does nothing.
-    set_exit_hook(remove_tray_icon);
-
-    // 3. The start-with-Windows registration, for this executable.
-    const std::string launch_command = make_launch_command(executable_path());
-    const AutoStart autostart(make_system_registry(), autostart_app_name, launch_command,
+// Every setting as the user left it (the defaults for what the file does not hold; all of them
+// when it cannot be read: a file another program holds is waited for a few seconds, and one
+// that stays unreadable is read again before the first save). "Start with Windows" shows what
+// Windows will do: the registry is the truth here, not the file, and an entry the user disabled
+// in Task Manager is shown off and kept as it is (the Run value goes only when the user
+// switches the option off in the program). The DDC/CI monitors are not waited for: the engine
+// looks for them once the dimming is up, and the sliders then take the monitor's own levels.
+Start read_start() {
+    Start start;
+    start.launch_command = make_launch_command(executable_path());
+    const AutoStart autostart(make_system_registry(), autostart_app_name, start.launch_command,
                               file_exists);
+    start.file = ConfigFile::load(settings_patience_at_start);
+    start.settings = start.file.content.settings;
+    start.settings.start_with_windows = autostart.reconcile_at_startup();
+    return start;
+}
 
-    // 4. The settings file: every setting as the user left it (the defaults for what it does
-    //    not hold; all of them when it cannot be read). A file another program holds is waited
-    //    for a few seconds; one that stays unreadable is read again before the first save.
-    const SettingsFileRead file = ConfigFile::load(settings_patience_at_start);
+// The application's icon, decoded once: the tray and the main window take it from the same
+// pixels.
+AppIcon load_app_icon() {
+    auto decoded = decode_png(app_icon_png());
+    if (!decoded.ok()) fatal_startup_error("Gagal load icon", decoded.error());
+    return AppIcon(std::move(decoded).value());
+}
 
-    // 5. The option shows what Windows will do. The registry is the truth here, not the file:
-    //    an entry the user disabled in Task Manager is shown off and kept as it is (the Run
-    //    value goes only when the user switches the option off in the program).
-    const bool registered = autostart.reconcile_at_startup();
-
-    // 6. The settings to start from. The DDC/CI monitors are not waited for: the engine looks
-    //    for them once the dimming is up and reports them (a slow monitor takes seconds), and
-    //    the sliders then take the monitor's own levels.
-    Settings initial = file.content.settings;
-    initial.start_with_windows = registered;
-
-    // 7. The tray icon and its menu. The image is decoded once; the main window gets its icons
-    //    from the same pixels.
-    DecodedImage decoded = decode_png(app_icon_png());
-    if (!decoded.error.empty()) fatal_startup_error("Gagal load icon", decoded.error);
-    const AppIcon app_icon(std::move(decoded.image));
-    const TrayController::Created tray = TrayController::create(app_icon);
-    if (!tray.error.empty()) fatal_startup_error("Cannot create the tray icon", tray.error);
-
-    // 8. The settings channel, and the window's mailbox for the engine's news.
-    auto [sender, receiver] = make_channel<SharedSettings>();
-    auto mailbox = std::make_shared<gui::Mailbox<Message>>();
-
-    // Commands from the command line of later copies arrive as the window's messages too.
-    (void)serve_commands([mailbox](msg::CommandReceived command) { mailbox->post(std::move(command)); });
-
-    // The window's state; its first snapshot is the first record on the channel.
-    AppState state = make_initial_state(std::move(sender), std::nullopt, initial);
+// The window's state; its first snapshot is the first record on the channel.
+AppState first_state(const Start& start, SettingsSender sender) {
+    AppState state = make_initial_state(std::move(sender), std::nullopt, start.settings);
     state.wall_clock = system_wall_clock;
-    if (file.state == SettingsFileState::Unreadable) {
+    if (start.file.state == SettingsFileState::Unreadable) {
         state.settings_file_unread = true;
-        state.settings_problem = file.problem;
+        state.settings_problem = start.file.problem;
     }
     send_settings(state, false, false);
+    return state;
+}
 
-    // Dimming from anywhere: the tray icon's clicks, wheel and menu, and the shortcuts held
-    // for the whole system, all become the window's messages, so the window shows at once
-    // what they changed (on this thread, which serves the tray and the shortcuts' windows).
-    const TrayController& tray_icon = tray.controller;
-    auto tray_reader = std::make_shared<TrayReader>(tray_icon.item_ids());
-    // A shortcut another program held is asked for again, now and then while it is missing,
-    // and whenever the user opens the window or the tray menu (when they may look for it).
-    const std::unique_ptr<GlobalShortcuts> shortcuts = GlobalShortcuts::create(
+// The shortcuts held for the whole system; their presses become the window's messages.
+std::unique_ptr<GlobalShortcuts> make_shortcuts(const Mailbox& mailbox) {
+    return GlobalShortcuts::create(
         [mailbox](ShortcutAction action) { mailbox->post(message_for(action)); },
         [mailbox](const ShortcutStates& states) {
             mailbox->post(msg::ShortcutStatesChanged{states});
         });
-    auto answer_tray = [mailbox, tray_reader, held = shortcuts.get()] {
-        poll_tray_events(tray_menu_events(), tray_pointer_events(), *tray_reader,
-                         [&](const TrayCommand& command) {
-                             if (command.kind == TrayCommandKind::MenuOpening && held) {
-                                 held->retry();
-                             }
-                             if (auto message = message_for(command)) mailbox->post(*message);
-                         });
+}
+
+// The tray icon and its menu. What it reports is read as the user meant it and becomes the
+// window's message at once; opening the menu asks again for a shortcut another program held
+// (the user may be looking for it).
+TrayController make_tray(const AppIcon& icon, const Mailbox& mailbox, GlobalShortcuts* shortcuts) {
+    auto answer = [mailbox, reader = TrayReader(), shortcuts](const TrayEvent& event) mutable {
+        const std::optional<TrayCommand> command = reader.read(event);
+        if (!command) return;
+        if (command->kind == TrayCommandKind::MenuOpening && shortcuts) shortcuts->retry();
+        if (auto message = message_for(*command)) mailbox->post(*message);
     };
-    tray_menu_events().set_on_push(answer_tray);
-    tray_pointer_events().set_on_push(answer_tray);
+    const auto tray = TrayController::create(icon, std::move(answer));
+    if (!tray.ok()) fatal_startup_error("Cannot create the tray icon", tray.error());
+    return tray.value();
+}
 
-    // The level window shows what changed for a moment; the automatic modes leave its place
-    // on the screen out of what they measure.
-    const auto capture_holes = std::make_shared<CaptureHoles>();
-    const std::unique_ptr<LevelWindow> level_window = LevelWindow::create(capture_holes);
-
+// What the window's state reaches beyond the window: the tray's tooltip and menu, the
+// shortcuts (asked for again whenever the window is shown), the level window, and the watch
+// on the clock and the desk.
+Surroundings make_surroundings(const TrayController& tray, GlobalShortcuts* shortcuts,
+                               LevelWindow* level_window, DeskWatch* desk_watch,
+                               const Mailbox& mailbox) {
     Surroundings surroundings;
-    surroundings.show_level = [level = level_window.get()](const DimmingStatus& status) {
-        if (level) level->show({status.method, status.level, status.fraction});
+    surroundings.show_level = [level_window](const DimmingStatus& status) {
+        if (level_window) level_window->show({status.method, status.level, status.fraction});
     };
-    // The schedule and the desk: the schedule answers for the time now before anything else,
-    // then whenever its timer, the clock or the desk says so.
-    const std::unique_ptr<DeskWatch> desk_watch =
-        DeskWatch::create([mailbox](Message message) { mailbox->post(std::move(message)); });
-    mailbox->post(msg::ClockChanged{});
-    surroundings.state_changed = [&tray_icon, watch = desk_watch.get()](const AppState& s) {
-        tray_icon.show_status(tray_status(s));
-        if (watch) watch->follow(s);
+    surroundings.state_changed = [tray, desk_watch](const AppState& s) {
+        tray.show_status(tray_status(s));
+        if (desk_watch) desk_watch->follow(s);
     };
-    surroundings.window_shown = [held = shortcuts.get()] {
-        if (held) held->retry();
+    surroundings.window_shown = [shortcuts] {
+        if (shortcuts) shortcuts->retry();
     };
-    surroundings.hold_shortcuts = [shortcuts = shortcuts.get(), mailbox](const AppState& s) {
+    surroundings.hold_shortcuts = [shortcuts, mailbox](const AppState& s) {
         if (!shortcuts) return;
         if (s.recording) {
             shortcuts->release_all();
@@ -159,16 +145,24 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             mailbox->post(msg::ShortcutStatesChanged{shortcuts->hold(s.settings.shortcuts)});
         }
     };
+    return surroundings;
+}
 
-    // 9. The engine thread, detached for the life of the process.
+// Starts the engine thread, detached for the life of the process, from the very settings the
+// window starts from, and waits until it has put the remembered dimming up: the window
+// appears on a screen already dimmed as the user left it (a stuck engine does not hold the
+// window back for more than a second).
+void start_engine(const Start& start, const AppState& state, SettingsReceiver receiver,
+                  std::shared_ptr<CaptureHoles> capture_holes, const Mailbox& mailbox) {
     EngineStartup startup;
     startup.settings_receiver = std::move(receiver);
-    startup.launch_command = launch_command;
-    startup.capture_holes = capture_holes;
+    startup.launch_command = start.launch_command;
+    startup.capture_holes = std::move(capture_holes);
     startup.report = [mailbox](const EngineReport& report) { mailbox->post(from_engine(report)); };
-    // The engine starts from the very settings the window starts from.
     startup.initial = state.settings;
-    if (file.state == SettingsFileState::Unreadable) startup.settings_file_problem = file.problem;
+    if (start.file.state == SettingsFileState::Unreadable) {
+        startup.settings_file_problem = start.file.problem;
+    }
     const auto engine_started = std::make_shared<std::promise<void>>();
     std::future<void> dimmed = engine_started->get_future();
     startup.started = [engine_started] { engine_started->set_value(); };
@@ -177,18 +171,63 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     } catch (const std::system_error& error) {
         fatal_startup_error("Cannot start the engine thread", error.what());
     }
-    // The window appears on a screen already dimmed as the user left it: the engine puts the
-    // remembered dimming up within moments (a stuck engine does not hold the window back).
     (void)dimmed.wait_for(std::chrono::seconds(1));
+}
 
-    // 10. The GUI on this thread: the window (hidden with "--hidden") runs its event loop,
-    //     which also serves the tray's window.
-    // 11. The loop returns only when it ends: 0 normally, 1 after "Error: ..." on standard
-    //     error. The process ends here and now: returning would destroy statics under the
-    //     running engine thread.
-    const int status =
-        run_main_window(std::move(state), start_hidden, std::move(mailbox),
-                        [&app_icon](void* window) { app_icon.set_window_icons(window); },
-                        std::move(surroundings));
-    end_process(status);
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // An exception nothing caught ends the program with a message too, not with an abort.
+    end_terminate_through_fatal_error();
+
+    const std::string command_line = to_utf8(GetCommandLineW());
+    const ParsedArguments parsed = parse_command_line(command_line);
+    if (const std::optional<int> status = answer_command_line(command_line, parsed)) {
+        return *status;
+    }
+
+    // One copy per session: a second start shows the first copy's window (a hidden one, at
+    // log-on, stays quiet) and ends before it reads or changes anything.
+    if (!claim_first_copy()) {
+        if (!parsed.hidden) show_first_copy();
+        return 0;
+    }
+    // Every way out takes the tray icon away first; with no icon yet, that does nothing.
+    set_exit_hook(remove_tray_icon);
+
+    const Start start = read_start();
+    const AppIcon app_icon = load_app_icon();
+    auto [sender, receiver] = make_channel<SharedSettings>();
+    const Mailbox mailbox = std::make_shared<MessageQueue<Message>>();
+    // Commands from the command line of later copies arrive as the window's messages too.
+    (void)serve_commands(
+        [mailbox](msg::CommandReceived command) { mailbox->post(std::move(command)); });
+    AppState state = first_state(start, std::move(sender));
+
+    // Dimming from anywhere, on this thread, which serves the tray's and the shortcuts'
+    // windows: what they ask becomes the window's messages, so the window shows it at once.
+    const std::unique_ptr<GlobalShortcuts> shortcuts = make_shortcuts(mailbox);
+    const TrayController tray = make_tray(app_icon, mailbox, shortcuts.get());
+    // The level window shows what changed for a moment; the automatic modes leave its place
+    // on the screen out of what they measure.
+    const auto capture_holes = std::make_shared<CaptureHoles>();
+    const std::unique_ptr<LevelWindow> level_window = LevelWindow::create(capture_holes);
+
+    start_engine(start, state, std::move(receiver), capture_holes, mailbox);
+
+    // The schedule and the desk: the schedule answers for the time now before anything else,
+    // then whenever its timer, the clock or the desk says so.
+    const std::unique_ptr<DeskWatch> desk_watch =
+        DeskWatch::create([mailbox](Message message) { mailbox->post(std::move(message)); });
+    mailbox->post(msg::ClockChanged{});
+
+    // The window (hidden with "--hidden") runs its event loop on this thread, which also
+    // serves the tray's window, until the program ends: 0 normally, 1 after "Error: ..." on
+    // standard error. The process ends here and now: returning would destroy statics under
+    // the running engine thread.
+    end_process(run_main_window(
+        std::move(state), parsed.hidden, mailbox,
+        [&app_icon](void* window) { app_icon.set_window_icons(window); },
+        make_surroundings(tray, shortcuts.get(), level_window.get(), desk_watch.get(),
+                          mailbox)));
 }

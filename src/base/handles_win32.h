@@ -69,8 +69,8 @@ struct Gdi {
     static void close(Handle h) { DeleteObject(h); }
 };
 
-// A memory DC from CreateCompatibleDC.
-struct MemoryDc {
+// A DC the program made itself: a memory DC from CreateCompatibleDC, a display's from CreateDCW.
+struct CreatedDc {
     using Handle = HDC;
     static Handle none() { return nullptr; }
     static bool valid(Handle h) { return h != nullptr; }
@@ -91,28 +91,12 @@ struct Menu {
     static void close(Handle h) { DestroyMenu(h); }
 };
 
-struct Icon {
-    using Handle = HICON;
-    static Handle none() { return nullptr; }
-    static bool valid(Handle h) { return h != nullptr; }
-    static void close(Handle h) { DestroyIcon(h); }
-};
-
 // A search of FindFirstFileW.
 struct Find {
     using Handle = HANDLE;
     static Handle none() { return INVALID_HANDLE_VALUE; }
     static bool valid(Handle h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
     static void close(Handle h) { FindClose(h); }
-};
-
-// A library loaded by the caller itself (the system's optional libraries stay loaded: see
-// system_library.h).
-struct Module {
-    using Handle = HMODULE;
-    static Handle none() { return nullptr; }
-    static bool valid(Handle h) { return h != nullptr; }
-    static void close(Handle h) { FreeLibrary(h); }
 };
 
 }  // namespace handle_traits
@@ -135,12 +119,10 @@ using UniqueBitmap = UniqueOf<handle_traits::Gdi<HBITMAP>>;
 using UniqueFont = UniqueOf<handle_traits::Gdi<HFONT>>;
 using UniquePen = UniqueOf<handle_traits::Gdi<HPEN>>;
 using UniqueBrush = UniqueOf<handle_traits::Gdi<HBRUSH>>;
-using UniqueMemoryDc = UniqueOf<handle_traits::MemoryDc>;
+using UniqueDc = UniqueOf<handle_traits::CreatedDc>;
 using UniqueKey = UniqueOf<handle_traits::RegistryKey>;
 using UniqueMenu = UniqueOf<handle_traits::Menu>;
-using UniqueIcon = UniqueOf<handle_traits::Icon>;
 using UniqueFind = UniqueOf<handle_traits::Find>;
-using UniqueModule = UniqueOf<handle_traits::Module>;
 
 // A window's device context from GetDC (the whole screen's for a null window), given back
 // with ReleaseDC to the same window.

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/guard.h"
+#include "base/handles_win32.h"
 #include "base/system_library.h"
 #include "base/utf.h"
 #include "ddc/ddc_paths.h"
@@ -149,14 +150,15 @@ EdidInfo stored_edid(const std::string& interface_path) {
     if (instance.empty()) return {};
     const std::wstring key =
         to_wide("SYSTEM\\CurrentControlSet\\Enum\\" + instance + "\\Device Parameters");
-    HKEY parameters = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &parameters) != ERROR_SUCCESS)
+    UniqueKey parameters;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, parameters.put()) !=
+        ERROR_SUCCESS) {
         return {};
+    }
     std::uint8_t edid[512] = {};
     DWORD size = sizeof edid;
     DWORD type = 0;
-    const LONG read = RegQueryValueExW(parameters, L"EDID", nullptr, &type, edid, &size);
-    RegCloseKey(parameters);
+    const LONG read = RegQueryValueExW(parameters.get(), L"EDID", nullptr, &type, edid, &size);
     if (read != ERROR_SUCCESS || type != REG_BINARY) return {};
     return parse_edid(std::span<const std::uint8_t>(edid, size));
 }

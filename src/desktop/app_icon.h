@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+
 // 8-bit RGBA pixels, straight (not premultiplied) alpha, rows top to bottom.
 struct RgbaImage {
     int width = 0;
@@ -22,13 +24,9 @@ struct RgbaImage {
 // The embedded PNG's bytes (empty when the executable carries none).
 [[nodiscard]] std::span<const std::uint8_t> app_icon_png();
 
-struct DecodedImage {
-    RgbaImage image;
-    std::string error;  // the decoder's error when decoding failed, else empty
-};
-
-// Decodes PNG bytes to 8-bit RGBA with the system's image component.
-[[nodiscard]] DecodedImage decode_png(std::span<const std::uint8_t> bytes);
+// Decodes PNG bytes to 8-bit RGBA with the system's image component; fails with the
+// decoder's error.
+[[nodiscard]] Result<RgbaImage, std::string> decode_png(std::span<const std::uint8_t> bytes);
 
 // The decoded application icon and the icons made from it. Icons are made on first request
 // and kept until the process ends; use it on the thread that created it.

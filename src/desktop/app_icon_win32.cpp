@@ -111,32 +111,28 @@ std::span<const std::uint8_t> app_icon_png() {
     return {static_cast<const std::uint8_t*>(bytes), SizeofResource(module, found)};
 }
 
-DecodedImage decode_png(std::span<const std::uint8_t> bytes) {
-    DecodedImage result;
-    if (bytes.empty()) {
-        result.error = "no image data";
-        return result;
-    }
+Result<RgbaImage, std::string> decode_png(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return fail(std::string("no image data"));
     // Declared first, so every object below is released before the library goes.
     ComScope com;
     const ImagingLibrary library;
     ComPtr<IWICImagingFactory> factory;
     HRESULT hr = library.create_factory(factory);
-    if (FAILED(hr)) return {{}, failure("creating the imaging factory", hr)};
+    if (FAILED(hr)) return fail(failure("creating the imaging factory", hr));
     ComPtr<IWICStream> stream;
     hr = factory->CreateStream(&stream);
     if (SUCCEEDED(hr)) {
         hr = stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
                                           static_cast<DWORD>(bytes.size()));
     }
-    if (FAILED(hr)) return {{}, failure("opening the image data", hr)};
+    if (FAILED(hr)) return fail(failure("opening the image data", hr));
     ComPtr<IWICBitmapDecoder> decoder;
     hr = factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, &decoder);
     if (SUCCEEDED(hr)) hr = decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand);
-    if (FAILED(hr)) return {{}, failure("reading the PNG", hr)};
+    if (FAILED(hr)) return fail(failure("reading the PNG", hr));
     ComPtr<IWICBitmapFrameDecode> frame;
     hr = decoder->GetFrame(0, &frame);
-    if (FAILED(hr)) return {{}, failure("decoding the PNG", hr)};
+    if (FAILED(hr)) return fail(failure("decoding the PNG", hr));
     ComPtr<IWICFormatConverter> converter;
     hr = factory->CreateFormatConverter(&converter);
     if (SUCCEEDED(hr)) {
@@ -144,25 +140,25 @@ DecodedImage decode_png(std::span<const std::uint8_t> bytes) {
                                    WICBitmapDitherTypeNone, nullptr, 0.0,
                                    WICBitmapPaletteTypeCustom);
     }
-    if (FAILED(hr)) return {{}, failure("converting the PNG to 32-bit colour", hr)};
+    if (FAILED(hr)) return fail(failure("converting the PNG to 32-bit colour", hr));
     UINT width = 0;
     UINT height = 0;
     hr = converter->GetSize(&width, &height);
-    if (FAILED(hr)) return {{}, failure("reading the image size", hr)};
+    if (FAILED(hr)) return fail(failure("reading the image size", hr));
     if (width == 0 || height == 0 || width > 16384 || height > 16384) {
-        return {{}, "unusable image size " + std::to_string(width) + "x" + std::to_string(height)};
+        return fail("unusable image size " + std::to_string(width) + "x" + std::to_string(height));
     }
-    RgbaImage& image = result.image;
+    RgbaImage image;
     image.width = static_cast<int>(width);
     image.height = static_cast<int>(height);
     image.pixels.resize(static_cast<std::size_t>(width) * height * 4);
     hr = converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(image.pixels.size()),
                                image.pixels.data());
-    if (FAILED(hr)) return {{}, failure("decoding the PNG's pixels", hr)};
+    if (FAILED(hr)) return fail(failure("decoding the PNG's pixels", hr));
     for (std::size_t p = 0; p < image.pixels.size(); p += 4) {
         std::swap(image.pixels[p], image.pixels[p + 2]);  // BGRA to RGBA
     }
-    return result;
+    return image;
 }
 
 void* AppIcon::icon(int size) const {

@@ -2,9 +2,11 @@
 // The notification-area icon with its menu: the dimming in force, quick levels, "Pause
 // dimming", "Show App" and "Exit".
 
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "desktop/tray_events.h"
 
 class AppIcon;
@@ -17,7 +19,7 @@ inline constexpr unsigned tray_icon_id = 1;
 inline constexpr unsigned tray_callback_message = 0x8000 + 1;
 inline constexpr const char* tray_tooltip = "Tenebryx";
 
-// The labels of the menu's quick levels, in the order of TrayMenuIds::quick_levels.
+// The labels of the menu's quick levels, in their order (quick_level_item gives their items).
 inline constexpr const char* tray_quick_level_labels[] = {"Off", "25 %", "50 %", "75 %"};
 inline constexpr const char* tray_pause_label = "Pause dimming";
 
@@ -32,25 +34,21 @@ struct TrayStatus {
 
 // The tray icon, its menu and the hidden window that receives the shell's callbacks. Created
 // once on the main thread, whose message loop then serves the hidden window; it lives until
-// the process ends. Chosen items and pointer activity go to the process-wide queues of
-// tray_events.h. A left click is a click (the panel's to answer), a right click opens the
-// menu; while the pointer rests on the icon, its wheel is reported too (a low-level mouse hook
-// held only until the pointer leaves).
+// the process ends. Chosen items and pointer activity are handed to the call given at
+// creation, on that thread, as they happen. A left click is a click (the panel's to answer), a
+// right click opens the menu; while the pointer rests on the icon, its wheel is reported too (a
+// low-level mouse hook held only until the pointer leaves).
 class TrayController {
 public:
-    struct Created;
-
     // Builds the menu, creates the hidden window and adds the icon. The image is the
     // application icon at the size the system uses for small icons; when it cannot be made, the
-    // icon is added without one. Returns an error description instead when the hidden window
-    // cannot be created. A shell that refuses the icon (at log-on it may not be ready yet) is
+    // icon is added without one. Fails with a description when the hidden window cannot be
+    // created. A shell that refuses the icon (at log-on it may not be ready yet) is
     // not an error: the icon is added again, a while later until the shell takes it, and each
     // time the taskbar is (re)created.
-    [[nodiscard]] static Created create(const AppIcon& icon);
+    [[nodiscard]] static Result<TrayController, std::string> create(
+        const AppIcon& icon, std::function<void(const TrayEvent&)> on_event);
 
-    [[nodiscard]] const std::string& show_item_id() const { return ids_.show; }
-    [[nodiscard]] const std::string& exit_item_id() const { return ids_.exit; }
-    [[nodiscard]] const TrayMenuIds& item_ids() const { return ids_; }
     // The hidden window (an HWND).
     [[nodiscard]] void* window() const { return window_; }
 
@@ -59,13 +57,7 @@ public:
     void show_status(const TrayStatus& status) const;
 
 private:
-    TrayMenuIds ids_;
     void* window_ = nullptr;
-};
-
-struct TrayController::Created {
-    TrayController controller;
-    std::string error;  // empty on success
 };
 
 // Removes the tray icon from the notification area, from any thread; nothing happens when there

@@ -1,32 +1,20 @@
 #include "desktop/tray_events.h"
 
-#include <atomic>
+#include <iterator>
+#include <utility>
 
-EventQueue<TrayMenuEvent>& tray_menu_events() {
-    // Never destroyed: the engine thread may still poll while the main thread exits.
-    static auto* queue = new EventQueue<TrayMenuEvent>;
-    return *queue;
-}
-
-EventQueue<TrayPointerEvent>& tray_pointer_events() {
-    static auto* queue = new EventQueue<TrayPointerEvent>;
-    return *queue;
-}
-
-std::string next_menu_item_id() {
-    static std::atomic<unsigned> last{0};
-    const unsigned id = last.fetch_add(1) % 65535u + 1u;
-    return std::to_string(id);
-}
+#include "desktop/tray.h"
 
 std::optional<TrayCommand> TrayReader::read(const TrayMenuEvent& event) const {
     using K = TrayCommandKind;
-    if (event.item_id.empty()) return std::nullopt;
-    if (event.item_id == ids_.show) return TrayCommand{K::ShowWindow};
-    if (event.item_id == ids_.exit) return TrayCommand{K::Exit};
-    if (event.item_id == ids_.pause) return TrayCommand{K::TogglePause};
-    for (std::size_t i = 0; i < ids_.quick_levels.size(); ++i) {
-        if (event.item_id == ids_.quick_levels[i]) {
+    switch (event.item) {
+        case TrayMenuItem::ShowApp: return TrayCommand{K::ShowWindow};
+        case TrayMenuItem::Exit: return TrayCommand{K::Exit};
+        case TrayMenuItem::Pause: return TrayCommand{K::TogglePause};
+        default: break;
+    }
+    for (std::size_t i = 0; i < std::size(tray_quick_level_labels); ++i) {
+        if (event.item == quick_level_item(i)) {
             return TrayCommand{K::QuickLevel, static_cast<int>(i)};
         }
     }
@@ -58,7 +46,7 @@ std::optional<TrayCommand> TrayReader::read(const TrayPointerEvent& event) {
             const int notches = wheel_rest_ / notch;
             if (notches == 0) return std::nullopt;
             wheel_rest_ -= notches * notch;
-            return TrayCommand{K::Wheel, notches};
+            return TrayCommand{K::Wheel, notches, event.position, event.icon_rect};
         }
         case TrayPointerKind::Leave:
             wheel_rest_ = 0;
@@ -68,13 +56,9 @@ std::optional<TrayCommand> TrayReader::read(const TrayPointerEvent& event) {
     }
 }
 
-void poll_tray_events(EventQueue<TrayMenuEvent>& menu_events,
-                      EventQueue<TrayPointerEvent>& pointer_events, TrayReader& reader,
-                      const std::function<void(const TrayCommand&)>& act) {
-    while (auto event = menu_events.try_pop()) {
-        if (auto command = reader.read(*event)) act(*command);
+std::optional<TrayCommand> TrayReader::read(const TrayEvent& event) {
+    if (const auto* menu = std::get_if<TrayMenuEvent>(&event)) {
+        return std::as_const(*this).read(*menu);
     }
-    while (auto event = pointer_events.try_pop()) {
-        if (auto command = reader.read(*event)) act(*command);
-    }
+    return read(std::get<TrayPointerEvent>(event));
 }

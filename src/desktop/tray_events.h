@@ -1,17 +1,30 @@
 #pragma once
-// What the tray icon reports, the two process-wide queues that carry it from the tray's window
-// procedure to whoever answers it, and how its events read as the user's commands.
+// What the tray icon reports, handed straight from its window procedure to whoever answers it,
+// and how its events read as the user's commands.
 
-#include <deque>
-#include <functional>
-#include <mutex>
+#include <cstddef>
 #include <optional>
-#include <string>
-#include <vector>
+#include <variant>
+
+// The tray menu's items that do something, by the command each carries (the menu's ids).
+enum class TrayMenuItem : unsigned short {
+    Level = 1,  // the first line, the dimming in force: to read, never chosen
+    Pause,
+    ShowApp,
+    Exit,
+    FirstQuickLevel = 16,  // the quick levels follow, in the order they are offered
+};
+
+// The item of the quick level at `place` among those offered.
+[[nodiscard]] constexpr TrayMenuItem quick_level_item(std::size_t place) {
+    return static_cast<TrayMenuItem>(static_cast<std::size_t>(TrayMenuItem::FirstQuickLevel) +
+                                     place);
+}
 
 // An item chosen in the tray menu.
 struct TrayMenuEvent {
-    std::string item_id;
+    TrayMenuItem item = TrayMenuItem::Level;
+    bool operator==(const TrayMenuEvent&) const = default;
 };
 
 enum class TrayPointerKind { Click, DoubleClick, Enter, Move, Leave, Wheel };
@@ -43,56 +56,8 @@ struct TrayPointerEvent {
     TrayRect icon_rect;
 };
 
-// An unbounded queue between threads: pushing never blocks, taking is a non-blocking try.
-template <typename T>
-class EventQueue {
-public:
-    void push(T event) {
-        std::function<void()> notify;
-        {
-            std::lock_guard lock(mutex_);
-            events_.push_back(std::move(event));
-            notify = on_push_;
-        }
-        if (notify) notify();
-    }
-
-    // Installs a callback run after every push (for waking a resting consumer).
-    void set_on_push(std::function<void()> notify) {
-        std::lock_guard lock(mutex_);
-        on_push_ = std::move(notify);
-    }
-
-    std::optional<T> try_pop() {
-        std::lock_guard lock(mutex_);
-        if (events_.empty()) return std::nullopt;
-        T event = std::move(events_.front());
-        events_.pop_front();
-        return event;
-    }
-
-private:
-    std::mutex mutex_;
-    std::deque<T> events_;
-    std::function<void()> on_push_;
-};
-
-// The process-wide queues. They live until the process ends, so a thread still running while
-// the process winds down never finds them gone.
-[[nodiscard]] EventQueue<TrayMenuEvent>& tray_menu_events();
-[[nodiscard]] EventQueue<TrayPointerEvent>& tray_pointer_events();
-
-// A new menu item id, unique within the process: the decimal text of a number from 1 to 65535
-// (the range a menu command can carry).
-[[nodiscard]] std::string next_menu_item_id();
-
-// The ids of the tray menu's items that do something.
-struct TrayMenuIds {
-    std::string show;
-    std::string exit;
-    std::string pause;
-    std::vector<std::string> quick_levels;  // in the order of the levels offered
-};
+// Whatever the tray icon reports, as its window procedure hands it on.
+using TrayEvent = std::variant<TrayMenuEvent, TrayPointerEvent>;
 
 // What the user asked of the tray icon.
 enum class TrayCommandKind {
@@ -101,14 +66,14 @@ enum class TrayCommandKind {
     Exit,
     TogglePause,
     QuickLevel,  // value: the place of the level among those offered
-    Wheel,       // value: whole notches, positive away from the user (brighter)
+    Wheel,       // value: whole notches, positive away from the user (brighter); at position
     MenuOpening,  // a right click: the menu opens now
 };
 struct TrayCommand {
     TrayCommandKind kind = TrayCommandKind::ShowWindow;
     int value = 0;
-    // A click's place: the pointer, and the icon's rectangle (empty when the shell cannot
-    // tell it).
+    // A click's or the wheel's place: the pointer, and the icon's rectangle (empty when the
+    // shell cannot tell it).
     TrayPoint position{};
     TrayRect icon_rect{};
     bool operator==(const TrayCommand&) const = default;
@@ -121,21 +86,11 @@ struct TrayCommand {
 // add up to whole notches.
 class TrayReader {
 public:
-    explicit TrayReader(TrayMenuIds ids) : ids_(std::move(ids)) {}
-
     [[nodiscard]] std::optional<TrayCommand> read(const TrayMenuEvent& event) const;
     [[nodiscard]] std::optional<TrayCommand> read(const TrayPointerEvent& event);
-
-    [[nodiscard]] const TrayMenuIds& ids() const { return ids_; }
+    [[nodiscard]] std::optional<TrayCommand> read(const TrayEvent& event);
 
 private:
-    TrayMenuIds ids_;
     bool ending_double_click_ = false;
     int wheel_rest_ = 0;
 };
-
-// Takes every pending menu event, then every pending pointer event, without waiting, and
-// hands each command they make to `act`, in order.
-void poll_tray_events(EventQueue<TrayMenuEvent>& menu_events,
-                      EventQueue<TrayPointerEvent>& pointer_events, TrayReader& reader,
-                      const std::function<void(const TrayCommand&)>& act);

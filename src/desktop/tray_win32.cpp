@@ -3,9 +3,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "base/guard.h"
 #include "base/handles_win32.h"
@@ -36,13 +37,11 @@ struct TrayState {
     UINT add_again_ms = 0;  // the pause before the next offer; 0 while the shell has the icon
     std::wstring tooltip = to_wide(tray_tooltip);
     TrayStatus shown;  // what the menu and tooltip show
-    UINT level_item = 0;
-    UINT pause_item = 0;
-    std::vector<UINT> quick_items;
     // Held while the pointer rests on the icon: the wheel there is the icon's.
     HHOOK wheel_hook = nullptr;
     // Where the shell last saw the pointer on the icon.
     POINT last_on_icon{};
+    std::function<void(const TrayEvent&)> on_event;
 };
 
 // The tray's window, for the wheel hook (which gets no context of its own). One per process.
@@ -104,7 +103,7 @@ void queue_pointer(HWND window, TrayPointerKind kind, TrayButton button = TrayBu
     if (GetCursorPos(&cursor)) event.position = {cursor.x, cursor.y};
     RECT rect{};
     if (icon_rect(window, rect)) event.icon_rect = {rect.left, rect.top, rect.right, rect.bottom};
-    tray_pointer_events().push(event);
+    if (const TrayState* tray = state_of(window); tray && tray->on_event) tray->on_event(event);
 }
 
 // Whether a point of the screen is on the icon. Where the shell cannot tell where the icon is
@@ -132,7 +131,7 @@ LRESULT CALLBACK wheel_hook_proc(int code, WPARAM wparam, LPARAM lparam) {
                 event.wheel = static_cast<short>(HIWORD(mouse->mouseData));
                 event.position = {mouse->pt.x, mouse->pt.y};
                 event.icon_rect = {rect.left, rect.top, rect.right, rect.bottom};
-                tray_pointer_events().push(event);
+                if (state->on_event) state->on_event(event);
                 return 1;  // the wheel over the icon is ours: nothing beneath scrolls
             }
         }
@@ -221,8 +220,8 @@ LRESULT handle_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
     }
     switch (message) {
         case WM_COMMAND:
-            if (HIWORD(wparam) == 0 && lparam == 0) {
-                tray_menu_events().push({std::to_string(LOWORD(wparam))});
+            if (HIWORD(wparam) == 0 && lparam == 0 && state->on_event) {
+                state->on_event(TrayMenuEvent{static_cast<TrayMenuItem>(LOWORD(wparam))});
             }
             return 0;
         case WM_TIMER:
@@ -243,39 +242,37 @@ std::string win32_failure(const char* step) {
     return std::string(step) + " failed (error " + std::to_string(GetLastError()) + ")";
 }
 
+// Appends a command item to the tray's menu.
+bool append_item(HMENU menu, TrayMenuItem item, const std::string& label, UINT flags = 0) {
+    return AppendMenuW(menu, MF_STRING | flags, static_cast<UINT_PTR>(item),
+                       to_wide(label).c_str()) != FALSE;
+}
+
+bool append_separator(HMENU menu) { return AppendMenuW(menu, MF_SEPARATOR, 0, nullptr) != FALSE; }
+
 }  // namespace
 
-TrayController::Created TrayController::create(const AppIcon& icon) {
-    Created result;
-    TrayController& tray = result.controller;
+Result<TrayController, std::string> TrayController::create(
+    const AppIcon& icon, std::function<void(const TrayEvent&)> on_event) {
+    TrayController tray;
 
     UniqueMenu menu(CreatePopupMenu());
-    if (!menu) return {{}, win32_failure("CreatePopupMenu")};
+    if (!menu) return fail(win32_failure("CreatePopupMenu"));
     auto state = std::make_unique<TrayState>();
-    TrayMenuIds& ids = tray.ids_;
+    state->on_event = std::move(on_event);
     // The dimming in force on top (a line to read, not to choose), the quick levels, the
     // pause, then the window and the way out.
-    const std::string level_id = next_menu_item_id();
-    ids.pause = next_menu_item_id();
-    ids.show = next_menu_item_id();
-    ids.exit = next_menu_item_id();
-    bool built = AppendMenuW(menu.get(), MF_STRING | MF_GRAYED, std::stoul(level_id), L"Tenebryx") &&
-                 AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
-    for (const char* label : tray_quick_level_labels) {
-        ids.quick_levels.push_back(next_menu_item_id());
-        state->quick_items.push_back(std::stoul(ids.quick_levels.back()));
-        built = built && AppendMenuW(menu.get(), MF_STRING, state->quick_items.back(),
-                                     to_wide(label).c_str());
+    bool built = append_item(menu.get(), TrayMenuItem::Level, "Tenebryx", MF_GRAYED) &&
+                 append_separator(menu.get());
+    for (std::size_t i = 0; i < std::size(tray_quick_level_labels); ++i) {
+        built = built && append_item(menu.get(), quick_level_item(i), tray_quick_level_labels[i]);
     }
-    built = built && AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr) &&
-            AppendMenuW(menu.get(), MF_STRING, std::stoul(ids.pause),
-                        to_wide(tray_pause_label).c_str()) &&
-            AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr) &&
-            AppendMenuW(menu.get(), MF_STRING, std::stoul(ids.show), L"Show App") &&
-            AppendMenuW(menu.get(), MF_STRING, std::stoul(ids.exit), L"Exit");
-    if (!built) return {{}, win32_failure("AppendMenuW")};
-    state->level_item = std::stoul(level_id);
-    state->pause_item = std::stoul(ids.pause);
+    built = built && append_separator(menu.get()) &&
+            append_item(menu.get(), TrayMenuItem::Pause, tray_pause_label) &&
+            append_separator(menu.get()) &&
+            append_item(menu.get(), TrayMenuItem::ShowApp, "Show App") &&
+            append_item(menu.get(), TrayMenuItem::Exit, "Exit");
+    if (!built) return fail(win32_failure("AppendMenuW"));
     // The notification area shows small icons, at the DPI this process sees.
     state->icon = static_cast<HICON>(icon.icon(AppIcon::small_size(0)));
     state->taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
@@ -285,7 +282,7 @@ TrayController::Created TrayController::create(const AppIcon& icon) {
             ? CreateWindowExW(WS_EX_TOOLWINDOW, tray_window_class, L"", WS_POPUP, 0, 0, 0, 0,
                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr)
             : nullptr;
-    if (!window) return {{}, win32_failure("creating the tray's window")};
+    if (!window) return fail(win32_failure("creating the tray's window"));
     // An elevated process still hears that the taskbar was re-created by a normal one.
     if (state->taskbar_created != 0) {
         ChangeWindowMessageFilterEx(window, state->taskbar_created, MSGFLT_ALLOW, nullptr);
@@ -296,7 +293,7 @@ TrayController::Created TrayController::create(const AppIcon& icon) {
     tray.window_ = window;
 
     add_icon(window, *state_of(window));
-    return result;
+    return tray;
 }
 
 void remove_tray_icon() {
@@ -318,15 +315,16 @@ void TrayController::show_status(const TrayStatus& status) const {
     if (!state || state->shown == status) return;
     if (status.level != state->shown.level) {
         const std::wstring level = to_wide(status.level.empty() ? "Tenebryx" : status.level);
-        ModifyMenuW(state->menu, state->level_item, MF_BYCOMMAND | MF_STRING | MF_GRAYED,
-                    state->level_item, level.c_str());
+        const auto level_item = static_cast<UINT>(TrayMenuItem::Level);
+        ModifyMenuW(state->menu, level_item, MF_BYCOMMAND | MF_STRING | MF_GRAYED, level_item,
+                    level.c_str());
     }
-    for (std::size_t i = 0; i < state->quick_items.size(); ++i) {
+    for (std::size_t i = 0; i < std::size(tray_quick_level_labels); ++i) {
         const bool checked = status.quick_level == i;
-        CheckMenuItem(state->menu, state->quick_items[i],
+        CheckMenuItem(state->menu, static_cast<UINT>(quick_level_item(i)),
                       MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
     }
-    CheckMenuItem(state->menu, state->pause_item,
+    CheckMenuItem(state->menu, static_cast<UINT>(TrayMenuItem::Pause),
                   MF_BYCOMMAND | (status.paused ? MF_CHECKED : MF_UNCHECKED));
     if (status.tooltip != state->shown.tooltip && !status.tooltip.empty()) {
         state->tooltip = to_wide(status.tooltip);

@@ -20,26 +20,23 @@ class GdiScreenCopier final : public ScreenCopier {
 
     const std::uint8_t* copy(int left, int top, int width, int height) override {
         if (width <= 0 || height <= 0) return nullptr;
-        if (!screen_) screen_ = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
-        if (screen_ && !memory_) memory_ = CreateCompatibleDC(screen_);
+        if (!screen_) screen_.reset(CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));
+        if (screen_ && !memory_) memory_.reset(CreateCompatibleDC(screen_.get()));
         if (!screen_ || !memory_) return nullptr;
         const Bitmap* bitmap = bitmap_for(width, height);
         if (!bitmap) return nullptr;
-        if (!BitBlt(memory_, 0, 0, width, height, screen_, left, top, raster_op_)) return nullptr;
+        if (!BitBlt(memory_.get(), 0, 0, width, height, screen_.get(), left, top, raster_op_)) {
+            return nullptr;
+        }
         GdiFlush();  // the bits are read directly: let GDI finish writing them
         return static_cast<const std::uint8_t*>(bitmap->bits);
     }
 
     void release() override {
-        if (memory_ && original_) SelectObject(memory_, original_);
-        original_ = nullptr;
-        selected_ = nullptr;
-        for (const Bitmap& b : bitmaps_) DeleteObject(b.handle);
+        deselect();
         bitmaps_.clear();
-        if (memory_) DeleteDC(memory_);
-        memory_ = nullptr;
-        if (screen_) DeleteDC(screen_);
-        screen_ = nullptr;
+        memory_.reset();
+        screen_.reset();
     }
 
   private:
@@ -49,9 +46,15 @@ class GdiScreenCopier final : public ScreenCopier {
     struct Bitmap {
         int width = 0;
         int height = 0;
-        HBITMAP handle = nullptr;
+        UniqueBitmap handle;
         void* bits = nullptr;
     };
+
+    // Puts the memory context's own bitmap back.
+    void deselect() {
+        selection_ = Selection{};
+        selected_ = nullptr;
+    }
 
     const Bitmap* bitmap_for(int width, int height) {
         Bitmap* found = nullptr;
@@ -59,44 +62,41 @@ class GdiScreenCopier final : public ScreenCopier {
             if (b.width == width) found = &b;
         }
         if (found && found->height < height) {
-            if (selected_ == found->handle) {
-                SelectObject(memory_, original_);
-                selected_ = nullptr;
-            }
-            DeleteObject(found->handle);
+            if (selected_ == found->handle.get()) deselect();
             *found = Bitmap{};
         }
         if (!found || !found->handle) {
             BITMAPINFO info = top_down_bgrx_info(width, height);
-            Bitmap made{width, height, nullptr, nullptr};
-            made.handle = CreateDIBSection(screen_, &info, DIB_RGB_COLORS, &made.bits, nullptr, 0);
+            Bitmap made{width, height, UniqueBitmap(), nullptr};
+            made.handle.reset(CreateDIBSection(screen_.get(), &info, DIB_RGB_COLORS, &made.bits,
+                                               nullptr, 0));
             if (!made.handle || !made.bits) {
-                if (made.handle) DeleteObject(made.handle);
                 if (found) bitmaps_.erase(bitmaps_.begin() + (found - bitmaps_.data()));
                 return nullptr;
             }
             if (found) {
-                *found = made;
+                *found = std::move(made);
             } else {
-                bitmaps_.push_back(made);
+                bitmaps_.push_back(std::move(made));
                 found = &bitmaps_.back();
             }
         }
-        if (selected_ != found->handle) {
-            const HGDIOBJ previous = SelectObject(memory_, found->handle);
-            if (!previous || previous == HGDI_ERROR) return nullptr;
-            if (!original_) original_ = previous;
-            selected_ = found->handle;
+        if (selected_ != found->handle.get()) {
+            deselect();
+            selection_ = Selection(memory_.get(), found->handle.get());
+            if (!selection_) return nullptr;
+            selected_ = found->handle.get();
         }
         return found;
     }
 
     DWORD raster_op_;
-    HDC screen_ = nullptr;
-    HDC memory_ = nullptr;
-    HGDIOBJ original_ = nullptr;  // the memory context's own bitmap, put back on release
-    HBITMAP selected_ = nullptr;
+    UniqueDc screen_;
+    UniqueDc memory_;
     std::vector<Bitmap> bitmaps_;
+    // Declared after the bitmaps, so that the one selected leaves the memory context first.
+    Selection selection_;
+    HBITMAP selected_ = nullptr;  // the bitmap in the memory context (owned by bitmaps_)
 };
 
 // One copier that the readers of several monitors take turns on: they read one after the other

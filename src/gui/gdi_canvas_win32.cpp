@@ -131,7 +131,7 @@ struct Run {
 struct GdiCanvas::Impl {
     // Declared in the order that lets each go: the selections first (the DC gets its own
     // objects back), then the fonts and the bitmap, then the DC.
-    UniqueMemoryDc memory_dc;
+    UniqueDc memory_dc;
     UniqueBitmap bitmap;
     HDC dc = nullptr;  // memory_dc's
     void* bits = nullptr;

@@ -9,10 +9,11 @@
 #include <string>
 #include <utility>
 
+#include "base/message_queue.h"
+#include "base/result.h"
 #include "gui/element.h"
 #include "gui/handlers.h"
 #include "gui/layout.h"
-#include "gui/mailbox.h"
 #include "gui/paint.h"
 #include "gui/system_look.h"
 #include "gui/theme.h"
@@ -21,7 +22,7 @@ namespace gui {
 
 struct WindowSettings {
     std::string title;
-    std::string class_name;    // the window class's name; the toolkit's own when empty
+    std::string class_name;    // the window class's name, the program's own (required)
     Size size;                 // the client area in logical pixels (scaled by the DPI)
     bool resizable = false;    // a frame that can be dragged
     bool maximizable = false;  // the maximize button
@@ -79,7 +80,7 @@ class Program : public ProgramCore {
   public:
     // Messages posted to `mailbox` from any thread reach `update` on the window's thread.
     explicit Program(
-        std::shared_ptr<Mailbox<Message>> mailbox = std::make_shared<Mailbox<Message>>())
+        std::shared_ptr<MessageQueue<Message>> mailbox = std::make_shared<MessageQueue<Message>>())
         : mailbox_(std::move(mailbox)) {}
 
     [[nodiscard]] virtual View<Message> view() const = 0;
@@ -93,7 +94,7 @@ class Program : public ProgramCore {
         return std::nullopt;
     }
 
-    [[nodiscard]] const std::shared_ptr<Mailbox<Message>>& mailbox() const { return mailbox_; }
+    [[nodiscard]] const std::shared_ptr<MessageQueue<Message>>& mailbox() const { return mailbox_; }
 
   private:
     Element build() final {
@@ -114,21 +115,21 @@ class Program : public ProgramCore {
         return message.has_value();
     }
     bool receive_posted() final {
-        const auto posted = mailbox_->take();
+        const auto posted = mailbox_->take_all();
         for (const Message& message : posted) update(message);
         return !posted.empty();
     }
 
-    std::shared_ptr<Mailbox<Message>> mailbox_;
+    std::shared_ptr<MessageQueue<Message>> mailbox_;
     Handlers<Message> handlers_;  // of the last build
 };
 
 class HostWindow {
   public:
-    // Creates the window (shown or not per the settings) and draws its first frame. Returns
-    // null and describes the failure in `error` when the window or its bitmap cannot be made.
-    static std::unique_ptr<HostWindow> create(const WindowSettings& settings, ProgramCore& program,
-                                              std::string& error);
+    // Creates the window (shown or not per the settings) and draws its first frame; fails
+    // with a description when the window or its bitmap cannot be made.
+    [[nodiscard]] static Result<std::unique_ptr<HostWindow>, std::string> create(
+        const WindowSettings& settings, ProgramCore& program);
     ~HostWindow();
     HostWindow(const HostWindow&) = delete;
     HostWindow& operator=(const HostWindow&) = delete;

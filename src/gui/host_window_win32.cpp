@@ -22,7 +22,6 @@ namespace gui {
 
 namespace {
 
-constexpr char default_window_class[] = "TenebryxWindow";
 // Posted to the window when another thread left a message in the program's mailbox.
 constexpr UINT mail_arrived = WM_APP + 1;
 
@@ -633,17 +632,16 @@ HostWindow::~HostWindow() {
     }
 }
 
-std::unique_ptr<HostWindow> HostWindow::create(const WindowSettings& settings, ProgramCore& program,
-                                               std::string& error) {
+Result<std::unique_ptr<HostWindow>, std::string> HostWindow::create(
+    const WindowSettings& settings, ProgramCore& program) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    const std::wstring class_name =
-        to_wide(settings.class_name.empty() ? default_window_class : settings.class_name);
+    if (settings.class_name.empty()) return fail(std::string("the window has no class name"));
+    const std::wstring class_name = to_wide(settings.class_name);
     WindowClassLook look;
     look.style = CS_DBLCLKS;
     look.arrow_cursor = true;
     if (!register_window_class(class_name.c_str(), window_proc, look)) {
-        error = last_error_text("cannot register the window class");
-        return nullptr;
+        return fail(last_error_text("cannot register the window class"));
     }
 
     auto impl = std::make_unique<Impl>(settings, program);
@@ -658,10 +656,7 @@ std::unique_ptr<HostWindow> HostWindow::create(const WindowSettings& settings, P
     const HWND window =
         CreateWindowExW(ex_style, class_name.c_str(), title.c_str(), impl->style, CW_USEDEFAULT,
                         CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr, instance, impl.get());
-    if (!window) {
-        error = last_error_text("cannot create the window");
-        return nullptr;
-    }
+    if (!window) return fail(last_error_text("cannot create the window"));
     std::unique_ptr<HostWindow> host(new HostWindow(std::move(impl)));
     Impl& w = *host->impl_;
     w.accessibility = std::make_unique<AccessibilityServer>(w.accessible);
@@ -673,10 +668,7 @@ std::unique_ptr<HostWindow> HostWindow::create(const WindowSettings& settings, P
     keep_in(window, work);
     if (settings.dark_frame && !settings.popup) request_dark_frame(window);
     if (settings.set_icons) settings.set_icons(window);
-    if (!w.make_canvas()) {
-        error = "cannot create the window's graphics";
-        return nullptr;
-    }
+    if (!w.make_canvas()) return fail(std::string("cannot create the window's graphics"));
     w.refresh();
     if (settings.visible && !settings.popup) {
         ShowWindow(window, SW_SHOW);

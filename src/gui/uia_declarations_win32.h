@@ -44,15 +44,18 @@ inline constexpr GUID iid_range_value_provider{
 inline constexpr GUID iid_value_provider{
     0xc7935180, 0x6fb3, 0x4201, {0xb1, 0x74, 0x7d, 0xf7, 0x3a, 0xdb, 0xf6, 0x4a}};
 
-// The control patterns' interfaces, in their documented method order.
+// The control patterns' interfaces, in their documented method order, each with its id.
 struct InvokeProvider : IUnknown {
+    static constexpr const GUID& iid = iid_invoke_provider;
     virtual HRESULT STDMETHODCALLTYPE Invoke() = 0;
 };
 struct ToggleProvider : IUnknown {
+    static constexpr const GUID& iid = iid_toggle_provider;
     virtual HRESULT STDMETHODCALLTYPE Toggle() = 0;
     virtual HRESULT STDMETHODCALLTYPE get_ToggleState(int* state) = 0;
 };
 struct SelectionItemProvider : IUnknown {
+    static constexpr const GUID& iid = iid_selection_item_provider;
     virtual HRESULT STDMETHODCALLTYPE Select() = 0;
     virtual HRESULT STDMETHODCALLTYPE AddToSelection() = 0;
     virtual HRESULT STDMETHODCALLTYPE RemoveFromSelection() = 0;
@@ -60,6 +63,7 @@ struct SelectionItemProvider : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_SelectionContainer(IRawElementProviderSimple** out) = 0;
 };
 struct RangeValueProvider : IUnknown {
+    static constexpr const GUID& iid = iid_range_value_provider;
     virtual HRESULT STDMETHODCALLTYPE SetValue(double value) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_Value(double* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_IsReadOnly(BOOL* read_only) = 0;
@@ -69,6 +73,7 @@ struct RangeValueProvider : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_SmallChange(double* value) = 0;
 };
 struct ValueProvider : IUnknown {
+    static constexpr const GUID& iid = iid_value_provider;
     virtual HRESULT STDMETHODCALLTYPE SetValue(LPCWSTR value) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_Value(BSTR* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_IsReadOnly(BOOL* read_only) = 0;

@@ -16,7 +16,7 @@ gui::WindowSettings main_window_settings(bool start_hidden) {
 }
 
 MainWindowProgram::MainWindowProgram(AppState state, Perform perform,
-                                     std::shared_ptr<gui::Mailbox<Message>> mailbox)
+                                     std::shared_ptr<MessageQueue<Message>> mailbox)
     : gui::Program<Message>(std::move(mailbox)),
       state_(std::move(state)),
       perform_(std::move(perform)),

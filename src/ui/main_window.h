@@ -34,10 +34,10 @@ struct Surroundings {
     std::function<void()> close_panel;
 };
 
-// Does what `update` asked for, in order: close the panel, hide or show the main window (found by
-// its class), open the donation page, hold the shortcuts, send the snapshot, show the level, answer
-// the commands, open or close the panel, end the process.
-void perform_effects(const AppState& state, const Effects& effects,
+// Does what `update` asked for, in order: close the panel, hide or show `main_window` (an HWND;
+// nothing while it is null), open the donation page, hold the shortcuts, send the snapshot,
+// show the level, answer the commands, open or close the panel, end the process.
+void perform_effects(const AppState& state, const Effects& effects, void* main_window,
                      const Surroundings& surroundings = {});
 
 class MainWindowProgram final : public gui::Program<Message> {
@@ -47,7 +47,7 @@ class MainWindowProgram final : public gui::Program<Message> {
     // Messages posted to `mailbox` (the engine's news) arrive as the controls' do.
     MainWindowProgram(
         AppState state, Perform perform,
-        std::shared_ptr<gui::Mailbox<Message>> mailbox = std::make_shared<gui::Mailbox<Message>>());
+        std::shared_ptr<MessageQueue<Message>> mailbox = std::make_shared<MessageQueue<Message>>());
 
     [[nodiscard]] gui::View<Message> view() const override;
     void update(const Message& message) override;
@@ -72,6 +72,6 @@ class MainWindowProgram final : public gui::Program<Message> {
 // icons (see WindowSettings).
 // `surroundings` are told of the state after every message, and once before the window shows.
 int run_main_window(AppState state, bool start_hidden,
-                    std::shared_ptr<gui::Mailbox<Message>> mailbox,
+                    std::shared_ptr<MessageQueue<Message>> mailbox,
                     std::function<void(void* window)> set_icons = {},
                     Surroundings surroundings = {});

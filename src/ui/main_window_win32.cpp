@@ -87,15 +87,12 @@ void end_through_engine(const AppState& state, bool sent) {
 
 }  // namespace
 
-void perform_effects(const AppState& state, const Effects& effects,
+void perform_effects(const AppState& state, const Effects& effects, void* main_window,
                      const Surroundings& surroundings) {
     // The panel goes first, so the window it hands over to comes to the front.
     if (effects.close_panel && surroundings.close_panel) surroundings.close_panel();
-    const HWND window =
-        effects.hide_main_window || effects.show_main_window
-            ? static_cast<HWND>(find_process_window(main_window_class, current_process_id()))
-            : nullptr;
-    if (window) {
+    const auto window = static_cast<HWND>(main_window);
+    if (window && (effects.hide_main_window || effects.show_main_window)) {
         if (effects.hide_main_window) {
             ShowWindow(window, SW_HIDE);
         } else {
@@ -124,7 +121,7 @@ void perform_effects(const AppState& state, const Effects& effects,
 }
 
 int run_main_window(AppState state, bool start_hidden,
-                    std::shared_ptr<gui::Mailbox<Message>> mailbox,
+                    std::shared_ptr<MessageQueue<Message>> mailbox,
                     std::function<void(void* window)> set_icons, Surroundings surroundings) {
     (void)gui::declare_dpi_awareness();
     if (surroundings.hold_shortcuts) surroundings.hold_shortcuts(state);
@@ -143,21 +140,25 @@ int run_main_window(AppState state, bool start_hidden,
     surroundings.close_panel = [&panel] {
         if (panel) panel->close();
     };
+    std::unique_ptr<gui::HostWindow> window;
     MainWindowProgram program(
         std::move(state),
-        [surroundings = std::move(surroundings)](const AppState& s, const Effects& e) {
-            perform_effects(s, e, surroundings);
+        [surroundings = std::move(surroundings), &window](const AppState& s, const Effects& e) {
+            perform_effects(s, e, window ? window->handle() : nullptr, surroundings);
         },
         std::move(mailbox));
-    std::string error;
     gui::WindowSettings settings = main_window_settings(start_hidden);
     settings.set_icons = std::move(set_icons);
-    std::unique_ptr<gui::HostWindow> window = gui::HostWindow::create(settings, program, error);
-    if (window) {
+    auto created = gui::HostWindow::create(settings, program);
+    std::string error;
+    if (created.ok()) {
+        window = std::move(created).value();
         panel = std::make_unique<PanelWindow>(program, [&window] { window->refresh(); });
         const auto failure = gui::run_event_loop();
         if (!failure) return 0;
         error = *failure;
+    } else {
+        error = created.error();
     }
     std::fprintf(stderr, "Error: %s\n", error.c_str());
     std::fflush(stderr);

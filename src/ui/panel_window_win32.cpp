@@ -93,9 +93,10 @@ struct PanelWindow::Impl {
         s.visible = false;
         s.popup = true;
         s.corner_radius = panel_corner_radius;
-        std::string error;
-        host = gui::HostWindow::create(s, program, error);
-        return host != nullptr;
+        auto created = gui::HostWindow::create(s, program);
+        if (!created.ok()) return false;
+        host = std::move(created).value();
+        return true;
     }
 
     [[nodiscard]] bool is_open() const { return host && host->shown(); }

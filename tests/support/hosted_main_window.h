@@ -29,8 +29,8 @@ struct HostedMainWindow : testing::Test {
     // Opens the window on `state` (hidden, as with "--hidden", when asked); the engine's news
     // reaches it through `mailbox`.
     void open(AppState state, bool start_hidden = false,
-              std::shared_ptr<gui::Mailbox<Message>> mailbox =
-                  std::make_shared<gui::Mailbox<Message>>()) {
+              std::shared_ptr<MessageQueue<Message>> mailbox =
+                  std::make_shared<MessageQueue<Message>>()) {
         auto [tx, rx] = make_channel<SharedSettings>();
         receiver = std::move(rx);
         state.settings_sender = tx;
@@ -40,14 +40,14 @@ struct HostedMainWindow : testing::Test {
                 Effects safe = e;
                 end_asked = end_asked || e.end_process;
                 safe.end_process = false;
-                perform_effects(s, safe);
+                perform_effects(s, safe, window ? window->handle() : nullptr);
             },
             std::move(mailbox));
         gui::WindowSettings settings = main_window_settings(start_hidden);
         settings.system_look = [this] { return look; };
-        std::string error;
-        window = gui::HostWindow::create(settings, *program, error);
-        ASSERT_NE(window, nullptr) << error;
+        auto created = gui::HostWindow::create(settings, *program);
+        ASSERT_TRUE(created.ok()) << created.error();
+        window = std::move(created).value();
         SetWindowPos(hwnd(), HWND_TOP, 200, 60, 0, 0, SWP_NOSIZE);  // clear of Wine's tray
         between_looks();  // takes in what the move sent
     }

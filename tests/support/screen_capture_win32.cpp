@@ -18,7 +18,7 @@ ScreenCapture capture_from(HWND window, HWND source, POINT origin) {
     if (out.width <= 0 || out.height <= 0) return out;
 
     const WindowDc from(source);
-    const UniqueMemoryDc memory(CreateCompatibleDC(from.get()));
+    const UniqueDc memory(CreateCompatibleDC(from.get()));
     BITMAPINFO info = top_down_bgrx_info(out.width, out.height);
     void* bits = nullptr;
     const UniqueBitmap bitmap(

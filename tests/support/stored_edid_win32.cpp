@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "base/handles_win32.h"
 #include "ddc/monitor_identity.h"
 #include "support/stored_edid.h"
 
@@ -16,14 +17,13 @@ StoredEdid::StoredEdid(const std::array<std::uint8_t, 128>& edid) {
     if (instance.empty()) return;
     const std::string key = "SYSTEM\\CurrentControlSet\\Enum\\" + instance + "\\Device Parameters";
     key_ = std::wstring(key.begin(), key.end());
-    HKEY k = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k,
-                        nullptr) != ERROR_SUCCESS) {
+    UniqueKey k;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        k.put(), nullptr) != ERROR_SUCCESS) {
         return;
     }
-    stored_ = RegSetValueExW(k, L"EDID", 0, REG_BINARY, edid.data(),
+    stored_ = RegSetValueExW(k.get(), L"EDID", 0, REG_BINARY, edid.data(),
                              static_cast<DWORD>(edid.size())) == ERROR_SUCCESS;
-    RegCloseKey(k);
 }
 
 StoredEdid::~StoredEdid() {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/handles_win32.h"
 #include "gui/uia_declarations_win32.h"
 
 // Handles of the client (MinGW declares them in a header C++ cannot read).
@@ -101,34 +102,6 @@ inline constexpr int uia_radio_button = 50013;
 inline constexpr int uia_slider = 50015;
 inline constexpr int uia_tab_item = 50019;
 
-// One COM reference.
-template <typename T>
-class ComRef {
-  public:
-    ComRef() = default;
-    explicit ComRef(T* p) : p_(p) {}
-    ComRef(ComRef&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
-    ComRef& operator=(ComRef&& other) noexcept {
-        if (this != &other) {
-            if (p_) p_->Release();
-            p_ = std::exchange(other.p_, nullptr);
-        }
-        return *this;
-    }
-    ComRef(const ComRef&) = delete;
-    ComRef& operator=(const ComRef&) = delete;
-    ~ComRef() {
-        if (p_) p_->Release();
-    }
-    [[nodiscard]] T* get() const { return p_; }
-    T* operator->() const { return p_; }
-    [[nodiscard]] explicit operator bool() const { return p_ != nullptr; }
-    T** out() { return &p_; }
-
-  private:
-    T* p_ = nullptr;
-};
-
 // The window's providers themselves, from this process, for what Wine 8's client cannot do:
 // hand out control patterns (its UiaGetPatternProvider is not implemented) and read the
 // properties that come from them or from a fragment's rectangle (it answers E_NOTIMPL). A test
@@ -136,11 +109,11 @@ class ComRef {
 class WindowProviders {
   public:
     // Takes the reference to the window's root provider (HostWindow::automation_provider).
-    explicit WindowProviders(void* root) : root_(static_cast<IRawElementProviderSimple*>(root)) {}
+    explicit WindowProviders(void* root) { root_.Attach(static_cast<IRawElementProviderSimple*>(root)); }
     [[nodiscard]] bool valid() const { return static_cast<bool>(root_); }
 
     // The control with that name, or none.
-    [[nodiscard]] ComRef<IRawElementProviderSimple> control(const std::wstring& name) const;
+    [[nodiscard]] ComPtr<IRawElementProviderSimple> control(const std::wstring& name) const;
     [[nodiscard]] std::vector<std::wstring> names() const;
 
     // A property of the control with that name, as its provider answers (VT_EMPTY for none).
@@ -154,12 +127,12 @@ class WindowProviders {
 
     // The pattern `T` of a control (through GetPatternProvider with `id`), or none.
     template <typename T>
-    [[nodiscard]] ComRef<T> pattern(IRawElementProviderSimple* control, PATTERNID id,
+    [[nodiscard]] ComPtr<T> pattern(IRawElementProviderSimple* control, PATTERNID id,
                                     const GUID& iid) const {
-        ComRef<T> out;
-        ComRef<IUnknown> unknown;
-        if (control && SUCCEEDED(control->GetPatternProvider(id, unknown.out())) && unknown) {
-            (void)unknown->QueryInterface(iid, reinterpret_cast<void**>(out.out()));
+        ComPtr<T> out;
+        ComPtr<IUnknown> unknown;
+        if (control && SUCCEEDED(control->GetPatternProvider(id, unknown.GetAddressOf())) && unknown) {
+            (void)unknown->QueryInterface(iid, reinterpret_cast<void**>(out.GetAddressOf()));
         }
         return out;
     }
@@ -173,5 +146,5 @@ class WindowProviders {
     [[nodiscard]] HRESULT set_focus(const std::wstring& name) const;
 
   private:
-    ComRef<IRawElementProviderSimple> root_;
+    ComPtr<IRawElementProviderSimple> root_;
 };

@@ -139,20 +139,20 @@ UiaClient::Node UiaClient::find(const Node& window, const std::wstring& name) co
 
 namespace {
 
-ComRef<IRawElementProviderFragment> fragment_of(IUnknown* provider) {
-    ComRef<IRawElementProviderFragment> out;
+ComPtr<IRawElementProviderFragment> fragment_of(IUnknown* provider) {
+    ComPtr<IRawElementProviderFragment> out;
     if (provider) {
         (void)provider->QueryInterface(IID_IRawElementProviderFragment,
-                                       reinterpret_cast<void**>(out.out()));
+                                       reinterpret_cast<void**>(out.ReleaseAndGetAddressOf()));
     }
     return out;
 }
 
-ComRef<IRawElementProviderSimple> simple_of(IUnknown* provider) {
-    ComRef<IRawElementProviderSimple> out;
+ComPtr<IRawElementProviderSimple> simple_of(IUnknown* provider) {
+    ComPtr<IRawElementProviderSimple> out;
     if (provider) {
         (void)provider->QueryInterface(IID_IRawElementProviderSimple,
-                                       reinterpret_cast<void**>(out.out()));
+                                       reinterpret_cast<void**>(out.ReleaseAndGetAddressOf()));
     }
     return out;
 }
@@ -171,25 +171,25 @@ std::wstring name_of(IRawElementProviderSimple* provider) {
 
 template <typename F>
 void each_child(IRawElementProviderSimple* root, F f) {
-    ComRef<IRawElementProviderFragment> parent = fragment_of(root);
+    ComPtr<IRawElementProviderFragment> parent = fragment_of(root);
     if (!parent) return;
-    ComRef<IRawElementProviderFragment> child;
-    (void)parent->Navigate(NavigateDirection_FirstChild, child.out());
+    ComPtr<IRawElementProviderFragment> child;
+    (void)parent->Navigate(NavigateDirection_FirstChild, child.ReleaseAndGetAddressOf());
     while (child) {
-        ComRef<IRawElementProviderSimple> simple = simple_of(child.get());
+        ComPtr<IRawElementProviderSimple> simple = simple_of(child.Get());
         if (simple && !f(std::move(simple))) return;
-        ComRef<IRawElementProviderFragment> next;
-        (void)child->Navigate(NavigateDirection_NextSibling, next.out());
+        ComPtr<IRawElementProviderFragment> next;
+        (void)child->Navigate(NavigateDirection_NextSibling, next.ReleaseAndGetAddressOf());
         child = std::move(next);
     }
 }
 
 }  // namespace
 
-ComRef<IRawElementProviderSimple> WindowProviders::control(const std::wstring& name) const {
-    ComRef<IRawElementProviderSimple> found;
-    each_child(root_.get(), [&](ComRef<IRawElementProviderSimple> c) {
-        if (name_of(c.get()) != name) return true;
+ComPtr<IRawElementProviderSimple> WindowProviders::control(const std::wstring& name) const {
+    ComPtr<IRawElementProviderSimple> found;
+    each_child(root_.Get(), [&](ComPtr<IRawElementProviderSimple> c) {
+        if (name_of(c.Get()) != name) return true;
         found = std::move(c);
         return false;
     });
@@ -198,45 +198,45 @@ ComRef<IRawElementProviderSimple> WindowProviders::control(const std::wstring& n
 
 std::vector<std::wstring> WindowProviders::names() const {
     std::vector<std::wstring> out;
-    each_child(root_.get(), [&](ComRef<IRawElementProviderSimple> c) {
-        out.push_back(name_of(c.get()));
+    each_child(root_.Get(), [&](ComPtr<IRawElementProviderSimple> c) {
+        out.push_back(name_of(c.Get()));
         return true;
     });
     return out;
 }
 
 HRESULT WindowProviders::invoke(const std::wstring& name) const {
-    auto p = pattern<gui::uia::InvokeProvider>(control(name).get(), UIA_InvokePatternId,
+    auto p = pattern<gui::uia::InvokeProvider>(control(name).Get(), UIA_InvokePatternId,
                                                gui::uia::iid_invoke_provider);
     return p ? p->Invoke() : E_NOINTERFACE;
 }
 
 HRESULT WindowProviders::toggle(const std::wstring& name) const {
-    auto p = pattern<gui::uia::ToggleProvider>(control(name).get(), UIA_TogglePatternId,
+    auto p = pattern<gui::uia::ToggleProvider>(control(name).Get(), UIA_TogglePatternId,
                                                gui::uia::iid_toggle_provider);
     return p ? p->Toggle() : E_NOINTERFACE;
 }
 
 HRESULT WindowProviders::select(const std::wstring& name) const {
     auto p = pattern<gui::uia::SelectionItemProvider>(
-        control(name).get(), UIA_SelectionItemPatternId, gui::uia::iid_selection_item_provider);
+        control(name).Get(), UIA_SelectionItemPatternId, gui::uia::iid_selection_item_provider);
     return p ? p->Select() : E_NOINTERFACE;
 }
 
 HRESULT WindowProviders::set_range_value(const std::wstring& name, double value) const {
-    auto p = pattern<gui::uia::RangeValueProvider>(control(name).get(), UIA_RangeValuePatternId,
+    auto p = pattern<gui::uia::RangeValueProvider>(control(name).Get(), UIA_RangeValuePatternId,
                                                    gui::uia::iid_range_value_provider);
     return p ? p->SetValue(value) : E_NOINTERFACE;
 }
 
 HRESULT WindowProviders::set_value(const std::wstring& name, const wchar_t* value) const {
-    auto p = pattern<gui::uia::ValueProvider>(control(name).get(), UIA_ValuePatternId,
+    auto p = pattern<gui::uia::ValueProvider>(control(name).Get(), UIA_ValuePatternId,
                                               gui::uia::iid_value_provider);
     return p ? p->SetValue(value) : E_NOINTERFACE;
 }
 
 HRESULT WindowProviders::set_focus(const std::wstring& name) const {
-    ComRef<IRawElementProviderFragment> fragment = fragment_of(control(name).get());
+    ComPtr<IRawElementProviderFragment> fragment = fragment_of(control(name).Get());
     return fragment ? fragment->SetFocus() : E_NOINTERFACE;
 }
 
@@ -282,7 +282,7 @@ std::optional<double> WindowProviders::number(const std::wstring& name, PROPERTY
 }
 
 std::optional<UiaRect> WindowProviders::rectangle(const std::wstring& name) const {
-    ComRef<IRawElementProviderFragment> fragment = fragment_of(control(name).get());
+    ComPtr<IRawElementProviderFragment> fragment = fragment_of(control(name).Get());
     UiaRect r{};
     if (!fragment || FAILED(fragment->get_BoundingRectangle(&r))) return std::nullopt;
     return r;

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <set>
+#include <iterator>
 
+#include "desktop/tray.h"
 #include "desktop/tray_events.h"
 
 namespace {
@@ -22,11 +23,9 @@ TrayPointerEvent pointer(K kind, B button = B::Left, S state = S::Up, int wheel 
 
 TrayPointerEvent wheel(int delta) { return pointer(K::Wheel, B::Left, S::Up, delta); }
 
-TrayMenuIds ids() { return {"7", "8", "9", {"10", "11", "12", "13"}}; }
-
 // The commands a run of pointer events makes, in order.
 std::vector<TrayCommand> commands(const std::vector<TrayPointerEvent>& events) {
-    TrayReader reader(ids());
+    TrayReader reader;
     std::vector<TrayCommand> out;
     for (const auto& event : events) {
         if (auto command = reader.read(event)) out.push_back(*command);
@@ -36,16 +35,22 @@ std::vector<TrayCommand> commands(const std::vector<TrayPointerEvent>& events) {
 
 }  // namespace
 
-TEST(TrayEvents, MenuItemsReadAsTheirCommandsAndUnknownIdsAsNothing) {
-    const TrayReader reader(ids());
-    const std::pair<const char*, std::optional<TrayCommand>> cases[] = {
-        {"7", TrayCommand{C::ShowWindow}},      {"8", TrayCommand{C::Exit}},
-        {"9", TrayCommand{C::TogglePause}},     {"10", TrayCommand{C::QuickLevel, 0}},
-        {"13", TrayCommand{C::QuickLevel, 3}},  {"99", std::nullopt},
-        {"", std::nullopt},
+TEST(TrayEvents, MenuItemsReadAsTheirCommandsAndOthersAsNothing) {
+    const TrayReader reader;
+    const std::pair<TrayMenuItem, std::optional<TrayCommand>> cases[] = {
+        {TrayMenuItem::ShowApp, TrayCommand{C::ShowWindow}},
+        {TrayMenuItem::Exit, TrayCommand{C::Exit}},
+        {TrayMenuItem::Pause, TrayCommand{C::TogglePause}},
+        {quick_level_item(0), TrayCommand{C::QuickLevel, 0}},
+        {quick_level_item(3), TrayCommand{C::QuickLevel, 3}},
+        // The line that shows the dimming is never chosen; a command the menu does not hold
+        // (one past the last quick level, or none at all) asks nothing.
+        {TrayMenuItem::Level, std::nullopt},
+        {quick_level_item(std::size(tray_quick_level_labels)), std::nullopt},
+        {static_cast<TrayMenuItem>(0), std::nullopt},
     };
-    for (const auto& [id, expected] : cases) {
-        EXPECT_EQ(reader.read(TrayMenuEvent{id}), expected) << id;
+    for (const auto& [item, expected] : cases) {
+        EXPECT_EQ(reader.read(TrayMenuEvent{item}), expected) << static_cast<int>(item);
     }
 }
 
@@ -110,41 +115,23 @@ TEST(TrayEvents, TheWheelAddsUpToWholeNotches) {
     for (const Case& c : cases) {
         EXPECT_EQ(commands(c.events), c.expected) << c.name;
     }
+
+    // A notch says where the pointer was, for the monitor under it.
+    TrayPointerEvent turned = wheel(-120);
+    turned.position = {2500, 1060};
+    turned.icon_rect = {2490, 1050, 2514, 1074};
+    EXPECT_EQ(commands({turned}),
+              (std::vector<TrayCommand>{{C::Wheel, -1, {2500, 1060}, {2490, 1050, 2514, 1074}}}));
 }
 
-TEST(TrayEvents, PollTakesTheMenuThenThePointerAndDrainsBoth) {
-    EventQueue<TrayMenuEvent> menu;
-    EventQueue<TrayPointerEvent> pointers;
-    pointers.push(pointer(K::Click));
-    menu.push({"9"});
-    menu.push({"99"});
-    TrayReader reader(ids());
+TEST(TrayEvents, OneReaderReadsTheMenuAndThePointerAsTheyCome) {
+    TrayReader reader;
+    const TrayEvent events[] = {TrayEvent{pointer(K::Click)}, TrayEvent{TrayMenuEvent{TrayMenuItem::Pause}},
+                                TrayEvent{pointer(K::DoubleClick)}, TrayEvent{pointer(K::Click)}};
     std::vector<TrayCommand> seen;
-    poll_tray_events(menu, pointers, reader, [&](const TrayCommand& c) { seen.push_back(c); });
-    EXPECT_EQ(seen, (std::vector<TrayCommand>{{C::TogglePause}, {C::TogglePanel}}));
-    EXPECT_FALSE(menu.try_pop());
-    EXPECT_FALSE(pointers.try_pop());
-}
-
-TEST(TrayEvents, MenuItemIdsAreUniqueCommandNumbers) {
-    std::set<std::string> seen;
-    for (int i = 0; i < 100; ++i) {
-        const std::string id = next_menu_item_id();
-        EXPECT_TRUE(seen.insert(id).second) << id;
-        const unsigned long number = std::stoul(id);
-        EXPECT_GE(number, 1u);
-        EXPECT_LE(number, 65535u);
-        EXPECT_EQ(std::to_string(number), id);
+    for (const TrayEvent& e : events) {
+        if (auto command = reader.read(e)) seen.push_back(*command);
     }
-}
-
-TEST(TrayEvents, EveryPushWakesTheConsumer) {
-    EventQueue<TrayMenuEvent> menu;
-    int woken = 0;
-    menu.push({"1"});  // before a consumer listens: nobody to wake
-    menu.set_on_push([&] { ++woken; });
-    menu.push({"2"});
-    menu.push({"3"});
-    EXPECT_EQ(woken, 2);
-    EXPECT_EQ(menu.try_pop()->item_id, "1");
+    // The release that ends the double click is still known after the menu's choice between.
+    EXPECT_EQ(seen, (std::vector<TrayCommand>{{C::TogglePanel}, {C::TogglePause}, {C::ShowWindow}}));
 }

@@ -529,7 +529,7 @@ TEST(ViewScroll, DragsTooltipAndPageChangesAfterScrolling) {
 // hands it to `update` on its own thread like a control's message: the page follows, and
 // nothing is sent back to the engine.
 TEST(MainWindowProgram, PostedNewsReachesUpdateOnTheWindowsThread) {
-    auto mailbox = std::make_shared<gui::Mailbox<Message>>();
+    auto mailbox = std::make_shared<MessageQueue<Message>>();
     int sends = 0;
     MainWindowProgram program(
         state_on(Page::Ddc), [&sends](const AppState&, const Effects& e) { sends += e.send; },
@@ -675,7 +675,7 @@ TEST(ViewInteraction, TheShortcutsPageSaysWhichActionOrWindowsHasTheKeys) {
 }
 
 TEST(ViewInteraction, KeysReachTheProgramOnlyWhileAShortcutIsRecorded) {
-    auto mailbox = std::make_shared<gui::Mailbox<Message>>();
+    auto mailbox = std::make_shared<MessageQueue<Message>>();
     AppState s = state_on(Page::Overlay);
     MainWindowProgram idle(s, {}, mailbox);
     EXPECT_EQ(idle.on_key_down({'K', true, true}), std::nullopt);

@@ -49,21 +49,21 @@ struct AccessibilityTest : HostedMainWindow {
     [[nodiscard]] std::vector<const char*> patterns(const wchar_t* name) const {
         const auto c = providers->control(name);
         std::vector<const char*> out;
-        if (providers->pattern<IUnknown>(c.get(), UIA_InvokePatternId, iid_invoke_provider)) {
+        if (providers->pattern<IUnknown>(c.Get(), UIA_InvokePatternId, iid_invoke_provider)) {
             out.push_back("invoke");
         }
-        if (providers->pattern<IUnknown>(c.get(), UIA_TogglePatternId, iid_toggle_provider)) {
+        if (providers->pattern<IUnknown>(c.Get(), UIA_TogglePatternId, iid_toggle_provider)) {
             out.push_back("toggle");
         }
-        if (providers->pattern<IUnknown>(c.get(), UIA_SelectionItemPatternId,
+        if (providers->pattern<IUnknown>(c.Get(), UIA_SelectionItemPatternId,
                                          iid_selection_item_provider)) {
             out.push_back("selection item");
         }
-        if (providers->pattern<IUnknown>(c.get(), UIA_RangeValuePatternId,
+        if (providers->pattern<IUnknown>(c.Get(), UIA_RangeValuePatternId,
                                          iid_range_value_provider)) {
             out.push_back("range value");
         }
-        if (providers->pattern<IUnknown>(c.get(), UIA_ValuePatternId, iid_value_provider)) {
+        if (providers->pattern<IUnknown>(c.Get(), UIA_ValuePatternId, iid_value_provider)) {
             out.push_back("value");
         }
         return out;

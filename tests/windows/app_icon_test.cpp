@@ -16,9 +16,9 @@ Pixel pixel(const RgbaImage& image, int x, int y) {
 }
 
 RgbaImage decoded_app_icon() {
-    DecodedImage decoded = decode_png(app_icon_png());
-    EXPECT_EQ(decoded.error, "");
-    return decoded.image;
+    auto decoded = decode_png(app_icon_png());
+    EXPECT_TRUE(decoded.ok()) << decoded.error();
+    return decoded.ok() ? std::move(decoded).value() : RgbaImage{};
 }
 
 // The icon drawn over a background of one colour, as the screen shows it.
@@ -74,14 +74,16 @@ TEST(AppIconImage, EmbeddedPngDecodesToASquareRgbaMark) {
 
 TEST(AppIconImage, DecodingFailuresCarryTheDecodersError) {
     const std::uint8_t not_png[] = {'G', 'I', 'F', '8', '9', 'a', 1, 2, 3, 4, 5, 6, 7, 8};
-    const DecodedImage bad = decode_png(not_png);
-    EXPECT_NE(bad.error.find("HRESULT 0x"), std::string::npos) << bad.error;
-    EXPECT_TRUE(bad.image.pixels.empty());
+    const auto bad = decode_png(not_png);
+    ASSERT_FALSE(bad.ok());
+    EXPECT_NE(bad.error().find("HRESULT 0x"), std::string::npos) << bad.error();
 
     const auto bytes = app_icon_png();
     const std::vector<std::uint8_t> truncated(bytes.begin(), bytes.begin() + bytes.size() / 2);
-    EXPECT_NE(decode_png(truncated).error, "");
-    EXPECT_NE(decode_png({}).error, "");
+    for (const auto& failed : {decode_png(truncated), decode_png({})}) {
+        ASSERT_FALSE(failed.ok());
+        EXPECT_NE(failed.error(), "");
+    }
 }
 
 // The imaging library serves the one decoding at start: it goes with the decoder, after a
@@ -99,7 +101,7 @@ TEST(AppIconImage, DecodingLetsTheImagingLibraryGo) {
                  {"a truncated PNG", truncated, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(decode_png(c.bytes).error.empty(), c.decodes);
+        EXPECT_EQ(decode_png(c.bytes).ok(), c.decodes);
         EXPECT_EQ(GetModuleHandleW(L"windowscodecs.dll"), nullptr);
     }
 }

@@ -51,9 +51,12 @@ struct FailingMainWindow {
             std::move(state), [](const AppState&, const Effects&) {
                 throw std::runtime_error("the effects failed");
             });
-        std::string error;
-        window = gui::HostWindow::create(main_window_settings(true), *program, error);
-        if (!window) std::fprintf(stderr, "no window: %s\n", error.c_str());
+        auto created = gui::HostWindow::create(main_window_settings(true), *program);
+        if (created.ok()) {
+            window = std::move(created).value();
+        } else {
+            std::fprintf(stderr, "no window: %s\n", created.error().c_str());
+        }
     }
 
     [[nodiscard]] HWND hwnd() const { return static_cast<HWND>(window->handle()); }
@@ -127,11 +130,11 @@ TEST(FatalErrorDeathTest, ExceptionInTheTrayWindowsProcedureEndsOnTheFatalPath) 
             set_fatal_reporter(report_to_stderr);
             set_exit_hook(note_exit_hook);
             const AppIcon icon = small_icon();
-            const TrayController::Created tray = TrayController::create(icon);
-            tray_menu_events().set_on_push([] { throw std::logic_error("the tray failed"); });
+            const auto tray = TrayController::create(
+                icon, [](const TrayEvent&) { throw std::logic_error("the tray failed"); });
             // A menu choice, as the shell reports it.
-            SendMessageW(static_cast<HWND>(tray.controller.window()), WM_COMMAND,
-                         MAKEWPARAM(std::stoul(tray.controller.show_item_id()), 0), 0);
+            SendMessageW(static_cast<HWND>(tray.value().window()), WM_COMMAND,
+                         MAKEWPARAM(static_cast<UINT>(TrayMenuItem::ShowApp), 0), 0);
             std::fprintf(stderr, "the window procedure returned\n");
         },
         testing::ExitedWithCode(internal_error_status),

@@ -333,7 +333,7 @@ TEST_F(MainWindowFixture, WheelScrollsATallPage) {
 // window wakes without input and shows the not-detected page. News posted before the window
 // exists arrives as soon as it does.
 TEST_F(MainWindowFixture, PageFollowsTheEngineWithoutInput) {
-    auto mailbox = std::make_shared<gui::Mailbox<Message>>();
+    auto mailbox = std::make_shared<MessageQueue<Message>>();
     auto engine_reports = [&mailbox](bool available) {  // from a thread of its own
         std::thread([&] {
             mailbox->post(from_engine(DdcAvailabilityFound{available, std::nullopt}));
@@ -471,7 +471,7 @@ TEST_F(MainWindowFixture, RecordingAShortcutTakesTheKeysPressed) {
     EXPECT_EQ(sent.back().shortcuts[2], (Shortcut{modifier_alt, 'P'}));
 }
 
-TEST_F(MainWindowFixture, ShowingFindsTheWindowByClassAndProcessNeverByTitle) {
+TEST_F(MainWindowFixture, ShowingAndHidingActOnTheMainWindowNeverOnOneOfTheSameTitle) {
     Effects show;
     show.show_main_window = true;
     show.send = false;
@@ -479,7 +479,7 @@ TEST_F(MainWindowFixture, ShowingFindsTheWindowByClassAndProcessNeverByTitle) {
     Surroundings surroundings;
     surroundings.window_shown = [&] { ++shown; };
     const AppState state = on_page(Page::Overlay);
-    perform_effects(state, show, surroundings);  // no main window yet: nothing happens
+    perform_effects(state, show, nullptr, surroundings);  // no main window yet: nothing happens
     EXPECT_EQ(shown, 0);
 
     open(on_page(Page::Overlay), true);
@@ -492,7 +492,7 @@ TEST_F(MainWindowFixture, ShowingFindsTheWindowByClassAndProcessNeverByTitle) {
     ASSERT_EQ(FindWindowW(nullptr, L"Tenebryx"), decoy);
     for (int start : {SW_HIDE, SW_MINIMIZE, SW_SHOWNOACTIVATE}) {
         ShowWindow(hwnd(), start);
-        perform_effects(state, show, surroundings);
+        perform_effects(state, show, hwnd(), surroundings);
         EXPECT_TRUE(IsWindowVisible(hwnd())) << start;
         EXPECT_FALSE(IsIconic(hwnd())) << start;
         EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == hwnd(); }, 5s)) << start;
@@ -503,7 +503,15 @@ TEST_F(MainWindowFixture, ShowingFindsTheWindowByClassAndProcessNeverByTitle) {
     Effects hide;
     hide.hide_main_window = true;
     hide.send = false;
-    perform_effects(state, hide, surroundings);
+    perform_effects(state, hide, hwnd(), surroundings);
+    EXPECT_FALSE(IsWindowVisible(hwnd()));
+    EXPECT_EQ(shown, 3);
+
+    // Effects that ask neither leave the window as it is.
+    Effects other;
+    other.send = false;
+    other.show_level = true;
+    perform_effects(state, other, hwnd(), surroundings);
     EXPECT_FALSE(IsWindowVisible(hwnd()));
     EXPECT_EQ(shown, 3);
     DestroyWindow(decoy);

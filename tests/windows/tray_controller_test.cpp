@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <variant>
+#include <vector>
 
 #include "desktop/app_icon.h"
 #include "desktop/tray.h"
@@ -46,11 +48,29 @@ AppIcon test_icon() {
     return AppIcon(std::move(image));
 }
 
-template <typename T>
-std::vector<T> drain(EventQueue<T>& queue) {
-    std::vector<T> events;
-    while (auto event = queue.try_pop()) events.push_back(*event);
+// What every tray of this test process reported and was not taken yet. A tray lives until the
+// process ends, so one made by an earlier test may still report (its pointer leaving).
+std::vector<TrayEvent>& reported() {
+    static std::vector<TrayEvent> events;
     return events;
+}
+
+void record(const TrayEvent& event) { reported().push_back(event); }
+
+// Takes the reported events of one kind (TrayMenuEvent or TrayPointerEvent), leaving the others.
+template <typename T>
+std::vector<T> drain() {
+    std::vector<T> taken;
+    std::vector<TrayEvent> rest;
+    for (TrayEvent& e : reported()) {
+        if (auto* wanted = std::get_if<T>(&e)) {
+            taken.push_back(*wanted);
+        } else {
+            rest.push_back(std::move(e));
+        }
+    }
+    reported() = std::move(rest);
+    return taken;
 }
 
 // The popup menu window of this process, when one is shown.
@@ -106,17 +126,15 @@ private:
 class TrayControllerTest : public testing::Test {
 protected:
     void SetUp() override {
-        drain(tray_menu_events());
-        drain(tray_pointer_events());
-        auto created = TrayController::create(icon_);
-        ASSERT_EQ(created.error, "");
-        tray_ = created.controller;
+        reported().clear();
+        auto created = TrayController::create(icon_, record);
+        ASSERT_TRUE(created.ok()) << created.error();
+        tray_ = created.value();
         window_ = static_cast<HWND>(tray_.window());
     }
     void TearDown() override {
         remove_tray_icon();
-        drain(tray_menu_events());
-        drain(tray_pointer_events());
+        reported().clear();
     }
     void send_callback(UINT mouse_message) {
         PostMessageW(window_, tray_callback_message, tray_icon_id, mouse_message);
@@ -138,7 +156,6 @@ TEST_F(TrayControllerTest, IconIsRegisteredFromAHiddenWindowThatIsNotTheMainWind
     EXPECT_FALSE(IsWindowVisible(window_));
     EXPECT_EQ(GetWindowTextLengthW(window_), 0);  // never found as the window titled "Tenebryx"
     EXPECT_TRUE(icon_registered(window_));
-    EXPECT_NE(tray_.show_item_id(), tray_.exit_item_id());
 }
 
 // The menu's items by position: separators as "-".
@@ -163,18 +180,17 @@ TEST_F(TrayControllerTest, MenuShowsTheLevelQuickLevelsPauseShowAppAndExitAtTheP
                                          L"-", L"Pause dimming", L"-", L"Show App", L"Exit"}));
     // The first line is there to read, not to choose.
     EXPECT_NE(GetMenuState(driver.menu, 0, MF_BYPOSITION) & MF_GRAYED, 0u);
-    const TrayMenuIds& ids = tray_.item_ids();
-    const std::pair<int, std::string> chosen[] = {
-        {2, ids.quick_levels[0]}, {5, ids.quick_levels[3]}, {7, ids.pause}, {9, ids.show},
-        {10, ids.exit}};
-    for (const auto& [position, id] : chosen) {
-        EXPECT_EQ(std::to_string(GetMenuItemID(driver.menu, position)), id) << position;
+    const std::pair<int, TrayMenuItem> chosen[] = {
+        {2, quick_level_item(0)}, {5, quick_level_item(3)}, {7, TrayMenuItem::Pause},
+        {9, TrayMenuItem::ShowApp}, {10, TrayMenuItem::Exit}};
+    for (const auto& [position, item] : chosen) {
+        EXPECT_EQ(GetMenuItemID(driver.menu, position), static_cast<UINT>(item)) << position;
         const UINT state = GetMenuState(driver.menu, static_cast<UINT>(position), MF_BYPOSITION);
         EXPECT_EQ(state & (MF_GRAYED | MF_DISABLED | MF_CHECKED), 0u) << position;
     }
     EXPECT_EQ(driver.menu_rect.bottom, 500);
     EXPECT_EQ(driver.menu_rect.left, 600);
-    EXPECT_TRUE(drain(tray_menu_events()).empty());  // closed without a choice
+    EXPECT_TRUE(drain<TrayMenuEvent>().empty());  // closed without a choice
 }
 
 TEST_F(TrayControllerTest, TheStatusShowsInTheMenuAndTheTooltip) {
@@ -204,26 +220,25 @@ TEST_F(TrayControllerTest, TheStatusShowsInTheMenuAndTheTooltip) {
     EXPECT_TRUE(icon_registered(window_));  // the tooltip's change kept the icon
 }
 
-TEST_F(TrayControllerTest, ChosenItemsAreQueuedWithTheirIds) {
-    const TrayMenuIds& ids = tray_.item_ids();
+TEST_F(TrayControllerTest, ChosenItemsAreReportedAsThemselves) {
     // Presses of Down from no selection: every item but the separators takes one.
-    const std::pair<int, std::string> cases[] = {
-        {2, ids.quick_levels[0]}, {5, ids.quick_levels[3]}, {6, ids.pause}, {7, ids.show},
-        {8, ids.exit}};
-    for (const auto& [downs, id] : cases) {
+    const std::pair<int, TrayMenuItem> cases[] = {
+        {2, quick_level_item(0)}, {5, quick_level_item(3)}, {6, TrayMenuItem::Pause},
+        {7, TrayMenuItem::ShowApp}, {8, TrayMenuItem::Exit}};
+    for (const auto& [downs, item] : cases) {
         MenuDriver driver(downs);
         send_callback(WM_RBUTTONUP);
         std::vector<TrayMenuEvent> events;
         ASSERT_TRUE(wait_until([&] {
-            for (auto& e : drain(tray_menu_events())) events.push_back(e);
+            for (auto& e : drain<TrayMenuEvent>()) events.push_back(e);
             return !events.empty();
         })) << downs;
         ASSERT_EQ(events.size(), 1u);
-        EXPECT_EQ(events[0].item_id, id) << downs;
+        EXPECT_EQ(events[0].item, item) << downs;
     }
 }
 
-TEST_F(TrayControllerTest, PointerActivityIsQueuedAndOnlyARightReleaseOpensTheMenu) {
+TEST_F(TrayControllerTest, PointerActivityIsReportedAndOnlyARightReleaseOpensTheMenu) {
     using K = TrayPointerKind;
     using B = TrayButton;
     using S = TrayButtonState;
@@ -253,7 +268,7 @@ TEST_F(TrayControllerTest, PointerActivityIsQueuedAndOnlyARightReleaseOpensTheMe
             send_callback(c.message);
             EXPECT_EQ(driver.saw_menu.load(), opens_menu) << c.message;
         }
-        const auto events = drain(tray_pointer_events());
+        const auto events = drain<TrayPointerEvent>();
         ASSERT_FALSE(events.empty()) << c.message;
         EXPECT_EQ(events[0].kind, c.kind) << c.message;
         EXPECT_EQ(events[0].button, c.button) << c.message;
@@ -270,7 +285,7 @@ TEST_F(TrayControllerTest, PointerEnteringAndMovingIsReportedAndLeavingFollows) 
     ASSERT_TRUE(SetCursorPos(300, 200));  // far from the icon, which reports no more moves
     std::vector<TrayPointerKind> kinds;
     ASSERT_TRUE(wait_until([&] {
-        for (auto& e : drain(tray_pointer_events())) kinds.push_back(e.kind);
+        for (auto& e : drain<TrayPointerEvent>()) kinds.push_back(e.kind);
         return !kinds.empty() && kinds.back() == TrayPointerKind::Leave;
     })) << kinds.size() << " last " << (kinds.empty() ? -1 : static_cast<int>(kinds.back()));
     EXPECT_EQ(kinds, (std::vector<TrayPointerKind>{TrayPointerKind::Enter, TrayPointerKind::Move,
@@ -296,7 +311,7 @@ TEST_F(TrayControllerTest, TheWheelOverTheIconIsReportedOnlyWhileThePointerRests
     };
     auto wheels = [] {
         std::vector<int> seen;
-        for (const auto& e : drain(tray_pointer_events())) {
+        for (const auto& e : drain<TrayPointerEvent>()) {
             if (e.kind == TrayPointerKind::Wheel) seen.push_back(e.wheel);
         }
         return seen;
@@ -318,7 +333,7 @@ TEST_F(TrayControllerTest, TheWheelOverTheIconIsReportedOnlyWhileThePointerRests
     ASSERT_TRUE(SetCursorPos(icon.left - 300, icon.top - 300));
     bool left = false;
     ASSERT_TRUE(wait_until([&] {
-        for (const auto& e : drain(tray_pointer_events())) left = left || e.kind == TrayPointerKind::Leave;
+        for (const auto& e : drain<TrayPointerEvent>()) left = left || e.kind == TrayPointerKind::Leave;
         return left;
     }));
     wheel(-120);
@@ -401,8 +416,8 @@ private:
 TEST(TrayIconAtLogOn, IsOfferedAgainUntilTheShellTakesIt) {
     RefusingShell shell(2);
     ASSERT_EQ(FindWindowExW(nullptr, nullptr, L"Shell_TrayWnd", nullptr), shell.window());
-    const auto created = TrayController::create(test_icon());
-    ASSERT_EQ(created.error, "");
+    const auto created = TrayController::create(test_icon(), record);
+    ASSERT_TRUE(created.ok()) << created.error();
     EXPECT_EQ(shell.offers, 1);
     EXPECT_TRUE(wait_until([&] { return shell.accepted == 1; }));
     EXPECT_EQ(shell.offers, 3);

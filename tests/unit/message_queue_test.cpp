@@ -1,16 +1,15 @@
-// The mailbox that carries messages from other threads to the window: nothing posted is lost,
-// whether the window is connected yet or not, and the order of each thread's posts holds.
+// The queue that carries messages between threads (to the window, to the engine): nothing
+// posted is lost, whether the consumer is connected yet or not, and the order of each
+// thread's posts holds.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
-#include "gui/mailbox.h"
+#include "base/message_queue.h"
 
-using gui::Mailbox;
-
-TEST(GuiMailbox, WaitsForTheWindowAndWakesItOncePerPost) {
-    Mailbox<int> box;
+TEST(MessageQueue, WaitsForTheWindowAndWakesItOncePerPost) {
+    MessageQueue<int> box;
     box.post(1);  // before the window exists
     box.post(2);
     int wakes = 0;
@@ -18,8 +17,8 @@ TEST(GuiMailbox, WaitsForTheWindowAndWakesItOncePerPost) {
     EXPECT_EQ(wakes, 1);  // what waits is announced at once
     box.post(3);
     EXPECT_EQ(wakes, 2);
-    EXPECT_EQ(box.take(), (std::vector<int>{1, 2, 3}));
-    EXPECT_TRUE(box.take().empty());
+    EXPECT_EQ(box.take_all(), (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(box.take_all().empty());
 
     box.connect({});  // the window is gone: posts wait again, and nothing calls it
     box.post(4);
@@ -27,15 +26,15 @@ TEST(GuiMailbox, WaitsForTheWindowAndWakesItOncePerPost) {
     int later = 0;
     box.connect([&later] { ++later; });
     EXPECT_EQ(later, 1);
-    EXPECT_EQ(box.take(), std::vector<int>{4});
+    EXPECT_EQ(box.take_all(), std::vector<int>{4});
 
-    Mailbox<int> empty;
+    MessageQueue<int> empty;
     empty.connect([&later] { ++later; });
     EXPECT_EQ(later, 1);  // nothing waits: no wake
 }
 
-TEST(GuiMailbox, PostsFromSeveralThreadsAllArriveInEachThreadsOrder) {
-    Mailbox<std::pair<int, int>> box;
+TEST(MessageQueue, PostsFromSeveralThreadsAllArriveInEachThreadsOrder) {
+    MessageQueue<std::pair<int, int>> box;
     std::atomic<int> wakes = 0;
     box.connect([&wakes] { ++wakes; });
     constexpr int per_thread = 2000;
@@ -44,7 +43,7 @@ TEST(GuiMailbox, PostsFromSeveralThreadsAllArriveInEachThreadsOrder) {
     std::thread reader([&] {
         // The window takes what has arrived while the others still post.
         while (!done) {
-            for (auto& m : box.take()) taken.push_back(m);
+            for (auto& m : box.take_all()) taken.push_back(m);
         }
     });
     std::vector<std::thread> posters;
@@ -56,7 +55,7 @@ TEST(GuiMailbox, PostsFromSeveralThreadsAllArriveInEachThreadsOrder) {
     for (auto& p : posters) p.join();
     done = true;
     reader.join();
-    for (auto& m : box.take()) taken.push_back(m);
+    for (auto& m : box.take_all()) taken.push_back(m);
     ASSERT_EQ(taken.size(), 3u * per_thread);
     EXPECT_EQ(wakes, 3 * per_thread);
     int next[3] = {0, 0, 0};
@@ -64,4 +63,16 @@ TEST(GuiMailbox, PostsFromSeveralThreadsAllArriveInEachThreadsOrder) {
         ASSERT_EQ(i, next[thread]) << "thread " << thread;
         ++next[thread];
     }
+}
+
+TEST(MessageQueue, AClosedQueueRefusesPostsDropsWhatWaitedAndWakesNobody) {
+    MessageQueue<int> queue;
+    int wakes = 0;
+    queue.connect([&wakes] { ++wakes; });
+    EXPECT_TRUE(queue.post(1));
+    queue.close();
+    EXPECT_FALSE(queue.post(2));
+    EXPECT_EQ(wakes, 1);
+    EXPECT_FALSE(queue.try_take().has_value());
+    EXPECT_TRUE(queue.take_all().empty());
 }
