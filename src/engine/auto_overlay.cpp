@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 AutoOverlay::AutoOverlay(std::unique_ptr<OverlaySurface> window, SceneSampler scene)
     : windows_(primary_only(std::move(window))), scene_(scene) {}
 

@@ -177,7 +177,9 @@ void ManualDdcController::tick(float brightness, float contrast, DdcMonitors& mo
 
 void AutoDdcController::sample(float dark_level, float bright_level,
                                const std::vector<DdcMonitorTarget>& own) {
-    const auto level_at = [&](float scene) { return dark_level + (bright_level - dark_level) * scene; };
+    const auto level_at = [&](float scene) {
+        return dark_level + (bright_level - dark_level) * scene;
+    };
     // Each picture is looked at once, however many monitors follow it.
     pictures_.assign(scene_.area ? scene_.area->monitor_count() : 0, std::nullopt);
     std::vector<std::pair<std::string, Follow>> followed;
@@ -186,8 +188,8 @@ void AutoDdcController::sample(float dark_level, float bright_level,
         std::optional<float>& picture = pictures_[*t.picture];
         if (!picture) picture = level_at(scene_.level_of(*t.picture));
         Follow f{*picture, *picture};
-        const auto was = std::find_if(own_.begin(), own_.end(),
-                                      [&](const auto& p) { return p.first == t.key; });
+        const auto was =
+            std::find_if(own_.begin(), own_.end(), [&](const auto& p) { return p.first == t.key; });
         f.level = was != own_.end() ? was->second.level : shared_.level;
         followed.emplace_back(t.key, f);
     }
@@ -226,8 +228,8 @@ void AutoDdcController::post(DdcMonitors& monitors) const {
     }
     // Below the minimum a monitor sits at it (0): the overlay takes it on from there.
     monitors.post_each(
-        VcpCode::Brightness,
-        [this](const std::string& key) { return to_vcp_value(level(key)); }, AUTO_WRITE_PACE);
+        VcpCode::Brightness, [this](const std::string& key) { return to_vcp_value(level(key)); },
+        AUTO_WRITE_PACE);
 }
 
 void AutoDdcController::apply_now(float dark_level, float bright_level, DdcTime now,

@@ -107,7 +107,8 @@ void DimmerEngine::send_ddc_targets() {
 
 std::vector<float> DimmerEngine::ddc_overlay_percents() const {
     const Settings& a = shown_;
-    if (!a.auto_ddc || !parts_.ddc) return manual_overlay_percents(a, displays_, overlay_monitors());
+    if (!a.auto_ddc || !parts_.ddc)
+        return manual_overlay_percents(a, displays_, overlay_monitors());
     // Auto: each monitor's brightness on its way to its picture's level, or for a display
     // without DDC/CI the level its picture asks for, all on the one scale.
     const std::vector<ScreenRect>& monitors = overlay_monitors();

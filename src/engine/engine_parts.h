@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "model/engine_report.h"
-#include "model/settings.h"
-#include "model/settings_file.h"
 #include "engine/auto_overlay.h"
 #include "engine/manual_overlay.h"
 #include "engine/monitor_plan.h"
 #include "engine/warmth_filter.h"
+#include "model/engine_report.h"
+#include "model/settings.h"
+#include "model/settings_file.h"
 
 // Monitor control over DDC/CI as the engine sees it: the selected controller's passes, the
 // rescans that find the monitors again and the news of what was found. None of them waits for

@@ -15,7 +15,7 @@ private:
 };
 
 class PrimaryOnly final : public MonitorDimming {
-public:
+  public:
     explicit PrimaryOnly(std::unique_ptr<OverlaySurface> window) : window_(std::move(window)) {}
     void show_with_alpha(std::uint8_t alpha) override { window_->show_with_alpha(alpha); }
     void hide() override { window_->hide(); }
@@ -26,7 +26,7 @@ public:
         if (monitor == 0) window_->hide();
     }
 
-private:
+  private:
     std::unique_ptr<OverlaySurface> window_;
 };
 

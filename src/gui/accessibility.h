@@ -65,8 +65,7 @@ inline constexpr double slider_large_change = 10.0;
 
 // The level a client asks a slider to take: a whole step within the range; none when the
 // request is out of range or not a number.
-[[nodiscard]] std::optional<float> requested_level(double value,
-                                                   double minimum = slider_minimum);
+[[nodiscard]] std::optional<float> requested_level(double value, double minimum = slider_minimum);
 // The same for a level given as text ("40", "40 %", " 40.6% "); none when it is not one.
 [[nodiscard]] std::optional<float> requested_level(std::string_view text,
                                                    double minimum = slider_minimum);

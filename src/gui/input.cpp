@@ -197,7 +197,8 @@ Reaction handle_event(Interaction& in, const Event& event, const std::vector<Con
         in.pointer = moved->position;
         if (valid(in.dragging)) {
             const Control& c = controls[static_cast<std::size_t>(in.dragging)];
-            set_slider(c, slider_value_at(c.node->bounds, moved->position.x, c.element->minimum), r);
+            set_slider(c, slider_value_at(c.node->bounds, moved->position.x, c.element->minimum),
+                       r);
         }
     } else if (const auto* press = std::get_if<PointerPressed>(&event)) {
         in.pointer = press->position;
@@ -215,7 +216,9 @@ Reaction handle_event(Interaction& in, const Event& event, const std::vector<Con
                     break;
                 case ElementKind::Slider:
                     in.dragging = under;
-                    set_slider(c, slider_value_at(c.node->bounds, press->position.x, c.element->minimum), r);
+                    set_slider(
+                        c, slider_value_at(c.node->bounds, press->position.x, c.element->minimum),
+                        r);
                     break;
                 default:
                     break;
@@ -227,7 +230,8 @@ Reaction handle_event(Interaction& in, const Event& event, const std::vector<Con
         // last one handled may lie short of it.
         if (valid(in.dragging)) {
             const Control& c = controls[static_cast<std::size_t>(in.dragging)];
-            set_slider(c, slider_value_at(c.node->bounds, release->position.x, c.element->minimum), r);
+            set_slider(c, slider_value_at(c.node->bounds, release->position.x, c.element->minimum),
+                       r);
         }
         if (valid(in.pressed) &&
             control_at(controls, content_point(in, release->position)) == in.pressed) {

@@ -76,7 +76,8 @@ struct Painter {
             // A tick across the rail where one part of the range ends.
             const float mx = slider_handle_x(b, *e.mark, e.minimum);
             const float tick_h = rail_h * 3.0f;
-            out.push_back(FillRect{{mx - 1.0f, cy - tick_h / 2.0f, 2.0f, tick_h}, theme.control_border, 0.0f});
+            out.push_back(FillRect{
+                {mx - 1.0f, cy - tick_h / 2.0f, 2.0f, tick_h}, theme.control_border, 0.0f});
         }
         out.push_back(
             FillRect{{b.x, cy - rail_h / 2.0f, hx - b.x, rail_h}, theme.accent, rail_h / 2.0f});

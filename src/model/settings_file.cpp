@@ -33,8 +33,8 @@ struct ShortcutOf {
 // the key percent-encoded as a list item is (and ';' too), the items joined with ','.
 struct MonitorLevels {};
 
-using Field = std::variant<bool Settings::*, Level, DimMode Settings::*, TextList, ShortcutOf,
-                           MonitorLevels>;
+using Field =
+    std::variant<bool Settings::*, Level, DimMode Settings::*, TextList, ShortcutOf, MonitorLevels>;
 
 struct Key {
     std::string_view name;

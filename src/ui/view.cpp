@@ -36,8 +36,9 @@ Element level_slider(On& on, float value, std::string name) {
 template <typename Variant>
 Element scale_slider(On& on, float value, std::string name, bool whole_scale) {
     if (!whole_scale) return level_slider<Variant>(on, value, std::move(name));
-    return gui::named(on.slider(value, [](float v) { return Message{Variant{v}}; },
-                                brightness_scale::BOTTOM, brightness_scale::MINIMUM),
+    return gui::named(on.slider(
+                          value, [](float v) { return Message{Variant{v}}; },
+                          brightness_scale::BOTTOM, brightness_scale::MINIMUM),
                       std::move(name));
 }
 
@@ -47,9 +48,9 @@ Element level_control(On& on, float value, std::string name, const std::string& 
                       bool whole_scale) {
     auto changed = [key](float v) { return Message{msg::MonitorLevelChanged{key, v}}; };
     if (whole_scale) {
-        return gui::named(on.slider(value, changed, brightness_scale::BOTTOM,
-                                    brightness_scale::MINIMUM),
-                          std::move(name));
+        return gui::named(
+            on.slider(value, changed, brightness_scale::BOTTOM, brightness_scale::MINIMUM),
+            std::move(name));
     }
     return gui::named(on.slider(value, changed), std::move(name));
 }
@@ -138,12 +139,12 @@ std::vector<Element> monitor_sliders(On& on, const AppState& s, bool ddc) {
         rows.push_back(level_control(on, value, d.name + what, d.key, whole_scale));
         if (ddc && d.ddc()) {
             rows.push_back(gui::text(value_label(d.name + " contrast: {}%", level.ddc_contrast)));
-            rows.push_back(gui::named(
-                on.slider(level.ddc_contrast,
-                          [key = d.key](float v) {
-                              return Message{msg::MonitorContrastChanged{key, v}};
-                          }),
-                d.name + " contrast"));
+            rows.push_back(
+                gui::named(on.slider(level.ddc_contrast,
+                                     [key = d.key](float v) {
+                                         return Message{msg::MonitorContrastChanged{key, v}};
+                                     }),
+                           d.name + " contrast"));
         }
     }
     return rows;
@@ -175,8 +176,8 @@ Element overlay_page(On& on, const AppState& s) {
             gui::text(value_label("Opacity: {}%", s.settings.overlay_opacity)),
             level_slider<msg::OverlayOpacityChanged>(on, s.settings.overlay_opacity, "Opacity")};
     }
-    std::vector<Element> content{manual_auto_row<msg::AutoOverlayChanged>(on, s.settings.auto_overlay),
-                                 gui::gap(15)};
+    std::vector<Element> content{
+        manual_auto_row<msg::AutoOverlayChanged>(on, s.settings.auto_overlay), gui::gap(15)};
     if (shows_same_level_switch(s)) {
         content.push_back(switch_row<msg::SameLevelToggled>(on, s.settings.same_level,
                                                             "Same level on every monitor"));
@@ -268,14 +269,13 @@ Element ddc_page(On& on, const AppState& s) {
         panel = {sized_text("Manual DDC Control", style::default_text_size), gui::gap(10)};
         for (Element& row : monitor_sliders(on, s, true)) panel.push_back(std::move(row));
     } else {
-        panel = {
-            sized_text("Manual DDC Control", style::default_text_size),
-            gui::gap(10),
-            gui::text(value_label("Brightness: {}%", s.settings.ddc_brightness, ddc_floor)),
-            scale_slider<msg::DdcBrightnessChanged>(on, s.settings.ddc_brightness, "Brightness",
-                                                    s.settings.below_minimum),
-            gui::text(value_label("Contrast: {}%", s.settings.ddc_contrast)),
-            level_slider<msg::DdcContrastChanged>(on, s.settings.ddc_contrast, "Contrast")};
+        panel = {sized_text("Manual DDC Control", style::default_text_size),
+                 gui::gap(10),
+                 gui::text(value_label("Brightness: {}%", s.settings.ddc_brightness, ddc_floor)),
+                 scale_slider<msg::DdcBrightnessChanged>(on, s.settings.ddc_brightness,
+                                                         "Brightness", s.settings.below_minimum),
+                 gui::text(value_label("Contrast: {}%", s.settings.ddc_contrast)),
+                 level_slider<msg::DdcContrastChanged>(on, s.settings.ddc_contrast, "Contrast")};
     }
     std::vector<Element> content{manual_auto_row<msg::AutoDdcChanged>(on, s.settings.auto_ddc),
                                  gui::gap(15)};

@@ -462,7 +462,7 @@ namespace {
 
 // Each monitor of the capture area its own picture.
 class PictureByMonitor final : public ColorSampler {
-public:
+  public:
     Rgb sample_color(int, int) override { return pictures.at(0); }
     Rgb sample_monitor(std::size_t monitor, const ScreenRect&) override {
         return pictures.at(monitor);

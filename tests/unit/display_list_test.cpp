@@ -174,13 +174,22 @@ TEST(DisplayList, EachDisplayIsRememberedByItsBestIdentity) {
         std::string expected;
     };
     const Case cases[] = {
-        {"a DDC/CI monitor answers", {R"(\\.\DISPLAY1)", true, {with_edid}, {}}, {answering},
+        {"a DDC/CI monitor answers",
+         {R"(\\.\DISPLAY1)", true, {with_edid}, {}},
+         {answering},
          "edid:DEL-0001-00000002#2"},
-        {"the stored EDID", {R"(\\.\DISPLAY1)", true, {no_edid, with_edid}, {}}, {},
+        {"the stored EDID",
+         {R"(\\.\DISPLAY1)", true, {no_edid, with_edid}, {}},
+         {},
          "edid:DEL-0001-00000002"},
-        {"the device path", {R"(\\.\DISPLAY1)", true, {no_edid}, {}}, {},
+        {"the device path",
+         {R"(\\.\DISPLAY1)", true, {no_edid}, {}},
+         {},
          R"(path:\\?\DISPLAY#ABC#2#{g})"},
-        {"only the display's name", {R"(\\.\DISPLAY1)", true, {}, {}}, {}, R"(display:\\.\DISPLAY1)"},
+        {"only the display's name",
+         {R"(\\.\DISPLAY1)", true, {}, {}},
+         {},
+         R"(display:\\.\DISPLAY1)"},
     };
     for (const Case& c : cases) {
         const auto list = list_displays({c.display}, c.monitors);

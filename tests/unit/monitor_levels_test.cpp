@@ -69,13 +69,18 @@ TEST(MonitorPlan, EachMonitorsOverlayAndDdcTargets) {
              s.monitor_levels.pop_back();
              return s;
          }(),
-         {10, 5}, 50},
+         {10, 5},
+         50},
         {"DDC/CI on the monitors' own range: no overlay", ddc_on_range, {0, 0}, 30},
         {"below the minimum: the DDC/CI monitor at 0, its overlay halfway to the cap; "
          "the other by the overlay alone on the whole scale",
-         below, {45, 67.5f}, 0},
+         below,
+         {45, 67.5f},
+         0},
         {"above the minimum: the DDC/CI monitor's own, no overlay; the other a quarter",
-         above, {0, 22.5f}, 50},
+         above,
+         {0, 22.5f},
+         50},
         {"shared, below the minimum", shared_below, {45, 67.5f}, 0},
     };
     for (const Case& c : cases) {
@@ -110,10 +115,12 @@ namespace {
 
 // One dimming window per monitor, as the engine drives them.
 class FakeWindows final : public MonitorDimming {
-public:
+  public:
     void show_with_alpha(std::uint8_t alpha) override { shown = {alpha, alpha}; }
     void hide() override { shown = {std::nullopt, std::nullopt}; }
-    void show_monitor_with_alpha(std::size_t m, std::uint8_t alpha) override { shown.at(m) = alpha; }
+    void show_monitor_with_alpha(std::size_t m, std::uint8_t alpha) override {
+        shown.at(m) = alpha;
+    }
     void hide_monitor(std::size_t m) override { shown.at(m).reset(); }
     std::vector<std::optional<std::uint8_t>> shown{std::nullopt, std::nullopt};
 };

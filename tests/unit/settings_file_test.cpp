@@ -129,14 +129,20 @@ TEST(SettingsFile, ReadingRules) {
         {"of one monitor twice the later counts; an empty list",
          "monitor_levels=k;1;2;3,j;0;0;0,k;4;5;6\nmonitor_levels=\n"
          "monitor_levels=k;1;2;3,j;0;0;0,k;4;5;6\n",
-         [](Settings& s) { s.monitor_levels = {{"k", 4, 5, 6}, {"j", 0, 0, 0}}; }, false},
+         [](Settings& s) {
+             s.monitor_levels = {{"k", 4, 5, 6}, {"j", 0, 0, 0}};
+         },
+         false},
         {"a bad item keeps the earlier good line",
          "monitor_levels=k;1;2;3\nmonitor_levels=k;1;2\nmonitor_levels=k;1;2;3;4\n"
          "monitor_levels=;1;2;3\nmonitor_levels=k;101;2;3\nmonitor_levels=k;1;-101;3\n"
          "monitor_levels=k;1;2;-1\nmonitor_levels=k;1;2;3,\nmonitor_levels=k;x;2;3\n"
          "monitor_levels=k;1;2;3,,j;1;2;3\nmonitor_levels=k\xC3\x89;1;2;3\n"
          "ddc_brightness=-101\nddc_contrast=-1\nsame_level=no\n",
-         [](Settings& s) { s.monitor_levels = {{"k", 1, 2, 3}}; }, false},
+         [](Settings& s) {
+             s.monitor_levels = {{"k", 1, 2, 3}};
+         },
+         false},
         {"a shortcut that cannot be held keeps the one before",
          "shortcut_darker=Shift+A\nshortcut_darker=Ctrl\nshortcut_darker=Ctrl+Ctrl+A\n"
          "shortcut_darker=Ctrl+Nope\nshortcut_darker=A\nshortcut_brighter=Ctrl+Alt+Key 0x00\n",
@@ -339,8 +345,7 @@ TEST(SettingsFile, ALateReadKeepsWhatTheUserChangedAndTakesTheRestFromTheFile) {
     };
     const std::vector<Case> cases = {
         {"nothing changed: all from the file", [](Settings&) {}, [](Settings&) {}},
-        {"one slider moved: it stays",
-         [](Settings& s) { s.overlay_opacity = 70; },
+        {"one slider moved: it stays", [](Settings& s) { s.overlay_opacity = 70; },
          [](Settings& s) { s.overlay_opacity = 70; }},
         {"a shortcut changed and a cleared one: both stay",
          [](Settings& s) {
@@ -361,8 +366,12 @@ TEST(SettingsFile, ALateReadKeepsWhatTheUserChangedAndTakesTheRestFromTheFile) {
              s.paused = true;
          }},
         {"one monitor's level moved: the levels stay, the switches come from the file",
-         [](Settings& s) { s.monitor_levels = {{"k", 1, 2, 3}}; },
-         [](Settings& s) { s.monitor_levels = {{"k", 1, 2, 3}}; }},
+         [](Settings& s) {
+             s.monitor_levels = {{"k", 1, 2, 3}};
+         },
+         [](Settings& s) {
+             s.monitor_levels = {{"k", 1, 2, 3}};
+         }},
         {"the switches changed: they stay, the file's levels too",
          [](Settings& s) {
              s.same_level = false;
@@ -370,8 +379,7 @@ TEST(SettingsFile, ALateReadKeepsWhatTheUserChangedAndTakesTheRestFromTheFile) {
          },
          [](Settings&) {}},
         {"a setting set back as it started counts as unchanged",
-         [](Settings& s) { s.warmth_intensity = 0; },
-         [](Settings&) {}},
+         [](Settings& s) { s.warmth_intensity = 0; }, [](Settings&) {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

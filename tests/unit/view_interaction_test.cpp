@@ -708,7 +708,8 @@ namespace {
 AppState with_two_displays(Page page) {
     AppState s = state_on(page);
     s.displays.resize(2);
-    s.displays[0] = {1, "Alpha", {monitor_named("edid:A", "Alpha")}, "edid:A", {0, 0, 1280, 800}, true};
+    s.displays[0] = {1,        "Alpha",           {monitor_named("edid:A", "Alpha")},
+                     "edid:A", {0, 0, 1280, 800}, true};
     s.displays[1] = {2, "Beta", {}, "path:B", {1280, 0, 2304, 768}, false};
     s.ddc_monitors = {s.displays[0].ddc_monitors[0]};
     return s;
@@ -728,8 +729,7 @@ TEST(ViewMonitors, OffTheSameLevelEachMonitorHasItsOwnSliderByName) {
     // slider moves that monitor alone.
     EXPECT_EQ(w.control("Alpha opacity: {}%").value, 20);
     w.sim.drag("Beta opacity: {}%", 20, 30);
-    EXPECT_EQ(w.state.settings.monitor_levels,
-              (std::vector<MonitorLevel>{{"path:B", 30, 50, 50}}));
+    EXPECT_EQ(w.state.settings.monitor_levels, (std::vector<MonitorLevel>{{"path:B", 30, 50, 50}}));
     EXPECT_EQ(w.control("Alpha opacity: {}%").value, 20);
     EXPECT_TRUE(w.sim.has_text("Beta opacity: 30%"));
 
@@ -766,8 +766,8 @@ TEST(ViewMonitors, BelowTheMinimumTheBrightnessRunsOnTheWholeScaleWithTheMinimum
     w.sim.clear_messages();
     w.sim.send(KeyPressed{Key::Home});
     w.sim.send(KeyPressed{Key::PageUp});
-    EXPECT_EQ(w.messages(),
-              (std::vector<std::string>{"DdcBrightnessChanged(-100)", "DdcBrightnessChanged(-90)"}));
+    EXPECT_EQ(w.messages(), (std::vector<std::string>{"DdcBrightnessChanged(-100)",
+                                                      "DdcBrightnessChanged(-90)"}));
     w.sim.drag("Brightness: {}%", -90, -50);
     EXPECT_EQ(w.state.settings.ddc_brightness, -50);
     EXPECT_TRUE(w.sim.has_text("Brightness: -50%"));
