@@ -128,10 +128,10 @@ class ControlProvider final
                     if (choice) *out = bool_variant(c.selected);
                     break;
                 case UIA_RangeValueValuePropertyId:
-                    if (slider) *out = r8_variant(range_level(c.value));
+                    if (slider) *out = r8_variant(range_level(c.value, c.minimum));
                     break;
                 case UIA_ValueValuePropertyId:
-                    if (slider) *out = bstr_variant(level_text(c.value));
+                    if (slider) *out = bstr_variant(level_text(c.value, c.minimum));
                     break;
                 default:
                     break;
@@ -269,7 +269,7 @@ class ControlProvider final
     // RangeValue
     HRESULT STDMETHODCALLTYPE SetValue(double value) override {
         return with_role(AccessibleRole::Slider, [&](const AccessibleControl& c) {
-            const std::optional<float> level = requested_level(value);
+            const std::optional<float> level = requested_level(value, c.minimum);
             if (!level) return E_INVALIDARG;
             if (*level != c.value) shared_->window->act(index_, *level);
             return S_OK;
@@ -278,7 +278,7 @@ class ControlProvider final
     HRESULT STDMETHODCALLTYPE get_Value(double* value) override {
         if (!value) return E_POINTER;
         return with_role(AccessibleRole::Slider, [&](const AccessibleControl& c) {
-            *value = range_level(c.value);
+            *value = range_level(c.value, c.minimum);
             return S_OK;
         });
     }
@@ -291,7 +291,11 @@ class ControlProvider final
         return constant(value, slider_maximum);
     }
     HRESULT STDMETHODCALLTYPE get_Minimum(double* value) override {
-        return constant(value, slider_minimum);
+        if (!value) return E_POINTER;
+        return with_role(AccessibleRole::Slider, [&](const AccessibleControl& c) {
+            *value = c.minimum;
+            return S_OK;
+        });
     }
     HRESULT STDMETHODCALLTYPE get_LargeChange(double* value) override {
         return constant(value, slider_large_change);
@@ -304,7 +308,8 @@ class ControlProvider final
     HRESULT STDMETHODCALLTYPE SetValue(LPCWSTR text) override {
         if (!text) return E_INVALIDARG;
         return with_role(AccessibleRole::Slider, [&](const AccessibleControl& c) {
-            const std::optional<float> level = requested_level(std::string_view(to_utf8(text)));
+            const std::optional<float> level =
+                requested_level(std::string_view(to_utf8(text)), c.minimum);
             if (!level) return E_INVALIDARG;
             if (*level != c.value) shared_->window->act(index_, *level);
             return S_OK;
@@ -314,7 +319,7 @@ class ControlProvider final
         if (!text) return E_POINTER;
         *text = nullptr;
         return with_role(AccessibleRole::Slider, [&](const AccessibleControl& c) {
-            *text = SysAllocString(to_wide(level_text(c.value)).c_str());
+            *text = SysAllocString(to_wide(level_text(c.value, c.minimum)).c_str());
             return *text ? S_OK : E_OUTOFMEMORY;
         });
     }
@@ -362,8 +367,8 @@ class ControlProvider final
 
 }  // namespace
 
-double range_level(float value) {
-    if (!(value > 0.0f)) return slider_minimum;
+double range_level(float value, float minimum) {
+    if (!(value > minimum)) return minimum;
     return std::min(static_cast<double>(value), slider_maximum);
 }
 

@@ -29,10 +29,11 @@ void raise_changes(const std::shared_ptr<AccessibilityShared>& shared,
                 raise(UIA_NamePropertyId, bstr_variant(was.name), bstr_variant(now.name));
                 break;
             case AccessibleProperty::Value:
-                raise(UIA_RangeValueValuePropertyId, r8_variant(range_level(was.value)),
-                      r8_variant(range_level(now.value)));
-                raise(UIA_ValueValuePropertyId, bstr_variant(level_text(was.value)),
-                      bstr_variant(level_text(now.value)));
+                raise(UIA_RangeValueValuePropertyId,
+                      r8_variant(range_level(was.value, was.minimum)),
+                      r8_variant(range_level(now.value, now.minimum)));
+                raise(UIA_ValueValuePropertyId, bstr_variant(level_text(was.value, was.minimum)),
+                      bstr_variant(level_text(now.value, now.minimum)));
                 break;
             case AccessibleProperty::ToggleState:
                 raise(UIA_ToggleToggleStatePropertyId,

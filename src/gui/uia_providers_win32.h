@@ -68,6 +68,6 @@ using AccessibilityShared = AccessibilityServer::Shared;
     std::shared_ptr<AccessibilityShared> shared, int index);
 
 // A slider's level as UI Automation's range reads it: within the slider's range.
-[[nodiscard]] double range_level(float value);
+[[nodiscard]] double range_level(float value, float minimum);
 
 }  // namespace gui
