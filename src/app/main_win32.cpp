@@ -112,7 +112,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // A shortcut another program held is asked for again, now and then while it is missing,
     // and whenever the user opens the window or the tray menu (when they may look for it).
     const std::unique_ptr<GlobalShortcuts> shortcuts = GlobalShortcuts::create(
-        [mailbox](ShortcutAction action) { mailbox->post(message_for(action)); },
+        [mailbox](ShortcutAction action) {
+            // Where the pointer is at the press: a step per monitor is the monitor's under it.
+            POINT cursor{};
+            std::optional<ScreenPoint> pointer;
+            if (GetCursorPos(&cursor)) pointer = ScreenPoint{cursor.x, cursor.y};
+            mailbox->post(message_for(action, pointer));
+        },
         [mailbox](const ShortcutStates& states) {
             mailbox->post(msg::ShortcutStatesChanged{states});
         });

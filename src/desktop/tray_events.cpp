@@ -58,7 +58,7 @@ std::optional<TrayCommand> TrayReader::read(const TrayPointerEvent& event) {
             const int notches = wheel_rest_ / notch;
             if (notches == 0) return std::nullopt;
             wheel_rest_ -= notches * notch;
-            return TrayCommand{K::Wheel, notches};
+            return TrayCommand{K::Wheel, notches, event.position, event.icon_rect};
         }
         case TrayPointerKind::Leave:
             wheel_rest_ = 0;

@@ -101,14 +101,14 @@ enum class TrayCommandKind {
     Exit,
     TogglePause,
     QuickLevel,  // value: the place of the level among those offered
-    Wheel,       // value: whole notches, positive away from the user (brighter)
+    Wheel,       // value: whole notches, positive away from the user (brighter); at position
     MenuOpening,  // a right click: the menu opens now
 };
 struct TrayCommand {
     TrayCommandKind kind = TrayCommandKind::ShowWindow;
     int value = 0;
-    // A click's place: the pointer, and the icon's rectangle (empty when the shell cannot
-    // tell it).
+    // A click's or the wheel's place: the pointer, and the icon's rectangle (empty when the
+    // shell cannot tell it).
     TrayPoint position{};
     TrayRect icon_rect{};
     bool operator==(const TrayCommand&) const = default;

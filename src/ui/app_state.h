@@ -192,6 +192,9 @@ struct Effects {
     bool hold_shortcuts = false;
     // The dimming changed from outside the window: the level window shows it.
     bool show_level = false;
+    // The monitor (its key) whose own level changed, which the level window names; none: the
+    // shared dimming.
+    std::optional<std::string> level_monitor;
     bool send = false;
     // The snapshot carries the settings file read late (its `file_merged`).
     bool file_merged = false;

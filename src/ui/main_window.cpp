@@ -45,3 +45,12 @@ std::optional<Message> MainWindowProgram::on_key_down(const gui::KeyChord& chord
 std::optional<Message> MainWindowProgram::on_close_request() const {
     return Message{msg::CloseRequested{}};
 }
+
+DimmingStatus level_status(const AppState& state, const std::optional<std::string>& monitor) {
+    if (monitor) {
+        for (const DisplayInfo& d : state.displays) {
+            if (d.key == *monitor) return monitor_dimming_status(state.settings, d);
+        }
+    }
+    return dimming_status(state.settings);
+}

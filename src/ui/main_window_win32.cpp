@@ -107,7 +107,7 @@ void perform_effects(const AppState& state, const Effects& effects,
     if (effects.hold_shortcuts && surroundings.hold_shortcuts) surroundings.hold_shortcuts(state);
     const bool sent = effects.send && state.settings_sender.send(effects.snapshot);
     if (effects.show_level && surroundings.show_level) {
-        surroundings.show_level(dimming_status(state.settings));
+        surroundings.show_level(level_status(state, effects.level_monitor));
     }
     if (surroundings.state_changed) surroundings.state_changed(state);
     for (const auto& [reply, answer] : effects.replies) reply(answer);

@@ -169,8 +169,18 @@ struct Applier {
     }
     Apply operator()(const msg::DimmingStepped& m) {
         const bool was_paused = s.paused;
-        for (int i = 0; i < m.steps; ++i) step_dimming(s, m.darker, m.by);
+        // Levels per monitor: the step is the monitor's under the pointer.
+        const std::optional<std::size_t> at =
+            levels_per_monitor(s) ? display_at(state.displays, m.pointer) : std::nullopt;
+        for (int i = 0; i < m.steps; ++i) {
+            if (at) {
+                step_monitor(s, state.displays[*at], m.darker, m.by);
+            } else {
+                step_dimming(s, m.darker, m.by);
+            }
+        }
         e.show_level = true;
+        if (at) e.level_monitor = state.displays[*at].key;
         return was_paused ? Apply::Now
                           : Apply::Changes;  // resumed: everything goes up again at once
     }
