@@ -212,6 +212,10 @@ struct Effects {
 struct CommandPlan {
     std::vector<Message> messages;
     CommandAnswer answer;
+    // The level window shows the change: the level of this monitor (its key), or the shared
+    // dimming (with show_level) when the messages do not show it of themselves.
+    std::optional<std::string> shown_monitor;
+    bool show_level = false;
 };
 [[nodiscard]] CommandPlan plan_command(const AppState& state, const Command& command,
                                        const std::vector<DisplayInfo>& displays);
