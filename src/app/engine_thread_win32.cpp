@@ -11,6 +11,7 @@
 #include "engine/ddc_control.h"
 #include "engine/dimmer_engine.h"
 #include "engine/screen_parts.h"
+#include "engine/system_displays.h"
 #include "engine/system_events.h"
 #include "model/settings_file.h"
 
@@ -30,6 +31,7 @@ void build_and_run_engine(EngineStartup& startup) {
     parts.save_settings = [](const Settings& settings) { return ConfigFile::save(settings); };
     parts.read_settings = [] { return ConfigFile::load(settings_patience_when_saving); };
     parts.report = startup.report;
+    parts.system_displays = [] { return system_displays(); };
     parts.end_process = [] { exit_process(); };
 
     const auto pause = make_cycle_wait();

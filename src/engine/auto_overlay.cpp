@@ -2,29 +2,9 @@
 
 #include <algorithm>
 
-namespace {
-
-// A single window, over the primary monitor: the other monitors have none.
-class PrimaryOnly final : public MonitorDimming {
-public:
-    explicit PrimaryOnly(std::unique_ptr<OverlaySurface> window) : window_(std::move(window)) {}
-    void show_with_alpha(std::uint8_t alpha) override { window_->show_with_alpha(alpha); }
-    void hide() override { window_->hide(); }
-    void show_monitor_with_alpha(std::size_t monitor, std::uint8_t alpha) override {
-        if (monitor == 0) window_->show_with_alpha(alpha);
-    }
-    void hide_monitor(std::size_t monitor) override {
-        if (monitor == 0) window_->hide();
-    }
-
-private:
-    std::unique_ptr<OverlaySurface> window_;
-};
-
-}  // namespace
 
 AutoOverlay::AutoOverlay(std::unique_ptr<OverlaySurface> window, SceneSampler scene)
-    : windows_(std::make_shared<PrimaryOnly>(std::move(window))), scene_(scene) {}
+    : windows_(primary_only(std::move(window))), scene_(scene) {}
 
 std::vector<std::uint8_t> AutoOverlay::target_alphas(float dark_level, float bright_level) {
     std::vector<std::uint8_t> alphas(scene_.area->monitor_count());

@@ -66,6 +66,20 @@ void DdcMonitors::post(VcpCode code, std::uint16_t value, DdcSpan pace) {
     }
 }
 
+void DdcMonitors::post_each(VcpCode code,
+                            const std::function<std::uint16_t(const std::string&)>& value_for,
+                            DdcSpan pace) {
+    const std::size_t i = index_of(code);
+    for (Slot& slot : slots_) {
+        if (slot.left_out) continue;
+        const std::uint16_t value = value_for(slot.identity.key);
+        if (slot.posted[i] == value && slot.pace == pace) continue;
+        slot.worker->set_target(code, value, pace);
+        slot.posted[i] = value;
+        slot.pace = pace;
+    }
+}
+
 void DdcMonitors::read_all() {
     for (Slot& slot : slots_) {
         if (!slot.left_out) slot.worker->request_read();
@@ -125,35 +139,110 @@ void DdcMonitors::step(DdcTime now) {
     for (Slot& slot : slots_) slot.worker->step(now);
 }
 
-void ManualDdcController::apply_now(float brightness, float contrast, DdcMonitors& monitors) {
+void ManualDdcController::apply_now(float brightness, float contrast, DdcMonitors& monitors,
+                                    const std::vector<DdcMonitorTarget>& own) {
     monitors.read_all();
-    tick(brightness, contrast, monitors);
+    tick(brightness, contrast, monitors, own);
 }
 
-void ManualDdcController::tick(float brightness, float contrast, DdcMonitors& monitors) {
+void ManualDdcController::tick(float brightness, float contrast, DdcMonitors& monitors,
+                               const std::vector<DdcMonitorTarget>& own) {
     brightness_ = brightness;
     contrast_ = contrast;
-    monitors.post(VcpCode::Brightness, to_vcp_value(brightness), MANUAL_WRITE_PACE);
-    monitors.post(VcpCode::Contrast, to_vcp_value(contrast), MANUAL_WRITE_PACE);
+    if (own.empty()) {
+        monitors.post(VcpCode::Brightness, to_vcp_value(brightness), MANUAL_WRITE_PACE);
+        monitors.post(VcpCode::Contrast, to_vcp_value(contrast), MANUAL_WRITE_PACE);
+        return;
+    }
+    const auto target_of = [&own](const std::string& key) -> const DdcMonitorTarget* {
+        const auto found = std::find_if(own.begin(), own.end(),
+                                        [&](const DdcMonitorTarget& t) { return t.key == key; });
+        return found == own.end() ? nullptr : &*found;
+    };
+    monitors.post_each(
+        VcpCode::Brightness,
+        [&](const std::string& key) {
+            const DdcMonitorTarget* t = target_of(key);
+            return to_vcp_value(t ? t->brightness : brightness);
+        },
+        MANUAL_WRITE_PACE);
+    monitors.post_each(
+        VcpCode::Contrast,
+        [&](const std::string& key) {
+            const DdcMonitorTarget* t = target_of(key);
+            return to_vcp_value(t ? t->contrast : contrast);
+        },
+        MANUAL_WRITE_PACE);
 }
 
-void AutoDdcController::sample(float dark_level, float bright_level) {
-    const float s = scene_.level();
-    target_ = dark_level + (bright_level - dark_level) * s;
+void AutoDdcController::sample(float dark_level, float bright_level,
+                               const std::vector<DdcMonitorTarget>& own) {
+    const auto level_at = [&](float scene) { return dark_level + (bright_level - dark_level) * scene; };
+    // Each picture is looked at once, however many monitors follow it.
+    pictures_.assign(scene_.area ? scene_.area->monitor_count() : 0, std::nullopt);
+    std::vector<std::pair<std::string, Follow>> followed;
+    for (const DdcMonitorTarget& t : own) {
+        if (!t.picture || *t.picture >= pictures_.size()) continue;
+        std::optional<float>& picture = pictures_[*t.picture];
+        if (!picture) picture = level_at(scene_.level_of(*t.picture));
+        Follow f{*picture, *picture};
+        const auto was = std::find_if(own_.begin(), own_.end(),
+                                      [&](const auto& p) { return p.first == t.key; });
+        f.level = was != own_.end() ? was->second.level : shared_.level;
+        followed.emplace_back(t.key, f);
+    }
+    own_ = std::move(followed);
+    // The monitors that follow no picture of their own follow the primary monitor's (the first
+    // in the system's order), looked at once.
+    if (!pictures_.empty() && pictures_[0]) {
+        shared_.target = *pictures_[0];
+    } else {
+        shared_.target = level_at(scene_.level());
+        if (!pictures_.empty() && scene_.area->monitors.empty()) pictures_[0] = shared_.target;
+    }
+}
+
+float AutoDdcController::level(const std::string& key) const {
+    for (const auto& [k, f] : own_) {
+        if (k == key) return f.level;
+    }
+    return shared_.level;
+}
+
+std::optional<float> AutoDdcController::picture_level(std::size_t monitor) const {
+    return monitor < pictures_.size() ? pictures_[monitor] : std::nullopt;
+}
+
+bool AutoDdcController::settling() const {
+    return shared_.level != shared_.target ||
+           std::any_of(own_.begin(), own_.end(),
+                       [](const auto& p) { return p.second.level != p.second.target; });
+}
+
+void AutoDdcController::post(DdcMonitors& monitors) const {
+    if (own_.empty()) {
+        monitors.post(VcpCode::Brightness, to_vcp_value(shared_.level), AUTO_WRITE_PACE);
+        return;
+    }
+    // Below the minimum a monitor sits at it (0): the overlay takes it on from there.
+    monitors.post_each(
+        VcpCode::Brightness,
+        [this](const std::string& key) { return to_vcp_value(level(key)); }, AUTO_WRITE_PACE);
 }
 
 void AutoDdcController::apply_now(float dark_level, float bright_level, DdcTime now,
-                                  DdcMonitors& monitors) {
-    sample(dark_level, bright_level);
-    level_ = target_;
+                                  DdcMonitors& monitors, const std::vector<DdcMonitorTarget>& own) {
+    sample(dark_level, bright_level, own);
+    shared_.level = shared_.target;
+    for (auto& [key, f] : own_) f.level = f.target;
     last_tick_ = now;
     monitors.read_all();
-    monitors.post(VcpCode::Brightness, to_vcp_value(level_), AUTO_WRITE_PACE);
+    post(monitors);
 }
 
 void AutoDdcController::tick(float dark_level, float bright_level, DdcTime now,
-                             DdcMonitors& monitors) {
-    sample(dark_level, bright_level);
+                             DdcMonitors& monitors, const std::vector<DdcMonitorTarget>& own) {
+    sample(dark_level, bright_level, own);
     const double elapsed =
         last_tick_ ? std::chrono::duration<double>(now - *last_tick_).count() : 1e9;
     last_tick_ = now;
@@ -161,10 +250,14 @@ void AutoDdcController::tick(float dark_level, float bright_level, DdcTime now,
     // The brightness approaches the picture's level the same way however often it is asked:
     // it covers 63 % of the way in each AUTO_FOLLOW_TIME.
     const double share = 1.0 - std::exp(-std::max(0.0, elapsed) / follow);
-    level_ = static_cast<float>(level_ + (target_ - level_) * share);
-    // Near enough to show the same whole value: there.
-    if (std::fabs(target_ - level_) < 0.5f) level_ = target_;
-    monitors.post(VcpCode::Brightness, to_vcp_value(level_), AUTO_WRITE_PACE);
+    const auto approach = [share](Follow& f) {
+        f.level = static_cast<float>(f.level + (f.target - f.level) * share);
+        // Near enough to show the same whole value: there.
+        if (std::fabs(f.target - f.level) < 0.5f) f.level = f.target;
+    };
+    approach(shared_);
+    for (auto& [key, f] : own_) approach(f);
+    post(monitors);
 }
 
 DdcControllers::DdcControllers(DisplayEnumerator enumerate, SceneSampler scene,
@@ -197,22 +290,22 @@ void DdcControllers::monitors_woke() {
 
 void DdcControllers::manual_apply_now(float brightness, float contrast) {
     active_ = Active::Manual;
-    manual_.apply_now(brightness, contrast, monitors_);
+    manual_.apply_now(brightness, contrast, monitors_, targets_);
 }
 
 void DdcControllers::manual_tick(float brightness, float contrast) {
     active_ = Active::Manual;
-    manual_.tick(brightness, contrast, monitors_);
+    manual_.tick(brightness, contrast, monitors_, targets_);
 }
 
 void DdcControllers::auto_apply_now(float dark_level, float bright_level) {
     active_ = Active::Auto;
-    automatic_.apply_now(dark_level, bright_level, options_.clock(), monitors_);
+    automatic_.apply_now(dark_level, bright_level, options_.clock(), monitors_, targets_);
 }
 
 void DdcControllers::auto_tick(float dark_level, float bright_level) {
     active_ = Active::Auto;
-    automatic_.tick(dark_level, bright_level, options_.clock(), monitors_);
+    automatic_.tick(dark_level, bright_level, options_.clock(), monitors_, targets_);
 }
 
 void DdcControllers::set_excluded(const std::vector<std::string>& keys) {
@@ -251,7 +344,10 @@ std::optional<DdcLevels> DdcControllers::poll() {
 
     std::vector<MonitorReport> list = monitors_.report();
     const bool list_changed = reported_ != list;
-    if (list_changed) reported_ = list;
+    if (list_changed) {
+        reported_ = list;
+        fresh_list_ = list;
+    }
     if (report_) {
         if (list_changed) report_(MonitorsFound{std::move(list)});
         if (found) report_(*found);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ddc/ddc_display.h"
@@ -61,6 +62,9 @@ class DdcMonitors {
 
     // Hands a target to every monitor not left out.
     void post(VcpCode code, std::uint16_t value, DdcSpan pace);
+    // Hands each monitor not left out its own target, by its key.
+    void post_each(VcpCode code, const std::function<std::uint16_t(const std::string&)>& value_for,
+                   DdcSpan pace);
     // Every monitor not left out reads its levels before it writes anything more.
     void read_all();
     // Every monitor not left out writes its targets again.
@@ -104,10 +108,12 @@ class ManualDdcController {
 
     // When the mode has just been selected or a forced apply arrives: every monitor reads its
     // levels back (they may have been changed on its own buttons), then writes what differs.
-    void apply_now(float brightness, float contrast, DdcMonitors& monitors);
+    void apply_now(float brightness, float contrast, DdcMonitors& monitors,
+                   const std::vector<DdcMonitorTarget>& own = {});
     // Once per engine cycle: the targets as whole values, for the monitors to write where they
-    // differ (70 writes 70).
-    void tick(float brightness, float contrast, DdcMonitors& monitors);
+    // differ (70 writes 70). A monitor with targets of its own in `own` gets them instead.
+    void tick(float brightness, float contrast, DdcMonitors& monitors,
+              const std::vector<DdcMonitorTarget>& own = {});
 
     [[nodiscard]] float brightness() const { return brightness_; }
     [[nodiscard]] float contrast() const { return contrast_; }
@@ -122,24 +128,39 @@ class AutoDdcController {
     explicit AutoDdcController(SceneSampler scene) : scene_(scene) {}
 
     // Samples the picture and takes its level at once; every monitor reads its brightness
-    // back, then writes it if it differs. Only brightness is controlled.
-    void apply_now(float dark_level, float bright_level, DdcTime now, DdcMonitors& monitors);
+    // back, then writes it if it differs. Only brightness is controlled. A monitor listed in
+    // `own` with a picture follows that monitor's picture; the others the primary monitor's.
+    void apply_now(float dark_level, float bright_level, DdcTime now, DdcMonitors& monitors,
+                   const std::vector<DdcMonitorTarget>& own = {});
     // Samples the picture; the brightness moves toward its level smoothly and reaches it
     // exactly once the picture stays.
-    void tick(float dark_level, float bright_level, DdcTime now, DdcMonitors& monitors);
+    void tick(float dark_level, float bright_level, DdcTime now, DdcMonitors& monitors,
+              const std::vector<DdcMonitorTarget>& own = {});
 
-    // The picture's level: the brightness to reach.
-    [[nodiscard]] float target() const { return target_; }
+    // The primary monitor's picture's level: the brightness to reach.
+    [[nodiscard]] float target() const { return shared_.target; }
     // The brightness on its way there, as handed to the monitors (rounded).
-    [[nodiscard]] float level() const { return level_; }
-    [[nodiscard]] bool settling() const { return level_ != target_; }
+    [[nodiscard]] float level() const { return shared_.level; }
+    // A monitor's own, by key (the shared one for a monitor that follows no picture of its own).
+    [[nodiscard]] float level(const std::string& key) const;
+    // The level the picture of a monitor of the capture area asked for at the last sample.
+    [[nodiscard]] std::optional<float> picture_level(std::size_t monitor) const;
+    [[nodiscard]] bool settling() const;
 
   private:
-    void sample(float dark_level, float bright_level);
+    struct Follow {
+        float target = 50.0f;
+        float level = 50.0f;
+        bool operator==(const Follow&) const = default;
+    };
+    void sample(float dark_level, float bright_level, const std::vector<DdcMonitorTarget>& own);
+    void post(DdcMonitors& monitors) const;
 
     SceneSampler scene_;
-    float target_ = 50.0f;
-    float level_ = 50.0f;
+    Follow shared_;
+    // The monitors that follow a picture of their own, by key.
+    std::vector<std::pair<std::string, Follow>> own_;
+    std::vector<std::optional<float>> pictures_;  // by monitor of the capture area
     std::optional<DdcTime> last_tick_;
 };
 
@@ -160,7 +181,21 @@ class DdcControllers final : public DdcControl {
     void auto_tick(float dark_level, float bright_level) override;
     void stand_down() override { active_ = Active::None; }
     void set_excluded(const std::vector<std::string>& keys) override;
+    void set_monitor_targets(std::vector<DdcMonitorTarget> targets) override {
+        targets_ = std::move(targets);
+    }
     std::optional<DdcLevels> poll() override;
+    std::optional<std::vector<MonitorReport>> take_monitor_list() override {
+        return std::exchange(fresh_list_, std::nullopt);
+    }
+    [[nodiscard]] std::optional<float> auto_level(const std::string& key) const override {
+        if (active_ != Active::Auto) return std::nullopt;
+        return automatic_.level(key);
+    }
+    [[nodiscard]] std::optional<float> auto_picture_level(std::size_t monitor) const override {
+        if (active_ != Active::Auto) return std::nullopt;
+        return automatic_.picture_level(monitor);
+    }
     [[nodiscard]] bool settling() const override {
         return active_ == Active::Auto && automatic_.settling();
     }
@@ -195,6 +230,9 @@ class DdcControllers final : public DdcControl {
     // Set from the workers' and the scanner's threads; shared so that a late call finds it.
     std::shared_ptr<std::atomic<bool>> news_;
     std::optional<std::vector<MonitorReport>> reported_;
+    // The list as it changed, until the engine takes it.
+    std::optional<std::vector<MonitorReport>> fresh_list_;
+    std::vector<DdcMonitorTarget> targets_;
     ManualDdcController manual_;
     AutoDdcController automatic_;
     Active active_ = Active::None;

@@ -18,6 +18,7 @@ DimmerEngine::DimmerEngine(EngineParts parts, SettingsReceiver receiver, const S
 }
 
 void DimmerEngine::start() {
+    refresh_displays();
     // Every component starts from "never applied", so one tick puts up all that is to be seen.
     tick();
     watching_ = follows_picture();
@@ -29,6 +30,7 @@ void DimmerEngine::attach_ddc(std::unique_ptr<DdcControl> ddc) {
     parts_.ddc->set_excluded(active_.ddc_excluded_monitors);
     const Settings& a = shown_;
     if (a.dim_mode != DimMode::DdcCi) return;
+    send_ddc_targets();
     if (a.auto_ddc) {
         parts_.ddc->auto_apply_now(a.ddc_dark_level, a.ddc_bright_level);
     } else {
@@ -53,6 +55,7 @@ void DimmerEngine::run_cycle() {
         screens_changed_ = false;
         reapply_ = true;
         if (parts_.follow_screens) parts_.follow_screens();
+        refresh_displays();
     }
     if (reapply_) {
         reapply_ = false;
@@ -78,6 +81,48 @@ void DimmerEngine::take_ddc_news() {
         shown_ = shown_settings(active_);
         note_for_saving();
     }
+    if (auto list = parts_.ddc->take_monitor_list()) {
+        ddc_monitors_ = std::move(*list);
+        refresh_displays();
+    }
+}
+
+void DimmerEngine::refresh_displays() {
+    if (!parts_.system_displays) return;
+    std::vector<DisplayInfo> list = list_displays(parts_.system_displays(), ddc_monitors_);
+    if (list == displays_) return;
+    displays_ = std::move(list);
+    if (parts_.report) parts_.report(DisplaysFound{displays_});
+}
+
+const std::vector<ScreenRect>& DimmerEngine::overlay_monitors() const {
+    static const std::vector<ScreenRect> none;
+    return parts_.capture_area ? parts_.capture_area->monitors : none;
+}
+
+void DimmerEngine::send_ddc_targets() {
+    if (parts_.ddc)
+        parts_.ddc->set_monitor_targets(ddc_monitor_targets(shown_, displays_, overlay_monitors()));
+}
+
+std::vector<float> DimmerEngine::ddc_overlay_percents() const {
+    const Settings& a = shown_;
+    if (!a.auto_ddc || !parts_.ddc) return manual_overlay_percents(a, displays_, overlay_monitors());
+    // Auto: each monitor's brightness on its way to its picture's level, or for a display
+    // without DDC/CI the level its picture asks for, all on the one scale.
+    const std::vector<ScreenRect>& monitors = overlay_monitors();
+    std::vector<float> percents(std::max<std::size_t>(monitors.size(), 1), 0.0f);
+    for (std::size_t i = 0; i < percents.size(); ++i) {
+        const DisplayInfo* display = display_under(displays_, monitors, i);
+        std::optional<float> level;
+        if (display && display->ddc()) {
+            level = parts_.ddc->auto_level(display->ddc_monitors.front().key);
+        } else if (display) {
+            level = parts_.ddc->auto_picture_level(i);
+        }
+        if (level) percents[i] = overlay_percent_for_level(*level, !display || display->ddc());
+    }
+    return percents;
 }
 
 void DimmerEngine::screens_changed() {
@@ -267,13 +312,17 @@ void DimmerEngine::apply_now() {
     // and the selected one (or, with DDC/CI, the manual one turning off) sets what it shows.
     if (a.dim_mode == DimMode::DdcCi) {
         parts_.auto_overlay->hand_over();
-        parts_.manual_overlay->drive_off_now();
-        if (!parts_.ddc) return;
-        if (a.auto_ddc) {
-            parts_.ddc->auto_apply_now(a.ddc_dark_level, a.ddc_bright_level);
-        } else {
-            parts_.ddc->manual_apply_now(a.ddc_brightness, a.ddc_contrast);
+        if (!a.below_minimum) parts_.manual_overlay->drive_off_now();
+        if (parts_.ddc) {
+            send_ddc_targets();
+            if (a.auto_ddc) {
+                parts_.ddc->auto_apply_now(a.ddc_dark_level, a.ddc_bright_level);
+            } else {
+                parts_.ddc->manual_apply_now(a.ddc_brightness, a.ddc_contrast);
+            }
         }
+        // Below the minimum, the overlay over each monitor alone takes it on from there.
+        if (a.below_minimum) parts_.manual_overlay->apply_each_now(ddc_overlay_percents());
     } else if (a.auto_overlay) {
         if (parts_.ddc) parts_.ddc->stand_down();
         parts_.manual_overlay->hand_over();
@@ -281,7 +330,12 @@ void DimmerEngine::apply_now() {
     } else {
         if (parts_.ddc) parts_.ddc->stand_down();
         parts_.auto_overlay->hand_over();
-        parts_.manual_overlay->apply_now(a.overlay_opacity);
+        if (overlay_per_monitor(a)) {
+            parts_.manual_overlay->apply_each_now(
+                manual_overlay_percents(a, displays_, overlay_monitors()));
+        } else {
+            parts_.manual_overlay->apply_now(a.overlay_opacity);
+        }
     }
 }
 
@@ -289,18 +343,28 @@ void DimmerEngine::tick() {
     const Settings& a = shown_;
     parts_.warmth_filter->tick(a.blue_light_enabled, a.warmth_intensity);
     if (a.dim_mode == DimMode::DdcCi) {
+        if (parts_.ddc) send_ddc_targets();
         if (parts_.ddc && a.auto_ddc) {
             parts_.ddc->auto_tick(a.ddc_dark_level, a.ddc_bright_level);
         } else if (parts_.ddc) {
             parts_.ddc->manual_tick(a.ddc_brightness, a.ddc_contrast);
         }
-        parts_.manual_overlay->drive_off_tick();
         parts_.auto_overlay->drive_off_tick();
+        if (a.below_minimum) {
+            parts_.manual_overlay->tick_each(ddc_overlay_percents());
+        } else {
+            parts_.manual_overlay->drive_off_tick();
+        }
     } else if (a.auto_overlay) {
         parts_.manual_overlay->drive_off_tick();
         parts_.auto_overlay->tick(a.overlay_dark_level, a.overlay_bright_level);
     } else {
         parts_.auto_overlay->drive_off_tick();
-        parts_.manual_overlay->tick(a.overlay_opacity);
+        if (overlay_per_monitor(a)) {
+            parts_.manual_overlay->tick_each(
+                manual_overlay_percents(a, displays_, overlay_monitors()));
+        } else {
+            parts_.manual_overlay->tick(a.overlay_opacity);
+        }
     }
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/engine_parts.h"
 #include "model/settings.h"
@@ -66,6 +67,8 @@ public:
     void session_ending();
 
     [[nodiscard]] const SharedSettings& active() const { return active_; }
+    // The monitors as the user sees them, as last reported.
+    [[nodiscard]] const std::vector<DisplayInfo>& displays() const { return displays_; }
     // True while a mode that follows the picture is selected (and not paused).
     [[nodiscard]] bool follows_picture() const;
     // How long the engine may rest before settings that changed must be saved; none when
@@ -84,6 +87,14 @@ private:
     void process(const SharedSettings& snapshot);
     void apply_now();
     void take_ddc_news();
+    // Lists the displays again (with the DDC/CI monitors behind them) and tells the window
+    // when the list changed.
+    void refresh_displays();
+    // Each DDC/CI monitor's own targets to the monitor control.
+    void send_ddc_targets();
+    // The overlay's part of each monitor's level in the DDC/CI method below the minimum.
+    [[nodiscard]] std::vector<float> ddc_overlay_percents() const;
+    [[nodiscard]] const std::vector<ScreenRect>& overlay_monitors() const;
     void tick();
     void note_for_saving();
     void save_if_due();
@@ -117,6 +128,8 @@ private:
     // Why the settings cannot be saved, as the window was last told; empty when they can.
     std::string told_problem_;
     std::size_t failed_saves_ = 0;
+    std::vector<DisplayInfo> displays_;
+    std::vector<MonitorReport> ddc_monitors_;
     bool screens_changed_ = false;
     bool reapply_ = false;
     bool quitting_ = false;

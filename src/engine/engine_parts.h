@@ -14,6 +14,7 @@
 #include "model/settings_file.h"
 #include "engine/auto_overlay.h"
 #include "engine/manual_overlay.h"
+#include "engine/monitor_plan.h"
 #include "engine/warmth_filter.h"
 
 // Monitor control over DDC/CI as the engine sees it: the selected controller's passes, the
@@ -31,6 +32,21 @@ public:
     // Another method is selected: the monitors keep what they have, and nothing is written
     // again when they wake.
     virtual void stand_down() {}
+    // Each monitor's own targets (Manual) and the picture it follows (Auto), by its key; a
+    // monitor not listed takes the shared levels and the primary monitor's picture.
+    virtual void set_monitor_targets(std::vector<DdcMonitorTarget> targets) { (void)targets; }
+    // The list of DDC/CI monitors, once each time it changed (taken in by `poll`).
+    virtual std::optional<std::vector<MonitorReport>> take_monitor_list() { return std::nullopt; }
+    // Auto: the brightness level a monitor is on its way through (below the minimum too), and
+    // the level the picture of a monitor of the capture area asks for; none when not known.
+    [[nodiscard]] virtual std::optional<float> auto_level(const std::string& key) const {
+        (void)key;
+        return std::nullopt;
+    }
+    [[nodiscard]] virtual std::optional<float> auto_picture_level(std::size_t monitor) const {
+        (void)monitor;
+        return std::nullopt;
+    }
     // The monitors to leave alone, by identity key (the settings' list).
     virtual void set_excluded(const std::vector<std::string>& keys) { (void)keys; }
     // The system reports a change of displays or of devices: look again once it settles.
@@ -74,6 +90,9 @@ struct EngineParts {
     // Lays the overlays over the virtual screen as it is now and measures the monitors again,
     // after the screens changed.
     std::function<void()> follow_screens;
+    // The displays the system reports, in its order (for the list of monitors); none known
+    // when missing.
+    std::function<std::vector<SystemDisplay>()> system_displays;
     // The time, for saving once a change has settled.
     std::function<std::chrono::steady_clock::time_point()> clock = std::chrono::steady_clock::now;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 MonitorOverlays::MonitorOverlays(MonitorSurfaceMaker make, const std::vector<ScreenRect>& monitors)
-    : make_(std::move(make)), every_(std::optional<std::uint8_t>{}) {
+    : make_(std::move(make)) {
     for (const ScreenRect& monitor : monitors) add(monitor);
 }
 
@@ -14,12 +14,13 @@ void MonitorOverlays::add(const ScreenRect& monitor) {
 
 void MonitorOverlays::show_with_alpha(std::uint8_t alpha) {
     for (std::size_t i = 0; i < windows_.size(); ++i) show_monitor_with_alpha(i, alpha);
-    every_ = std::optional<std::uint8_t>(alpha);
+    together_ = Together::Shown;
+    together_alpha_ = alpha;
 }
 
 void MonitorOverlays::hide() {
     for (std::size_t i = 0; i < windows_.size(); ++i) hide_monitor(i);
-    every_ = std::optional<std::uint8_t>{};
+    together_ = Together::Hidden;
 }
 
 void MonitorOverlays::show_monitor_with_alpha(std::size_t monitor, std::uint8_t alpha) {
@@ -27,7 +28,7 @@ void MonitorOverlays::show_monitor_with_alpha(std::size_t monitor, std::uint8_t 
     Window& w = windows_[monitor];
     if (w.surface) w.surface->show_with_alpha(alpha);
     w.alpha = alpha;
-    every_.reset();
+    together_ = Together::Apart;
 }
 
 void MonitorOverlays::hide_monitor(std::size_t monitor) {
@@ -35,7 +36,7 @@ void MonitorOverlays::hide_monitor(std::size_t monitor) {
     Window& w = windows_[monitor];
     if (w.surface) w.surface->hide();
     w.alpha.reset();
-    every_.reset();
+    together_ = Together::Apart;
 }
 
 void MonitorOverlays::follow(const std::vector<ScreenRect>& monitors) {
@@ -52,10 +53,10 @@ void MonitorOverlays::follow(const std::vector<ScreenRect>& monitors) {
     }
     for (std::size_t i = kept; i < monitors.size(); ++i) {
         add(monitors[i]);
-        if (every_ && *every_) {
+        if (together_ == Together::Shown) {
             Window& w = windows_.back();
-            if (w.surface) w.surface->show_with_alpha(**every_);
-            w.alpha = **every_;
+            if (w.surface) w.surface->show_with_alpha(together_alpha_);
+            w.alpha = together_alpha_;
         }
     }
 }

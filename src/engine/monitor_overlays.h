@@ -62,7 +62,10 @@ private:
     MonitorSurfaceMaker make_;
     std::vector<ScreenRect> monitors_;
     std::vector<Window> windows_;
-    // What every monitor shows after the last call for all of them; nothing once one monitor
-    // was set alone.
-    std::optional<std::optional<std::uint8_t>> every_;
+    // Whether the last call was for every monitor (all hidden, or all shown at one alpha) or
+    // one monitor was set alone since: a monitor that comes joins the others only in the first
+    // case.
+    enum class Together : std::uint8_t { Hidden, Shown, Apart };
+    Together together_ = Together::Hidden;
+    std::uint8_t together_alpha_ = 0;  // while Shown
 };

@@ -27,6 +27,10 @@ public:
     virtual void hide_monitor(std::size_t monitor) = 0;
 };
 
+// One window over the primary monitor alone, as dimming by monitor: the other monitors have
+// none.
+[[nodiscard]] std::shared_ptr<MonitorDimming> primary_only(std::unique_ptr<OverlaySurface> window);
+
 // Another handle on a surface that several controllers take turns on (the one dimming window
 // serves the manual and the automatic overlay).
 [[nodiscard]] std::unique_ptr<OverlaySurface> share_surface(std::shared_ptr<OverlaySurface> surface);

@@ -61,7 +61,7 @@ ScreenWindows build_screen_parts(EngineParts& parts, std::shared_ptr<const Captu
     // Tracked monitor by monitor: each monitor's picture is seen past its own window.
     const std::shared_ptr<MonitorDimming> dimming =
         overlays.track_monitors(handles.dimming, dimming_in_capture);
-    parts.manual_overlay = std::make_unique<ManualOverlay>(share_surface(dimming));
+    parts.manual_overlay = std::make_unique<ManualOverlay>(dimming);
 
     parts.capture_area = std::make_unique<CaptureArea>(primary_monitor_area());
     parts.capture_area->monitors = handles.dimming->monitors();

@@ -51,6 +51,7 @@ std::vector<SystemDisplay> system_displays() {
                         found.manufacturer = edid.manufacturer;
                         found.product_code = edid.product_code;
                         found.serial = edid.serial;
+                        found.serial_text = edid.serial_text;
                         found.edid_name = edid.name;
                     }
                 }

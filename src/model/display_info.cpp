@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace {
 
@@ -38,6 +39,31 @@ bool same_edid(const MonitorReport& monitor, const SystemDisplay& display) {
         });
 }
 
+// Printable ASCII, and none of the characters a list in a settings line is split at.
+std::string settings_safe(std::string_view text) {
+    std::string safe;
+    for (unsigned char c : text) {
+        const bool plain = c >= 0x20 && c < 0x7F && c != ',' && c != ';' && c != '=' && c != '|';
+        safe += plain ? static_cast<char>(c) : '_';
+    }
+    return safe;
+}
+
+// The identity its levels are remembered by (see DisplayInfo::key).
+std::string display_key(const DisplayInfo& info, const SystemDisplay& display) {
+    for (const MonitorReport& m : info.ddc_monitors) {
+        if (!m.key.empty()) return m.key;
+    }
+    for (const SystemMonitorDevice& d : display.monitors) {
+        if (!d.manufacturer.empty())
+            return edid_key(d.manufacturer, d.product_code, d.serial, d.serial_text);
+    }
+    for (const SystemMonitorDevice& d : display.monitors) {
+        if (!d.interface_path.empty()) return path_key(d.interface_path);
+    }
+    return settings_safe("display:" + display.device_name);
+}
+
 std::string display_name(const DisplayInfo& info, const SystemDisplay& display) {
     std::string name;
     for (const MonitorReport& m : info.ddc_monitors) {
@@ -56,6 +82,25 @@ std::string display_name(const DisplayInfo& info, const SystemDisplay& display) 
 }
 
 }  // namespace
+
+std::string edid_key(std::string_view manufacturer, std::uint16_t product_code,
+                     std::uint32_t serial, std::string_view serial_text) {
+    char numbers[32];
+    std::snprintf(numbers, sizeof numbers, "-%04X-%08lX", static_cast<unsigned>(product_code),
+                  static_cast<unsigned long>(serial));
+    std::string key = "edid:";
+    key += manufacturer;
+    key += numbers;
+    if (!serial_text.empty()) {
+        key += '-';
+        key += serial_text;
+    }
+    return settings_safe(key);
+}
+
+std::string path_key(std::string_view path) {
+    return settings_safe(std::string("path:") + std::string(path));
+}
 
 std::vector<DisplayInfo> list_displays(const std::vector<SystemDisplay>& displays,
                                        const std::vector<MonitorReport>& monitors) {
@@ -76,8 +121,10 @@ std::vector<DisplayInfo> list_displays(const std::vector<SystemDisplay>& display
         if (!at && displays.size() == 1) at = 0;
         if (at) list[*at].ddc_monitors.push_back(monitor);
     }
-    for (std::size_t i = 0; i < displays.size(); ++i)
+    for (std::size_t i = 0; i < displays.size(); ++i) {
         list[i].name = display_name(list[i], displays[i]);
+        list[i].key = display_key(list[i], displays[i]);
+    }
     return list;
 }
 

@@ -22,7 +22,8 @@ struct SystemMonitorDevice {
     std::string manufacturer;
     std::uint16_t product_code = 0;
     std::uint32_t serial = 0;
-    std::string edid_name;  // the EDID's monitor name; may be empty
+    std::string serial_text;  // the EDID's serial number text; may be empty
+    std::string edid_name;    // the EDID's monitor name; may be empty
 
     bool operator==(const SystemMonitorDevice&) const = default;
 };
@@ -54,6 +55,15 @@ struct DisplayInfo {
     [[nodiscard]] bool ddc() const { return !ddc_monitors.empty(); }
     bool operator==(const DisplayInfo&) const = default;
 };
+
+// The identity of a monitor with an EDID, in the form a DDC/CI monitor's key takes:
+// "edid:DEL-A0B1-0001E240", with "-<serial text>" when the EDID has one. Settings-safe:
+// printable ASCII without ',', ';', '=' or '|' (anything else becomes '_').
+[[nodiscard]] std::string edid_key(std::string_view manufacturer, std::uint16_t product_code,
+                                   std::uint32_t serial, std::string_view serial_text);
+// The identity of a monitor known only by where the system found it: "path:<path>",
+// settings-safe as above.
+[[nodiscard]] std::string path_key(std::string_view path);
 
 // The list of monitors: each display with the DDC/CI monitors that belong to it (by the device
 // path the monitor was found at, else by its EDID's identity). A DDC/CI monitor that matches

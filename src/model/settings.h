@@ -73,6 +73,8 @@ struct SharedSettings : Settings {
     settings.blue_light_enabled = false;
     settings.auto_ddc = false;
     settings.ddc_brightness = 100.0f;
+    // Every monitor at the shared levels: full brightness, no overlay.
+    settings.same_level = true;
     return settings;
 }
 

@@ -10,10 +10,12 @@
 
 namespace {
 
-// A percentage, and the largest value a line may hold for it.
+// A percentage, and the largest value a line may hold for it (and the smallest: 0 unless
+// said).
 struct Level {
     float Settings::*field;
     float max;
+    float min = 0.0f;
 };
 
 // A list of texts: each item percent-encoded (every byte outside '!'..'~', and '%' and ',',
@@ -27,7 +29,12 @@ struct ShortcutOf {
     ShortcutAction action;
 };
 
-using Field = std::variant<bool Settings::*, Level, DimMode Settings::*, TextList, ShortcutOf>;
+// Each monitor's own levels: one item per monitor, "<key>;<overlay>;<brightness>;<contrast>",
+// the key percent-encoded as a list item is (and ';' too), the items joined with ','.
+struct MonitorLevels {};
+
+using Field = std::variant<bool Settings::*, Level, DimMode Settings::*, TextList, ShortcutOf,
+                           MonitorLevels>;
 
 struct Key {
     std::string_view name;
@@ -45,11 +52,12 @@ const Key keys[] = {
     {"overlay_dark_level", Level{&Settings::overlay_dark_level, 100.0f}},
     {"overlay_bright_level", Level{&Settings::overlay_bright_level, 100.0f}},
     {"auto_ddc", &Settings::auto_ddc},
-    // A monitor's own scale may go beyond 100; the levels are DDC/CI values.
-    {"ddc_brightness", Level{&Settings::ddc_brightness, 65535.0f}},
+    // A monitor's own scale may go beyond 100; the levels are DDC/CI values. Brightness goes
+    // below 0 while the control continues below the monitor's minimum.
+    {"ddc_brightness", Level{&Settings::ddc_brightness, 65535.0f, -100.0f}},
     {"ddc_contrast", Level{&Settings::ddc_contrast, 65535.0f}},
-    {"ddc_dark_level", Level{&Settings::ddc_dark_level, 100.0f}},
-    {"ddc_bright_level", Level{&Settings::ddc_bright_level, 100.0f}},
+    {"ddc_dark_level", Level{&Settings::ddc_dark_level, 100.0f, -100.0f}},
+    {"ddc_bright_level", Level{&Settings::ddc_bright_level, 100.0f, -100.0f}},
     {"blue_light_enabled", &Settings::blue_light_enabled},
     {"warmth_intensity", Level{&Settings::warmth_intensity, 100.0f}},
     {"ddc_warning_acknowledged", &Settings::ddc_warning_acknowledged},
@@ -57,12 +65,21 @@ const Key keys[] = {
     {"shortcut_darker", ShortcutOf{ShortcutAction::Darker}},
     {"shortcut_brighter", ShortcutOf{ShortcutAction::Brighter}},
     {"shortcut_pause", ShortcutOf{ShortcutAction::Pause}},
+    // Every monitor at one level, or each at its own.
+    {"same_level", &Settings::same_level},
+    {"below_minimum", &Settings::below_minimum},
+    {"monitor_levels", MonitorLevels{}},
 };
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 bool plain_list_byte(unsigned char c) {
     return c >= '!' && c <= '~' && c != '%' && c != ',';
+}
+
+// Inside an item of the monitors' levels ';' parts its fields.
+bool plain_level_key_byte(unsigned char c) {
+    return plain_list_byte(c) && c != ';';
 }
 
 int hex_digit(char c) {
@@ -72,10 +89,11 @@ int hex_digit(char c) {
     return -1;
 }
 
-void append_list_item(std::string& text, std::string_view item) {
+void append_list_item(std::string& text, std::string_view item,
+                      bool (*plain)(unsigned char) = plain_list_byte) {
     constexpr char digits[] = "0123456789ABCDEF";
     for (unsigned char c : item) {
-        if (plain_list_byte(c)) {
+        if (plain(c)) {
             text += static_cast<char>(c);
         } else {
             text += '%';
@@ -113,6 +131,54 @@ std::optional<std::vector<std::string>> read_list(std::string_view value) {
     return items;
 }
 
+// A monitor's levels from one item of the list; none when a field is missing, not a number or
+// out of its range.
+std::optional<MonitorLevel> read_monitor_level(std::string_view item) {
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= item.size(); ++i) {
+        if (i == item.size() || item[i] == ';') {
+            fields.push_back(item.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (fields.size() != 4) return std::nullopt;
+    // The key was decoded with the list: a ';' in it was "%3B" and is back only now.
+    MonitorLevel level;
+    const auto key = read_list(fields[0]);
+    if (!key || key->size() != 1) return std::nullopt;
+    level.key = (*key)[0];
+    const std::optional<float> overlay = read_float(fields[1]);
+    const std::optional<float> brightness = read_float(fields[2]);
+    const std::optional<float> contrast = read_float(fields[3]);
+    if (!overlay || *overlay < 0.0f || *overlay > 100.0f) return std::nullopt;
+    if (!brightness || *brightness < -100.0f || *brightness > 65535.0f) return std::nullopt;
+    if (!contrast || *contrast < 0.0f || *contrast > 65535.0f) return std::nullopt;
+    level.overlay_opacity = *overlay;
+    level.ddc_brightness = *brightness;
+    level.ddc_contrast = *contrast;
+    return level;
+}
+
+// The items of the monitors' levels; none when any is bad. Of two items of one key the later
+// counts.
+std::optional<std::vector<MonitorLevel>> read_monitor_levels(std::string_view value) {
+    std::vector<MonitorLevel> levels;
+    if (value.empty()) return levels;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= value.size(); ++i) {
+        if (i < value.size() && value[i] != ',') continue;
+        auto level = read_monitor_level(value.substr(start, i - start));
+        if (!level) return std::nullopt;
+        Settings scratch;
+        scratch.monitor_levels = std::move(levels);
+        set_monitor_level(scratch, std::move(*level));
+        levels = std::move(scratch.monitor_levels);
+        start = i + 1;
+    }
+    return levels;
+}
+
 const Key* find_key(std::string_view name) {
     for (const Key& key : keys) {
         if (key.name == name) return &key;
@@ -132,7 +198,7 @@ struct Reader {
     }
     bool operator()(const Level& level) const {
         const std::optional<float> number = read_float(value);
-        if (!number || *number < 0.0f || *number > level.max) return false;
+        if (!number || *number < level.min || *number > level.max) return false;
         settings.*level.field = *number;
         return true;
     }
@@ -156,6 +222,12 @@ struct Reader {
         const auto shortcut = parse_shortcut(value);
         if (!shortcut) return false;
         slot = *shortcut;
+        return true;
+    }
+    bool operator()(MonitorLevels) const {
+        auto levels = read_monitor_levels(value);
+        if (!levels) return false;
+        settings.monitor_levels = std::move(*levels);
         return true;
     }
 };
@@ -185,6 +257,19 @@ struct Writer {
     void operator()(const ShortcutOf& of) const {
         const auto& slot = settings.shortcuts[static_cast<std::size_t>(of.action)];
         if (slot) text += shortcut_text(*slot);
+    }
+    void operator()(MonitorLevels) const {
+        bool first = true;
+        for (const MonitorLevel& level : settings.monitor_levels) {
+            if (level.key.empty()) continue;  // it names no monitor
+            if (!first) text += ',';
+            append_list_item(text, level.key, plain_level_key_byte);
+            for (float value : {level.overlay_opacity, level.ddc_brightness, level.ddc_contrast}) {
+                text += ';';
+                text += shortest_text(value);
+            }
+            first = false;
+        }
     }
 };
 
@@ -260,6 +345,7 @@ struct Same {
         const auto i = static_cast<std::size_t>(of.action);
         return a.shortcuts[i] == b.shortcuts[i];
     }
+    bool operator()(MonitorLevels) const { return a.monitor_levels == b.monitor_levels; }
 };
 
 // Copies a key's value from one settings to another.
@@ -274,6 +360,7 @@ struct Copy {
         const auto i = static_cast<std::size_t>(of.action);
         to.shortcuts[i] = from.shortcuts[i];
     }
+    void operator()(MonitorLevels) const { to.monitor_levels = from.monitor_levels; }
 };
 
 }  // namespace

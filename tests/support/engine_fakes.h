@@ -81,9 +81,16 @@ public:
     // The levels given at construction, at the first poll: the first look's.
     std::optional<DdcLevels> poll() override { return std::exchange(levels_, std::nullopt); }
     bool settling() const override { return settling_now; }
+    void set_monitor_targets(std::vector<DdcMonitorTarget> t) override { targets = std::move(t); }
+    std::optional<std::vector<MonitorReport>> take_monitor_list() override {
+        return std::exchange(fresh_list, std::nullopt);
+    }
 
     bool settling_now = false;
     std::vector<std::string> excluded;  // as last set
+    std::vector<DdcMonitorTarget> targets;  // as last set
+    // The list of monitors the next poll finds changed.
+    std::optional<std::vector<MonitorReport>> fresh_list;
 
 private:
     static std::string num(float v) { return std::to_string(static_cast<int>(v)); }

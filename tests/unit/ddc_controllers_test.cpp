@@ -457,3 +457,75 @@ TEST_F(DdcMonitorControl, TheReportTellsWhoEachMonitorIsAndComesOnlyWhenSomethin
     pass();
     EXPECT_EQ(lists_told, told);
 }
+
+namespace {
+
+// Each monitor of the capture area its own picture.
+class PictureByMonitor final : public ColorSampler {
+public:
+    Rgb sample_color(int, int) override { return pictures.at(0); }
+    Rgb sample_monitor(std::size_t monitor, const ScreenRect&) override {
+        return pictures.at(monitor);
+    }
+    std::vector<Rgb> pictures;
+};
+
+}  // namespace
+
+TEST_F(DdcMonitorControl, EachMonitorGetsItsOwnLevelAndSittingAtTheMinimumIsWrittenOnce) {
+    auto a = monitor("A", 70, 55);
+    auto b = monitor("B", 70, 55);
+    build();
+    const auto keys = d->monitors().report();
+    const std::string key_a = keys.at(0).key, key_b = keys.at(1).key;
+    struct Step {
+        float a, b;  // each monitor's level on the scale
+        Strings writes_a, writes_b;
+    };
+    const Step steps[] = {
+        {40, -10, {"write(16,40)"}, {"write(16,0)"}},
+        {40, -50, {}, {}},  // the overlay darkens B further: nothing to write
+        {40, 0, {}, {}},
+        {41, 5, {"write(16,41)"}, {"write(16,5)"}},
+    };
+    for (const Step& s : steps) {
+        Settings settings;
+        settings.same_level = false;
+        settings.below_minimum = true;
+        settings.monitor_levels = {{key_a, 0, s.a, 55}, {key_b, 0, s.b, 55}};
+        std::vector<DisplayInfo> displays(2);
+        displays[0].key = key_a;
+        displays[0].ddc_monitors = {keys[0]};
+        displays[1].key = key_b;
+        displays[1].ddc_monitors = {keys[1]};
+        d->set_monitor_targets(ddc_monitor_targets(settings, displays, {}));
+        a->log.clear();
+        b->log.clear();
+        d->manual_tick(99, 55);  // the shared level is no monitor's
+        run_until(now + std::chrono::milliseconds(500));
+        EXPECT_EQ(writes_of(a), s.writes_a) << s.a;
+        EXPECT_EQ(writes_of(b), s.writes_b) << s.b;
+    }
+}
+
+TEST_F(DdcMonitorControl, AutoFollowsEachMonitorsOwnPicture) {
+    auto a = monitor("A", 50, 55);
+    auto b = monitor("B", 50, 55);
+    PictureByMonitor pictures;
+    pictures.pictures = {BLACK, WHITE};
+    CaptureArea two{1280, 800, {{0, 0, 1280, 800}, {1280, 0, 2304, 768}}};
+    DdcOptions options;
+    options.threads = false;
+    options.clock = [this] { return now; };
+    d = std::make_unique<DdcControllers>(list.enumerator(), SceneSampler{&pictures, &two},
+                                         reporter(), options);
+    pass();
+    const auto keys = d->monitors().report();
+    d->set_monitor_targets({{keys.at(0).key, 0, 0, 0}, {keys.at(1).key, 0, 0, 1}});
+    d->auto_apply_now(80, 20);
+    run_until(now + std::chrono::seconds(2));
+    EXPECT_EQ(a->values[VcpCode::Brightness], 80);  // black: the dark-scene level
+    EXPECT_EQ(b->values[VcpCode::Brightness], 20);
+    EXPECT_EQ(d->auto_level(keys[0].key), 80.0f);
+    EXPECT_EQ(d->auto_picture_level(1), 20.0f);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ddc/monitor_identity.h"
 #include "model/display_info.h"
 
 namespace {
@@ -119,4 +120,70 @@ TEST(DisplayList, AMonitorIsFoundByNumberOrByName) {
         {"", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(find_display(list, c.choice), c.expected) << c.choice;
+}
+
+TEST(DisplayList, AMonitorWithoutDdcIsRememberedByTheKeyItWouldHaveOverDdc) {
+    // The same monitor, known from the EDID the system keeps or from its DDC/CI answer, must
+    // give one key: a monitor that starts answering later keeps its levels.
+    struct Case {
+        const char* manufacturer;
+        std::uint16_t product;
+        std::uint32_t serial;
+        const char* serial_text;
+    };
+    const Case cases[] = {
+        {"DEL", 0xA0B1, 123456, ""},
+        {"GSM", 0x5B7F, 0, "SN 42"},
+        {"AUO", 0, 0xFFFFFFFF, ""},
+        {"BNQ", 0x1234, 7, "a,b;c=d|e\xC3\xA9"},  // what a settings line splits at, and UTF-8
+    };
+    for (const Case& c : cases) {
+        EdidInfo edid;
+        edid.valid = true;
+        edid.manufacturer = c.manufacturer;
+        edid.product_code = c.product;
+        edid.serial = c.serial;
+        edid.serial_text = c.serial_text;
+        const MonitorIdentity ddc_identity = make_identity(edid, "x", "y");
+        EXPECT_EQ(edid_key(c.manufacturer, c.product, c.serial, c.serial_text), ddc_identity.key)
+            << c.manufacturer;
+
+        SystemMonitorDevice stored = device(R"(\\?\DISPLAY#X#1#{g})", "Generic PnP Monitor");
+        stored.manufacturer = c.manufacturer;
+        stored.product_code = c.product;
+        stored.serial = c.serial;
+        stored.serial_text = c.serial_text;
+        const auto list = list_displays({{R"(\\.\DISPLAY1)", true, {stored}, {}}}, {});
+        EXPECT_EQ(list.at(0).key, ddc_identity.key) << c.manufacturer;
+    }
+    EXPECT_EQ(path_key("\\\\?\\DISPLAY#X,1"), make_identity({}, "\\\\?\\DISPLAY#X,1", "").key);
+}
+
+TEST(DisplayList, EachDisplayIsRememberedByItsBestIdentity) {
+    SystemMonitorDevice with_edid = device(R"(\\?\DISPLAY#DEL1#1#{g})", "Generic PnP Monitor");
+    with_edid.manufacturer = "DEL";
+    with_edid.product_code = 1;
+    with_edid.serial = 2;
+    const SystemMonitorDevice no_edid = device(R"(\\?\DISPLAY#ABC#2#{g})", "Generic PnP Monitor");
+    MonitorReport answering = ddc("Alpha", R"(\\.\DISPLAY1\Monitor0)");
+    answering.key = "edid:DEL-0001-00000002#2";  // a twin: DDC/CI's own key wins
+    struct Case {
+        const char* what;
+        SystemDisplay display;
+        std::vector<MonitorReport> monitors;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a DDC/CI monitor answers", {R"(\\.\DISPLAY1)", true, {with_edid}, {}}, {answering},
+         "edid:DEL-0001-00000002#2"},
+        {"the stored EDID", {R"(\\.\DISPLAY1)", true, {no_edid, with_edid}, {}}, {},
+         "edid:DEL-0001-00000002"},
+        {"the device path", {R"(\\.\DISPLAY1)", true, {no_edid}, {}}, {},
+         R"(path:\\?\DISPLAY#ABC#2#{g})"},
+        {"only the display's name", {R"(\\.\DISPLAY1)", true, {}, {}}, {}, R"(display:\\.\DISPLAY1)"},
+    };
+    for (const Case& c : cases) {
+        const auto list = list_displays({c.display}, c.monitors);
+        EXPECT_EQ(list.at(0).key, c.expected) << c.what;
+    }
 }

@@ -38,6 +38,10 @@ Settings everything_changed() {
     s.shortcuts[0].reset();  // cleared by the user
     s.shortcuts[1] = Shortcut{modifier_ctrl | modifier_shift, 0x78};
     s.shortcuts[2] = Shortcut{modifier_win | modifier_alt, 'P'};
+    s.same_level = false;
+    s.below_minimum = true;
+    s.monitor_levels = {{"edid:DEL-A0B1-0001E240", 20, -35.5f, 60},
+                        {"path:\\\\?\\DISPLAY#X,1;%", 0, 70, 300}};
     return s;
 }
 
@@ -108,6 +112,31 @@ TEST(SettingsFile, ReadingRules) {
              s.shortcuts[2] = Shortcut{modifier_win, 0x67};
          },
          false},
+        {"an older file: every monitor at the shared levels", "ddc_brightness=40\n",
+         [](Settings& s) { s.ddc_brightness = 40; }, false},
+        {"levels per monitor, below the minimum",
+         "same_level=false\nbelow_minimum=true\nddc_brightness=-20\nddc_dark_level=-100\n"
+         "monitor_levels=edid:AAA-0001-00000001;10;-50;40,path:a%3Bb%2C%25%C3%89;90.5;300;0\n",
+         [](Settings& s) {
+             s.same_level = false;
+             s.below_minimum = true;
+             s.ddc_brightness = -20;
+             s.ddc_dark_level = -100;
+             s.monitor_levels = {{"edid:AAA-0001-00000001", 10, -50, 40},
+                                 {"path:a;b,%\xC3\x89", 90.5f, 300, 0}};
+         },
+         false},
+        {"of one monitor twice the later counts; an empty list",
+         "monitor_levels=k;1;2;3,j;0;0;0,k;4;5;6\nmonitor_levels=\n"
+         "monitor_levels=k;1;2;3,j;0;0;0,k;4;5;6\n",
+         [](Settings& s) { s.monitor_levels = {{"k", 4, 5, 6}, {"j", 0, 0, 0}}; }, false},
+        {"a bad item keeps the earlier good line",
+         "monitor_levels=k;1;2;3\nmonitor_levels=k;1;2\nmonitor_levels=k;1;2;3;4\n"
+         "monitor_levels=;1;2;3\nmonitor_levels=k;101;2;3\nmonitor_levels=k;1;-101;3\n"
+         "monitor_levels=k;1;2;-1\nmonitor_levels=k;1;2;3,\nmonitor_levels=k;x;2;3\n"
+         "monitor_levels=k;1;2;3,,j;1;2;3\nmonitor_levels=k\xC3\x89;1;2;3\n"
+         "ddc_brightness=-101\nddc_contrast=-1\nsame_level=no\n",
+         [](Settings& s) { s.monitor_levels = {{"k", 1, 2, 3}}; }, false},
         {"a shortcut that cannot be held keeps the one before",
          "shortcut_darker=Shift+A\nshortcut_darker=Ctrl\nshortcut_darker=Ctrl+Ctrl+A\n"
          "shortcut_darker=Ctrl+Nope\nshortcut_darker=A\nshortcut_brighter=Ctrl+Alt+Key 0x00\n",
@@ -157,7 +186,11 @@ TEST(SettingsFile, WrittenTextIsExact) {
               "%C3%89cran%202\n"
               "shortcut_darker=\n"
               "shortcut_brighter=Ctrl+Shift+F9\n"
-              "shortcut_pause=Alt+Win+P\n");
+              "shortcut_pause=Alt+Win+P\n"
+              "same_level=false\n"
+              "below_minimum=true\n"
+              "monitor_levels=edid:DEL-A0B1-0001E240;20;-35.5;60,"
+              "path:\\\\?\\DISPLAY#X%2C1%3B%25;0;70;300\n");
 }
 
 TEST(SettingsFile, WhatIsSavedReadsBack) {
@@ -327,6 +360,15 @@ TEST(SettingsFile, ALateReadKeepsWhatTheUserChangedAndTakesTheRestFromTheFile) {
              s.start_with_windows = true;
              s.paused = true;
          }},
+        {"one monitor's level moved: the levels stay, the switches come from the file",
+         [](Settings& s) { s.monitor_levels = {{"k", 1, 2, 3}}; },
+         [](Settings& s) { s.monitor_levels = {{"k", 1, 2, 3}}; }},
+        {"the switches changed: they stay, the file's levels too",
+         [](Settings& s) {
+             s.same_level = false;
+             s.below_minimum = true;
+         },
+         [](Settings&) {}},
         {"a setting set back as it started counts as unchanged",
          [](Settings& s) { s.warmth_intensity = 0; },
          [](Settings&) {}},
