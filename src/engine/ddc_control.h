@@ -1,7 +1,8 @@
 #pragma once
-// Dimming with the monitors' own controls. Every monitor found over DDC/CI gets the same
-// targets: the manual controller takes them from the sliders, the automatic one moves the
-// brightness smoothly toward the picture's level. A worker per monitor carries them out
+// Dimming with the monitors' own controls. Every monitor found over DDC/CI gets the shared
+// targets, or its own where the engine gives it some: the manual controller takes them from
+// the sliders, the automatic one moves each monitor's brightness smoothly toward its picture's
+// level. A worker per monitor carries them out
 // (ddc/monitor_worker.h): the engine only hands out targets and never waits for a monitor.
 //
 // Kind to the monitors' memory: a value is written only when it differs from what is known to

@@ -108,6 +108,7 @@ struct Describer {
         c.bounds = node.bounds;
         c.checked = e.kind == ElementKind::Checkbox && e.checked;
         c.value = e.kind == ElementKind::Slider ? e.value : 0.0f;
+        c.minimum = e.kind == ElementKind::Slider ? e.minimum : 0.0f;
         if (e.kind == ElementKind::Button && e.choice != Choice::None) {
             c.selected = e.selected;
             // The group: the siblings that are choices of the same kind.
@@ -158,9 +159,9 @@ std::string spoken_text(std::string_view label) {
     return out.empty() ? std::string(label) : out;
 }
 
-std::string level_text(float value) {
-    long long whole = 0;
-    if (value > 0.0f) {  // negatives and NaN read as 0
+std::string level_text(float value, float minimum) {
+    long long whole = static_cast<long long>(minimum);
+    if (value > minimum) {  // below the range and NaN read as its minimum
         const double truncated = std::trunc(static_cast<double>(value));
         whole =
             truncated >= 9.0e18 ? 9'000'000'000'000'000'000LL : static_cast<long long>(truncated);
@@ -168,14 +169,14 @@ std::string level_text(float value) {
     return std::to_string(whole) + " %";
 }
 
-std::optional<float> requested_level(double value) {
-    if (!std::isfinite(value) || value < slider_minimum || value > slider_maximum) {
+std::optional<float> requested_level(double value, double minimum) {
+    if (!std::isfinite(value) || value < minimum || value > slider_maximum) {
         return std::nullopt;
     }
     return static_cast<float>(std::round(value));
 }
 
-std::optional<float> requested_level(std::string_view text) {
+std::optional<float> requested_level(std::string_view text, double minimum) {
     auto is_space = [](char c) { return c == ' ' || c == '\t'; };
     while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
     while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
@@ -184,7 +185,7 @@ std::optional<float> requested_level(std::string_view text) {
     if (text.empty()) return std::nullopt;
     const std::optional<double> value = read_double(text);
     if (!value) return std::nullopt;
-    return requested_level(*value);
+    return requested_level(*value, minimum);
 }
 
 bool same_structure(const std::vector<AccessibleControl>& a,

@@ -33,6 +33,7 @@ struct AccessibleControl {
     bool checked = false;   // a checkbox
     bool selected = false;  // a tab or option
     float value = 0.0f;     // a slider, as the application holds it
+    float minimum = 0.0f;   // a slider's lowest level
     // A tab or option: its place in its group (from 1) and the group's size.
     int position_in_set = 0;
     int size_of_set = 0;
@@ -60,13 +61,15 @@ inline constexpr double slider_large_change = 10.0;
 
 // A slider's level read aloud: the whole number, as its value label shows it, and " %"
 // ("40 %"; below zero, 0).
-[[nodiscard]] std::string level_text(float value);
+[[nodiscard]] std::string level_text(float value, float minimum = 0.0f);
 
 // The level a client asks a slider to take: a whole step within the range; none when the
 // request is out of range or not a number.
-[[nodiscard]] std::optional<float> requested_level(double value);
+[[nodiscard]] std::optional<float> requested_level(double value,
+                                                   double minimum = slider_minimum);
 // The same for a level given as text ("40", "40 %", " 40.6% "); none when it is not one.
-[[nodiscard]] std::optional<float> requested_level(std::string_view text);
+[[nodiscard]] std::optional<float> requested_level(std::string_view text,
+                                                   double minimum = slider_minimum);
 
 enum class AccessibleProperty : unsigned char { Name, Value, ToggleState, Selected };
 

@@ -94,8 +94,8 @@ VARIANT r8_variant(double value) {
     return v;
 }
 
-double clamped_level(float value) {
-    if (!(value > 0.0f)) return slider_minimum;
+double clamped_level(float value, float minimum) {
+    if (!(value > minimum)) return minimum;
     return std::min(static_cast<double>(value), slider_maximum);
 }
 
@@ -464,10 +464,10 @@ class ControlProvider final : public IRawElementProviderSimple,
                     if (choice) *out = bool_variant(c.selected);
                     break;
                 case UIA_RangeValueValuePropertyId:
-                    if (slider) *out = r8_variant(clamped_level(c.value));
+                    if (slider) *out = r8_variant(clamped_level(c.value, c.minimum));
                     break;
                 case UIA_ValueValuePropertyId:
-                    if (slider) *out = bstr_variant(level_text(c.value));
+                    if (slider) *out = bstr_variant(level_text(c.value, c.minimum));
                     break;
                 default:
                     break;
@@ -606,7 +606,7 @@ class ControlProvider final : public IRawElementProviderSimple,
     // RangeValue
     HRESULT STDMETHODCALLTYPE SetValue(double value) override {
         return with_role(AccessibleRole::Slider, [&](const AccessibleControl& c) {
-            const std::optional<float> level = requested_level(value);
+            const std::optional<float> level = requested_level(value, c.minimum);
             if (!level) return E_INVALIDARG;
             if (*level != c.value) shared_->window->act(index_, *level);
             return S_OK;
@@ -615,7 +615,7 @@ class ControlProvider final : public IRawElementProviderSimple,
     HRESULT STDMETHODCALLTYPE get_Value(double* value) override {
         if (!value) return E_POINTER;
         return with_role(AccessibleRole::Slider, [&](const AccessibleControl& c) {
-            *value = clamped_level(c.value);
+            *value = clamped_level(c.value, c.minimum);
             return S_OK;
         });
     }
@@ -628,7 +628,11 @@ class ControlProvider final : public IRawElementProviderSimple,
         return constant(value, slider_maximum);
     }
     HRESULT STDMETHODCALLTYPE get_Minimum(double* value) override {
-        return constant(value, slider_minimum);
+        if (!value) return E_POINTER;
+        return with_role(AccessibleRole::Slider, [&](const AccessibleControl& c) {
+            *value = c.minimum;
+            return S_OK;
+        });
     }
     HRESULT STDMETHODCALLTYPE get_LargeChange(double* value) override {
         return constant(value, slider_large_change);
@@ -641,7 +645,8 @@ class ControlProvider final : public IRawElementProviderSimple,
     HRESULT STDMETHODCALLTYPE SetValue(LPCWSTR text) override {
         if (!text) return E_INVALIDARG;
         return with_role(AccessibleRole::Slider, [&](const AccessibleControl& c) {
-            const std::optional<float> level = requested_level(std::string_view(to_utf8(text)));
+            const std::optional<float> level =
+                requested_level(std::string_view(to_utf8(text)), c.minimum);
             if (!level) return E_INVALIDARG;
             if (*level != c.value) shared_->window->act(index_, *level);
             return S_OK;
@@ -651,7 +656,7 @@ class ControlProvider final : public IRawElementProviderSimple,
         if (!text) return E_POINTER;
         *text = nullptr;
         return with_role(AccessibleRole::Slider, [&](const AccessibleControl& c) {
-            *text = SysAllocString(to_wide(level_text(c.value)).c_str());
+            *text = SysAllocString(to_wide(level_text(c.value, c.minimum)).c_str());
             return *text ? S_OK : E_OUTOFMEMORY;
         });
     }
@@ -819,10 +824,11 @@ void AccessibilityServer::refreshed() {
                 raise(UIA_NamePropertyId, bstr_variant(was.name), bstr_variant(now.name));
                 break;
             case AccessibleProperty::Value:
-                raise(UIA_RangeValueValuePropertyId, r8_variant(clamped_level(was.value)),
-                      r8_variant(clamped_level(now.value)));
-                raise(UIA_ValueValuePropertyId, bstr_variant(level_text(was.value)),
-                      bstr_variant(level_text(now.value)));
+                raise(UIA_RangeValueValuePropertyId,
+                      r8_variant(clamped_level(was.value, was.minimum)),
+                      r8_variant(clamped_level(now.value, now.minimum)));
+                raise(UIA_ValueValuePropertyId, bstr_variant(level_text(was.value, was.minimum)),
+                      bstr_variant(level_text(now.value, now.minimum)));
                 break;
             case AccessibleProperty::ToggleState:
                 raise(UIA_ToggleToggleStatePropertyId,

@@ -69,10 +69,12 @@ Element checkbox(bool checked, float box_size) {
     return e;
 }
 
-Element slider(float value) {
+Element slider(float value, float minimum, std::optional<float> mark) {
     Element e;
     e.kind = ElementKind::Slider;
     e.value = value;
+    e.minimum = minimum;
+    e.mark = mark;
     return e;
 }
 

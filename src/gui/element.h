@@ -87,8 +87,12 @@ struct Element {
     // Checkbox.
     bool checked = false;
     float box_size = 0.0f;
-    // Slider value, as the application holds it (the handle shows it clamped to 0..100).
+    // Slider value, as the application holds it (the handle shows it clamped to its range,
+    // `minimum`..100).
     float value = 0.0f;
+    float minimum = 0.0f;
+    // A point of the range drawn on the rail (where one part of the range ends); none: none.
+    std::optional<float> mark;
     // Space: its length along the parent's axis.
     Length space = Length::shrink();
     // Button, checkbox, slider: the place of its handler in its view's table; -1 for a control
@@ -122,7 +126,7 @@ Element spring();
 // Controls without a handler; `Handlers` (gui/handlers.h) makes them with one.
 Element button(std::string label, ButtonStyle style, std::optional<Length> width = std::nullopt);
 Element checkbox(bool checked, float box_size);
-Element slider(float value);
+Element slider(float value, float minimum = 0.0f, std::optional<float> mark = std::nullopt);
 
 // Gives `target` a tooltip.
 Element with_tooltip(Element target, Element tip);

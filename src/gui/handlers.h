@@ -34,11 +34,13 @@ class Handlers {
                    [f = std::move(on_toggle)](float v) -> Message { return f(v != 0.0f); });
     }
 
-    // `on_change` takes the slider's new level.
+    // `on_change` takes the slider's new level. The range is `minimum`..100; `mark`, when
+    // given, is drawn on the rail.
     template <typename Function>
     requires std::convertible_to<std::invoke_result_t<const Function&, float>, Message> Element
-    slider(float value, Function on_change) {
-        return add(gui::slider(value),
+    slider(float value, Function on_change, float minimum = 0.0f,
+           std::optional<float> mark = std::nullopt) {
+        return add(gui::slider(value, minimum, mark),
                    [f = std::move(on_change)](float v) -> Message { return f(v); });
     }
 

@@ -13,9 +13,9 @@ void collect(const Element& e, const LayoutNode& node, std::vector<Control>& out
     for (std::size_t i = 0; i < n; ++i) collect(e.children[i], node.children[i], out);
 }
 
-float clamp_level(float value) {
-    if (std::isnan(value)) return 0.0f;
-    return std::clamp(value, 0.0f, 100.0f);
+float clamp_level(float value, float minimum = 0.0f) {
+    if (std::isnan(value)) return minimum;
+    return std::clamp(value, minimum, 100.0f);
 }
 
 // Reports the control acted on with `value` (when it has a handler).
@@ -77,7 +77,8 @@ void on_key(Interaction& in, const KeyPressed& key, const std::vector<Control>& 
             }
             break;
         case ElementKind::Slider: {
-            const float now = std::round(clamp_level(c.element->value));
+            const float low = c.element->minimum;
+            const float now = std::round(clamp_level(c.element->value, low));
             float next = now;
             switch (key.key) {
                 case Key::Left:
@@ -95,7 +96,7 @@ void on_key(Interaction& in, const KeyPressed& key, const std::vector<Control>& 
                     next = now + 10.0f;
                     break;
                 case Key::Home:
-                    next = 0.0f;
+                    next = low;
                     break;
                 case Key::End:
                     next = 100.0f;
@@ -103,7 +104,7 @@ void on_key(Interaction& in, const KeyPressed& key, const std::vector<Control>& 
                 default:
                     return;
             }
-            set_slider(c, std::clamp(next, 0.0f, 100.0f), r);
+            set_slider(c, std::clamp(next, low, 100.0f), r);
             break;
         }
         default:
@@ -126,16 +127,18 @@ int control_at(const std::vector<Control>& controls, Point p) {
     return -1;
 }
 
-float slider_value_at(const Rect& bounds, float x) {
+float slider_value_at(const Rect& bounds, float x, float minimum) {
     const float travel = bounds.width - 2.0f * slider_handle_radius;
-    if (travel <= 0.0f) return 0.0f;
+    if (travel <= 0.0f) return minimum;
     const float t = (x - bounds.x - slider_handle_radius) / travel;
-    return std::round(std::clamp(t, 0.0f, 1.0f) * 100.0f);
+    return std::round(minimum + std::clamp(t, 0.0f, 1.0f) * (100.0f - minimum));
 }
 
-float slider_handle_x(const Rect& bounds, float value) {
+float slider_handle_x(const Rect& bounds, float value, float minimum) {
     const float travel = std::max(0.0f, bounds.width - 2.0f * slider_handle_radius);
-    return bounds.x + slider_handle_radius + travel * clamp_level(value) / 100.0f;
+    const float span = 100.0f - minimum;
+    const float t = span > 0.0f ? (clamp_level(value, minimum) - minimum) / span : 0.0f;
+    return bounds.x + slider_handle_radius + travel * t;
 }
 
 float Viewport::max_scroll() const {
@@ -194,7 +197,7 @@ Reaction handle_event(Interaction& in, const Event& event, const std::vector<Con
         in.pointer = moved->position;
         if (valid(in.dragging)) {
             const Control& c = controls[static_cast<std::size_t>(in.dragging)];
-            set_slider(c, slider_value_at(c.node->bounds, moved->position.x), r);
+            set_slider(c, slider_value_at(c.node->bounds, moved->position.x, c.element->minimum), r);
         }
     } else if (const auto* press = std::get_if<PointerPressed>(&event)) {
         in.pointer = press->position;
@@ -212,7 +215,7 @@ Reaction handle_event(Interaction& in, const Event& event, const std::vector<Con
                     break;
                 case ElementKind::Slider:
                     in.dragging = under;
-                    set_slider(c, slider_value_at(c.node->bounds, press->position.x), r);
+                    set_slider(c, slider_value_at(c.node->bounds, press->position.x, c.element->minimum), r);
                     break;
                 default:
                     break;
@@ -224,7 +227,7 @@ Reaction handle_event(Interaction& in, const Event& event, const std::vector<Con
         // last one handled may lie short of it.
         if (valid(in.dragging)) {
             const Control& c = controls[static_cast<std::size_t>(in.dragging)];
-            set_slider(c, slider_value_at(c.node->bounds, release->position.x), r);
+            set_slider(c, slider_value_at(c.node->bounds, release->position.x, c.element->minimum), r);
         }
         if (valid(in.pressed) &&
             control_at(controls, content_point(in, release->position)) == in.pressed) {

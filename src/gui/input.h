@@ -101,9 +101,9 @@ struct Control {
 inline constexpr float slider_handle_radius = 7.0f;
 
 // The slider value (whole number, 0 to 100) for a pointer at x over a slider.
-[[nodiscard]] float slider_value_at(const Rect& bounds, float x);
+[[nodiscard]] float slider_value_at(const Rect& bounds, float x, float minimum = 0.0f);
 // The centre of the handle for a value (clamped to 0..100).
-[[nodiscard]] float slider_handle_x(const Rect& bounds, float value);
+[[nodiscard]] float slider_handle_x(const Rect& bounds, float value, float minimum = 0.0f);
 
 struct Reaction {
     std::vector<Activation> activations;  // in the order the controls were acted on

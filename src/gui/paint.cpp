@@ -69,9 +69,15 @@ struct Painter {
         const Rect& b = node.bounds;
         const float rail_h = 4.0f;
         const float cy = b.y + b.height / 2.0f;
-        const float hx = slider_handle_x(b, e.value);
+        const float hx = slider_handle_x(b, e.value, e.minimum);
         out.push_back(
             FillRect{{b.x, cy - rail_h / 2.0f, b.width, rail_h}, theme.rail, rail_h / 2.0f});
+        if (e.mark) {
+            // A tick across the rail where one part of the range ends.
+            const float mx = slider_handle_x(b, *e.mark, e.minimum);
+            const float tick_h = rail_h * 3.0f;
+            out.push_back(FillRect{{mx - 1.0f, cy - tick_h / 2.0f, 2.0f, tick_h}, theme.control_border, 0.0f});
+        }
         out.push_back(
             FillRect{{b.x, cy - rail_h / 2.0f, hx - b.x, rail_h}, theme.accent, rail_h / 2.0f});
         const bool active = index == hovered || interaction.dragging == index;

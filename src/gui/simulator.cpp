@@ -129,16 +129,17 @@ void SimulatorCore::click(std::string_view label) {
 
 void SimulatorCore::drag(std::string_view label, float value, float to) {
     const Rect bounds = control(label).node->bounds;
+    const float low = control(label).element->minimum;
     const float y = visible(bounds.center(), label).y;
-    const Point start{slider_handle_x(bounds, value), y};
+    const Point start{slider_handle_x(bounds, value, low), y};
     send(PointerMoved{start});
     send(PointerPressed{start});
     const float step = to >= value ? 1.0f : -1.0f;
     for (float v = value; v != to;) {
         v += step;
-        send(PointerMoved{{slider_handle_x(bounds, v), y}});
+        send(PointerMoved{{slider_handle_x(bounds, v, low), y}});
     }
-    send(PointerReleased{{slider_handle_x(bounds, to), y}});
+    send(PointerReleased{{slider_handle_x(bounds, to, low), y}});
 }
 
 DrawList SimulatorCore::frame(const Theme& theme) const {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/brightness_scale.h"
 #include "ui/style.h"
 
 namespace {
@@ -28,6 +29,29 @@ template <typename Variant>
 Element level_slider(On& on, float value, std::string name) {
     return gui::named(on.slider(value, [](float v) { return Message{Variant{v}}; }),
                       std::move(name));
+}
+
+// A DDC/CI brightness level: on the whole scale (-100..100, the monitor's minimum marked at 0)
+// while the control continues below the minimum.
+template <typename Variant>
+Element scale_slider(On& on, float value, std::string name, bool whole_scale) {
+    if (!whole_scale) return level_slider<Variant>(on, value, std::move(name));
+    return gui::named(on.slider(value, [](float v) { return Message{Variant{v}}; },
+                                brightness_scale::BOTTOM, brightness_scale::MINIMUM),
+                      std::move(name));
+}
+
+// One monitor's level control: on the whole scale (-100..100, its minimum marked at 0) while
+// the DDC/CI control continues below the minimum.
+Element level_control(On& on, float value, std::string name, const std::string& key,
+                      bool whole_scale) {
+    auto changed = [key](float v) { return Message{msg::MonitorLevelChanged{key, v}}; };
+    if (whole_scale) {
+        return gui::named(on.slider(value, changed, brightness_scale::BOTTOM,
+                                    brightness_scale::MINIMUM),
+                          std::move(name));
+    }
+    return gui::named(on.slider(value, changed), std::move(name));
 }
 
 template <typename Variant>
@@ -90,6 +114,47 @@ Element tab_bar(On& on, const AppState& s) {
                      tab("DDC/CI", !overlay, DimMode::DdcCi)});
 }
 
+// A switch with its label, which names it.
+template <typename Variant>
+Element switch_row(On& on, bool checked, const char* label) {
+    return gui::row({.spacing = 8, .align_y = Align::Center},
+                    {toggle<Variant>(on, checked, 16), sized_text(label, style::small_size)});
+}
+
+// The level control of each monitor, by name, while levels are per monitor: the method's level
+// (the overlay's opacity or the brightness), and in DDC/CI the contrast of a monitor that
+// answers.
+std::vector<Element> monitor_sliders(On& on, const AppState& s, bool ddc) {
+    std::vector<Element> rows;
+    for (const DisplayInfo& d : s.displays) {
+        const MonitorLevel level = monitor_level(s.settings, d.key);
+        const float value = ddc ? level.ddc_brightness : level.overlay_opacity;
+        // Without DDC/CI and below the minimum off, the DDC/CI method cannot dim this display.
+        if (ddc && !d.ddc() && !s.settings.below_minimum) continue;
+        const std::string what = ddc ? " brightness" : " opacity";
+        const bool whole_scale = ddc && s.settings.below_minimum;
+        rows.push_back(gui::text(value_label(d.name + what + ": {}%", value,
+                                             whole_scale ? brightness_scale::BOTTOM : 0.0f)));
+        rows.push_back(level_control(on, value, d.name + what, d.key, whole_scale));
+        if (ddc && d.ddc()) {
+            rows.push_back(gui::text(value_label(d.name + " contrast: {}%", level.ddc_contrast)));
+            rows.push_back(gui::named(
+                on.slider(level.ddc_contrast,
+                          [key = d.key](float v) {
+                              return Message{msg::MonitorContrastChanged{key, v}};
+                          }),
+                d.name + " contrast"));
+        }
+    }
+    return rows;
+}
+
+// "Same level on every monitor", shown where there is more than one monitor (or the levels are
+// already per monitor).
+bool shows_same_level_switch(const AppState& s) {
+    return s.displays.size() > 1 || !s.settings.same_level;
+}
+
 Element overlay_page(On& on, const AppState& s) {
     std::vector<Element> panel;
     if (s.settings.auto_overlay) {
@@ -101,16 +166,24 @@ Element overlay_page(On& on, const AppState& s) {
                  gui::text(value_label("On Bright Scene: {}%", s.settings.overlay_bright_level)),
                  level_slider<msg::OverlayBrightLevelChanged>(on, s.settings.overlay_bright_level,
                                                               "On Bright Scene")};
+    } else if (!s.settings.same_level && !s.displays.empty()) {
+        panel = {sized_text("Manual Overlay", style::default_text_size), gui::gap(10)};
+        for (Element& row : monitor_sliders(on, s, false)) panel.push_back(std::move(row));
     } else {
         panel = {
             sized_text("Manual Overlay", style::default_text_size), gui::gap(10),
             gui::text(value_label("Opacity: {}%", s.settings.overlay_opacity)),
             level_slider<msg::OverlayOpacityChanged>(on, s.settings.overlay_opacity, "Opacity")};
     }
-    return gui::column(
-        {.padding = 20},
-        {manual_auto_row<msg::AutoOverlayChanged>(on, s.settings.auto_overlay), gui::gap(15),
-         rounded_box(gui::column({.padding = 15, .spacing = 5}, std::move(panel)))});
+    std::vector<Element> content{manual_auto_row<msg::AutoOverlayChanged>(on, s.settings.auto_overlay),
+                                 gui::gap(15)};
+    if (shows_same_level_switch(s)) {
+        content.push_back(switch_row<msg::SameLevelToggled>(on, s.settings.same_level,
+                                                            "Same level on every monitor"));
+        content.push_back(gui::gap(10));
+    }
+    content.push_back(rounded_box(gui::column({.padding = 15, .spacing = 5}, std::move(panel))));
+    return gui::column({.padding = 20}, std::move(content));
 }
 
 Element ddc_warning_page(On& on) {
@@ -178,28 +251,44 @@ Element monitor_list(On& on, const AppState& s) {
 }
 
 Element ddc_page(On& on, const AppState& s) {
+    // Where the brightness levels' range begins.
+    const float ddc_floor = s.settings.below_minimum ? brightness_scale::BOTTOM : 0.0f;
     std::vector<Element> panel;
     if (s.settings.auto_ddc) {
         panel = {
             sized_text("Auto DDC Control", style::default_text_size),
             gui::gap(10),
-            gui::text(value_label("On Dark Scene: {}%", s.settings.ddc_dark_level)),
-            level_slider<msg::DdcDarkLevelChanged>(on, s.settings.ddc_dark_level, "On Dark Scene"),
-            gui::text(value_label("On Bright Scene: {}%", s.settings.ddc_bright_level)),
-            level_slider<msg::DdcBrightLevelChanged>(on, s.settings.ddc_bright_level,
-                                                     "On Bright Scene")};
+            gui::text(value_label("On Dark Scene: {}%", s.settings.ddc_dark_level, ddc_floor)),
+            scale_slider<msg::DdcDarkLevelChanged>(on, s.settings.ddc_dark_level, "On Dark Scene",
+                                                   s.settings.below_minimum),
+            gui::text(value_label("On Bright Scene: {}%", s.settings.ddc_bright_level, ddc_floor)),
+            scale_slider<msg::DdcBrightLevelChanged>(on, s.settings.ddc_bright_level,
+                                                     "On Bright Scene", s.settings.below_minimum)};
+    } else if (!s.settings.same_level && !s.displays.empty()) {
+        panel = {sized_text("Manual DDC Control", style::default_text_size), gui::gap(10)};
+        for (Element& row : monitor_sliders(on, s, true)) panel.push_back(std::move(row));
     } else {
         panel = {
             sized_text("Manual DDC Control", style::default_text_size),
             gui::gap(10),
-            gui::text(value_label("Brightness: {}%", s.settings.ddc_brightness)),
-            level_slider<msg::DdcBrightnessChanged>(on, s.settings.ddc_brightness, "Brightness"),
+            gui::text(value_label("Brightness: {}%", s.settings.ddc_brightness, ddc_floor)),
+            scale_slider<msg::DdcBrightnessChanged>(on, s.settings.ddc_brightness, "Brightness",
+                                                    s.settings.below_minimum),
             gui::text(value_label("Contrast: {}%", s.settings.ddc_contrast)),
             level_slider<msg::DdcContrastChanged>(on, s.settings.ddc_contrast, "Contrast")};
     }
-    std::vector<Element> content{
-        manual_auto_row<msg::AutoDdcChanged>(on, s.settings.auto_ddc), gui::gap(15),
-        rounded_box(gui::column({.padding = 15, .spacing = 5}, std::move(panel))), gui::gap(10)};
+    std::vector<Element> content{manual_auto_row<msg::AutoDdcChanged>(on, s.settings.auto_ddc),
+                                 gui::gap(15)};
+    if (shows_same_level_switch(s)) {
+        content.push_back(switch_row<msg::SameLevelToggled>(on, s.settings.same_level,
+                                                            "Same level on every monitor"));
+        content.push_back(gui::gap(8));
+    }
+    content.push_back(switch_row<msg::BelowMinimumToggled>(
+        on, s.settings.below_minimum, "Continue below the minimum with the overlay"));
+    content.push_back(gui::gap(10));
+    content.push_back(rounded_box(gui::column({.padding = 15, .spacing = 5}, std::move(panel))));
+    content.push_back(gui::gap(10));
     if (!s.ddc_monitors.empty()) content.push_back(monitor_list(on, s));
     content.push_back(gui::container(
         {.width = Length::fill(), .padding = 5, .align_x = Align::Center}, rescan_hint(on)));
@@ -335,9 +424,9 @@ Page page_for(const AppState& s) {
     return *s.ddc_available ? Page::Ddc : Page::DdcNotDetected;
 }
 
-std::string value_label(std::string_view label_template, float value) {
-    long long whole = 0;
-    if (value > 0.0f) {  // negatives and NaN show as 0
+std::string value_label(std::string_view label_template, float value, float minimum) {
+    long long whole = static_cast<long long>(minimum);
+    if (value > minimum) {  // below the range and NaN show as its minimum
         const double truncated = std::trunc(static_cast<double>(value));
         whole =
             truncated >= 9.0e18 ? 9'000'000'000'000'000'000LL : static_cast<long long>(truncated);

@@ -42,8 +42,9 @@ enum class Page : unsigned char { Overlay, DdcWarning, DdcSearching, DdcNotDetec
 [[nodiscard]] Page page_for(const AppState& state);
 
 // A value label: "{}" replaced by the value truncated toward zero to a whole number; negative
-// values (and NaN) show as 0.
-[[nodiscard]] std::string value_label(std::string_view label_template, float value);
+// values below `minimum` (and NaN) show as `minimum`.
+[[nodiscard]] std::string value_label(std::string_view label_template, float value,
+                                      float minimum = 0.0f);
 
 // Header, tab bar, page, blue-light section and footer. Every control emits a `Message`.
 [[nodiscard]] gui::View<Message> view(const AppState& state);

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "engine/system_displays.h"
 #include "support/monitor_heads.h"
 #include "support/program_under_test.h"
 #include "support/screen_cover.h"
@@ -100,4 +102,27 @@ TEST_F(TwoMonitors, EachMonitorHasItsOwnDimmingWindowAndADisplayTakesItsWindowWi
         [&] { return each_monitor_dimmed(seen = dimming_windows(program), TWO_HEADS, 76); },
         std::chrono::seconds(20)))
         << describe(seen);
+}
+
+TEST_F(TwoMonitors, EachMonitorIsDimmedToItsOwnLevel) {
+    // The monitors' identities, as the program finds them on this system.
+    const std::vector<DisplayInfo> displays = list_displays(system_displays(), {});
+    ASSERT_EQ(displays.size(), 2u);
+    const std::string settings = "same_level=false\noverlay_opacity=30\nmonitor_levels=" +
+                                 displays[0].key + ";10;50;50," + displays[1].key + ";60;50;50\n";
+    ProgramUnderTest program(settings.c_str(), L"--hidden");
+    ASSERT_TRUE(program.started());
+    std::vector<SeenDimmingWindow> seen;
+    // 10 % and 60 % of 255, each over its own monitor alone.
+    const auto own_levels = [&] {
+        seen = dimming_windows(program);
+        return seen.size() == 2 &&
+               std::count_if(seen.begin(), seen.end(), [](const SeenDimmingWindow& w) {
+                   return EqualRect(&w.rect, &TWO_HEADS[0]) && w.visible && w.alpha == 25;
+               }) == 1 &&
+               std::count_if(seen.begin(), seen.end(), [](const SeenDimmingWindow& w) {
+                   return EqualRect(&w.rect, &TWO_HEADS[1]) && w.visible && w.alpha == 153;
+               }) == 1;
+    };
+    EXPECT_TRUE(wait_until(own_levels, std::chrono::seconds(30))) << describe(seen);
 }

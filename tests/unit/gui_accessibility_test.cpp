@@ -96,11 +96,13 @@ TEST(Accessibility, EveryPageReadsAsAPersonWouldSayIt) {
          false,
          {"tab \"Overlay\" 1 of 2", "tab \"DDC/CI\" selected 2 of 2",
           "radio button \"Manual\" selected 1 of 2", "radio button \"Auto\" 2 of 2",
+          "check box \"Continue below the minimum with the overlay\" unchecked",
           "slider \"Brightness\" 120 %", "slider \"Contrast\" 33 %", "button \"Rescan DDC\""}},
         {Page::Ddc,
          true,
          {"tab \"Overlay\" 1 of 2", "tab \"DDC/CI\" selected 2 of 2",
           "radio button \"Manual\" 1 of 2", "radio button \"Auto\" selected 2 of 2",
+          "check box \"Continue below the minimum with the overlay\" unchecked",
           "slider \"On Dark Scene\" 0 %", "slider \"On Bright Scene\" 100 %",
           "button \"Rescan DDC\""}},
     };

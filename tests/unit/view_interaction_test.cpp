@@ -12,6 +12,7 @@
 #include <typeinfo>
 #include <thread>
 
+#include "gui/accessibility.h"
 #include "gui/simulator.h"
 #include "support/fixed_width_font.h"
 #include "ui/main_window.h"
@@ -700,4 +701,93 @@ TEST(ViewInteraction, APauseIsShownWithAWayToResumeThatShowsNoLevelWindow) {
     EXPECT_FALSE(w.sim.has_text(paused_text));
     AppState copy = s;
     EXPECT_FALSE(update(copy, msg::PauseToggled{false}).show_level);
+}
+
+namespace {
+
+AppState with_two_displays(Page page) {
+    AppState s = state_on(page);
+    s.displays.resize(2);
+    s.displays[0] = {1, "Alpha", {monitor_named("edid:A", "Alpha")}, "edid:A", {0, 0, 1280, 800}, true};
+    s.displays[1] = {2, "Beta", {}, "path:B", {1280, 0, 2304, 768}, false};
+    s.ddc_monitors = {s.displays[0].ddc_monitors[0]};
+    return s;
+}
+
+}  // namespace
+
+TEST(ViewMonitors, OffTheSameLevelEachMonitorHasItsOwnSliderByName) {
+    Window w(with_two_displays(Page::Overlay));
+    w.state.settings.overlay_opacity = 20;
+    w.sim.rebuild();
+    EXPECT_TRUE(w.control("Same level on every monitor").checked);
+    EXPECT_FALSE(w.sim.has_text("Beta opacity: {}%"));
+    w.sim.click("Same level on every monitor");
+    EXPECT_FALSE(w.state.settings.same_level);
+    // A monitor seen for the first time starts from the shared level; a drag on one monitor's
+    // slider moves that monitor alone.
+    EXPECT_EQ(w.control("Alpha opacity: {}%").value, 20);
+    w.sim.drag("Beta opacity: {}%", 20, 30);
+    EXPECT_EQ(w.state.settings.monitor_levels,
+              (std::vector<MonitorLevel>{{"path:B", 30, 50, 50}}));
+    EXPECT_EQ(w.control("Alpha opacity: {}%").value, 20);
+    EXPECT_TRUE(w.sim.has_text("Beta opacity: 30%"));
+
+    // In DDC/CI, a display without DDC/CI has no slider until the overlay continues below the
+    // minimum; a DDC/CI monitor has its contrast too.
+    w.state.settings.dim_mode = DimMode::DdcCi;
+    w.state.settings.ddc_warning_acknowledged = true;
+    w.state.ddc_available = true;
+    w.sim.rebuild();
+    EXPECT_TRUE(w.sim.has_text("Alpha brightness: {}%"));
+    EXPECT_TRUE(w.sim.has_text("Alpha contrast: {}%"));
+    EXPECT_FALSE(w.sim.has_text("Beta brightness: {}%"));
+    w.sim.click("Continue below the minimum with the overlay");
+    EXPECT_TRUE(w.sim.has_text("Beta brightness: {}%"));
+    EXPECT_FALSE(w.sim.has_text("Beta contrast: {}%"));
+    EXPECT_EQ(w.control("Beta brightness: {}%").minimum, -100);
+}
+
+TEST(ViewMonitors, BelowTheMinimumTheBrightnessRunsOnTheWholeScaleWithTheMinimumMarked) {
+    Window w(state_on(Page::Ddc));
+    EXPECT_FALSE(w.control("Continue below the minimum with the overlay").checked);
+    EXPECT_EQ(w.control("Brightness: {}%").minimum, 0);
+    w.sim.click("Continue below the minimum with the overlay");
+    EXPECT_TRUE(w.state.settings.below_minimum);
+    const gui::Element& slider = w.control("Brightness: {}%");
+    EXPECT_EQ(slider.minimum, -100);
+    EXPECT_EQ(slider.mark, std::optional<float>(0));
+
+    // The keys walk the whole scale; a drag reaches below 0 and the label says it.
+    auto focus = [&w](std::string_view label) {
+        while (w.sim.interaction().focused != w.sim.find(label)) w.sim.send(KeyPressed{Key::Tab});
+    };
+    focus("Brightness: {}%");
+    w.sim.clear_messages();
+    w.sim.send(KeyPressed{Key::Home});
+    w.sim.send(KeyPressed{Key::PageUp});
+    EXPECT_EQ(w.messages(),
+              (std::vector<std::string>{"DdcBrightnessChanged(-100)", "DdcBrightnessChanged(-90)"}));
+    w.sim.drag("Brightness: {}%", -90, -50);
+    EXPECT_EQ(w.state.settings.ddc_brightness, -50);
+    EXPECT_TRUE(w.sim.has_text("Brightness: -50%"));
+    // Read aloud with its sign, and set within the whole range.
+    EXPECT_EQ(gui::level_text(-50, -100), "-50 %");
+    EXPECT_EQ(gui::requested_level(-100.0, -100.0), std::optional<float>(-100));
+    EXPECT_EQ(gui::requested_level(-101.0, -100.0), std::nullopt);
+    // The mark is drawn across the rail where the monitor's own range ends.
+    const gui::Rect rail = w.sim.control("Brightness: {}%").node->bounds;
+    const float mark_x = gui::slider_handle_x(rail, 0, -100);
+    bool marked = false;
+    for (const auto& op : w.sim.frame(style::dark_theme())) {
+        if (const auto* r = std::get_if<gui::FillRect>(&op)) {
+            marked = marked || (r->rect.x < mark_x && r->rect.x + r->rect.width > mark_x &&
+                                r->rect.width <= 2.0f);
+        }
+    }
+    EXPECT_TRUE(marked);
+
+    // Off again: a level below the minimum becomes the minimum.
+    w.sim.click("Continue below the minimum with the overlay");
+    EXPECT_EQ(w.state.settings.ddc_brightness, 0);
 }

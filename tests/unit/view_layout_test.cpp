@@ -199,12 +199,14 @@ TEST(ViewLayout, DdcPages) {
         // Both variants show two labelled sliders.
         const float panel_h = 2 * 15 + lh(16) + 5 + 10 + 5 + lh(16) + 5 + 16 + 5 + lh(16) + 5 + 16;
         const float hint_h = 2 * 5 + lh(12) + 5 + button_h;
-        const float page_h = 2 * 20 + button_h + 15 + panel_h + 10 + hint_h;
+        // The switch that continues below the minimum, then a gap.
+        const float switch_h = std::max(16.0f, lh(14)) + 10;
+        const float page_h = 2 * 20 + button_h + 15 + switch_h + panel_h + 10 + hint_h;
         expect_frame(l, page_h);
         // This page is taller than the window leaves it: the footer starts below the bottom
         // edge, and the window scrolls to show it (see ViewScroll).
         EXPECT_GT(l.footer().bounds.y, H);
-        expect_rect(l.page().children[4].bounds,
+        expect_rect(l.page().children[6].bounds,
                     {20, page_y + page_h - 20 - hint_h, W - 40, hint_h}, "hint container");
     }
 }
