@@ -6,6 +6,7 @@
 
 #include "gui/layout.h"
 #include "gui/text.h"
+#include "model/brightness_scale.h"
 #include "model/monitor_level.h"
 
 #include "ui/dimming.h"
@@ -27,35 +28,28 @@ Element hint_text(std::string content) {
     return gui::text(std::move(content), {.size = style::hint_size, .color = style::grey});
 }
 
-// Beneath the slider, the mark in its middle, where the monitor's own range ends: the overlay
-// below it, the monitor's own brightness above.
-Element minimum_mark() {
-    return gui::row({.width = Length::fill(), .spacing = 4, .align_y = Align::Center},
-                    {gui::container({.width = Length::fill(), .align_x = Align::End},
-                                    hint_text(panel_below_minimum)),
-                     hint_text("|"),
-                     gui::container({.width = Length::fill(), .align_x = Align::Start},
-                                    hint_text(panel_own_range))});
-}
-
 Element level_row(On& on, const PanelRow& r) {
     std::vector<Element> lines{gui::row({.width = Length::fill(), .align_y = Align::Center},
                                         {small_text(r.name), gui::spring(), small_text(r.level)})};
     if (r.slider) {
         const PanelScale scale = r.scale;
         const float lowest = r.lowest;
-        lines.push_back(gui::named(
-            on.slider(slider_position(*r.slider, lowest),
-                      [scale, lowest, key = r.key](float v) -> Message {
-                          const float level = level_at_position(v, lowest);
-                          if (!key.empty()) return msg::MonitorLevelChanged{key, level};
-                          if (scale == PanelScale::Brightness) {
-                              return msg::DdcBrightnessChanged{level};
-                          }
-                          return msg::OverlayOpacityChanged{level};
-                      }),
-            r.name));
-        if (r.minimum_marked) lines.push_back(minimum_mark());
+        // Below the minimum the rail marks where the monitor's own range ends.
+        const std::optional<float> mark =
+            r.minimum_marked ? std::optional<float>(brightness_scale::MINIMUM) : std::nullopt;
+        lines.push_back(gui::named(on.slider(
+                                       std::clamp(*r.slider, lowest, 100.0f),
+                                       [scale, key = r.key](float level) -> Message {
+                                           if (!key.empty()) {
+                                               return msg::MonitorLevelChanged{key, level};
+                                           }
+                                           if (scale == PanelScale::Brightness) {
+                                               return msg::DdcBrightnessChanged{level};
+                                           }
+                                           return msg::OverlayOpacityChanged{level};
+                                       },
+                                       lowest, mark),
+                                   r.name));
     } else {
         lines.push_back(hint_text(r.note));
     }
@@ -80,16 +74,6 @@ std::string no_slider_note(const AppState& state) {
 }
 
 }  // namespace
-
-float slider_position(float level, float lowest) {
-    if (std::isnan(level)) level = lowest;
-    if (lowest >= 100.0f) return 0.0f;
-    return (std::clamp(level, lowest, 100.0f) - lowest) * 100.0f / (100.0f - lowest);
-}
-
-float level_at_position(float position, float lowest) {
-    return lowest + std::clamp(position, 0.0f, 100.0f) * (100.0f - lowest) / 100.0f;
-}
 
 std::vector<PanelRow> panel_rows(const AppState& state) {
     const Settings& s = state.settings;
@@ -139,11 +123,7 @@ gui::Size panel_size_for(const AppState& state) {
     const std::vector<PanelRow> rows = panel_rows(state);
     // A row: its name and level, the slider (or its note) and the gap to the next.
     const float row = gui::line_height(style::small_size) + 2.0f + gui::slider_height + 8.0f;
-    const float mark = 2.0f + gui::line_height(style::hint_size);
-    float height = panel_size.height + row * static_cast<float>(rows.size() - 1);
-    for (const PanelRow& r : rows) {
-        if (r.minimum_marked) height += mark;
-    }
+    const float height = panel_size.height + row * static_cast<float>(rows.size() - 1);
     return {panel_size.width, std::ceil(height)};
 }
 

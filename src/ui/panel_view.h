@@ -25,10 +25,6 @@ inline constexpr const char* panel_all_monitors = "All monitors";
 // What moves a row's level: the overlay's opacity or the monitors' brightness.
 enum class PanelScale : unsigned char { OverlayOpacity, Brightness };
 
-// Beneath a slider that goes on below the monitor's minimum, either side of the mark.
-inline constexpr const char* panel_below_minimum = "overlay";
-inline constexpr const char* panel_own_range = "monitor";
-
 // One row of levels: one for every monitor while they share the level, else one a monitor.
 struct PanelRow {
     std::string name;
@@ -41,8 +37,8 @@ struct PanelRow {
     std::optional<float> slider;
     // The slider runs from this level (-100 below the minimum) to 100.
     float lowest = 0.0f;
-    // The slider marks where the monitor's own range ends (its minimum, 0), below which the
-    // overlay darkens it.
+    // The slider's rail marks where the monitor's own range ends (its minimum, 0), below which
+    // the overlay darkens it.
     bool minimum_marked = false;
     // Why there is no slider, in place of it.
     std::string note;
@@ -52,11 +48,6 @@ struct PanelRow {
 // The rows the panel shows, in order: "All monitors" while every monitor shares the level (or
 // none is known yet), else each monitor by its name, in the system's order.
 [[nodiscard]] std::vector<PanelRow> panel_rows(const AppState& state);
-
-// Where a level stands on a slider that runs from `lowest` to 100 (the slider's own 0..100),
-// and back.
-[[nodiscard]] float slider_position(float level, float lowest);
-[[nodiscard]] float level_at_position(float position, float lowest);
 
 // The panel's size for the state in logical pixels: as tall as its rows need.
 [[nodiscard]] gui::Size panel_size_for(const AppState& state);

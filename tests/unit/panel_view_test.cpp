@@ -41,8 +41,9 @@ struct Panel {
         throw std::runtime_error("no slider named " + std::string(name));
     }
     void press_slider(std::string_view name, float at) {
-        const gui::Rect& b = sim.controls()[static_cast<std::size_t>(slider(name))].node->bounds;
-        const gui::Point p{gui::slider_handle_x(b, at), b.center().y};
+        const gui::Control& c = sim.controls()[static_cast<std::size_t>(slider(name))];
+        const gui::Rect& b = c.node->bounds;
+        const gui::Point p{gui::slider_handle_x(b, at, c.element->minimum), b.center().y};
         sim.send(gui::PointerPressed{p});
         sim.send(gui::PointerReleased{p});
     }
@@ -311,16 +312,21 @@ TEST(PanelView, AMonitorsRowMovesThatMonitorAlone) {
     EXPECT_EQ(p.effects.back().snapshot.monitor_levels, p.state.settings.monitor_levels);
     EXPECT_TRUE(p.sim.has_text("65 %"));
 
-    // Below the minimum the middle of the slider is the minimum; its left end the overlay's
-    // darkest.
+    // Below the minimum the slider runs on to the overlay's darkest, the minimum marked on
+    // its rail; the monitor without DDC/CI has no minimum to mark.
     p.state.settings.dim_mode = DimMode::DdcCi;
     p.state.settings.below_minimum = true;
     p.sim.rebuild();
-    p.press_slider("DELL U2720Q", 50);
+    const gui::Element& dell =
+        *p.sim.controls()[static_cast<std::size_t>(p.slider("DELL U2720Q"))].element;
+    EXPECT_EQ(dell.minimum, -100.0f);
+    EXPECT_EQ(dell.mark, 0.0f);
+    EXPECT_EQ(p.sim.controls()[static_cast<std::size_t>(p.slider("Display 2"))].element->mark,
+              std::nullopt);
+    p.press_slider("DELL U2720Q", 0);
     EXPECT_EQ(monitor_level(p.state.settings, "edid:DEL-1").ddc_brightness, 0.0f);
-    p.press_slider("DELL U2720Q", 25);
+    p.press_slider("DELL U2720Q", -50);
     EXPECT_EQ(monitor_level(p.state.settings, "edid:DEL-1").ddc_brightness, -50.0f);
     EXPECT_TRUE(p.sim.has_text("-50 %"));
-    EXPECT_TRUE(p.sim.has_text(panel_below_minimum));
     EXPECT_EQ(monitor_level(p.state.settings, "path:two").ddc_brightness, 70.0f);
 }
