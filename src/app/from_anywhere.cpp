@@ -31,15 +31,18 @@ std::optional<Message> message_for(const TrayCommand& command) {
             // The wheel away from the user brightens, toward the user darkens: one step a notch.
             if (command.value == 0) return std::nullopt;
             // A burst of notches goes as far as from one end to the other, no further.
-            return msg::DimmingStepped{command.value < 0, std::min(std::abs(command.value), 20)};
+            // Levels per monitor: the steps are the monitor's under the pointer.
+            return msg::DimmingStepped{command.value < 0, std::min(std::abs(command.value), 20),
+                                       std::nullopt,
+                                       ScreenPoint{command.position.x, command.position.y}};
     }
     return std::nullopt;
 }
 
-Message message_for(ShortcutAction action) {
+Message message_for(ShortcutAction action, std::optional<ScreenPoint> pointer) {
     switch (action) {
-        case ShortcutAction::Darker: return msg::DimmingStepped{true};
-        case ShortcutAction::Brighter: return msg::DimmingStepped{false};
+        case ShortcutAction::Darker: return msg::DimmingStepped{true, 1, std::nullopt, pointer};
+        case ShortcutAction::Brighter: return msg::DimmingStepped{false, 1, std::nullopt, pointer};
         case ShortcutAction::Pause: break;
     }
     return msg::PauseToggled{};

@@ -11,8 +11,10 @@
 
 // The message a command from the tray icon becomes; none for one that asks nothing.
 [[nodiscard]] std::optional<Message> message_for(const TrayCommand& command);
-// The message a shortcut's press becomes.
-[[nodiscard]] Message message_for(ShortcutAction action);
+// The message a shortcut's press becomes; `pointer` is where the pointer was at the press
+// (while levels are per monitor, a step is the monitor's under it).
+[[nodiscard]] Message message_for(ShortcutAction action,
+                                  std::optional<ScreenPoint> pointer = std::nullopt);
 // What the tray icon shows for the settings: the tooltip, the menu's first line, the quick
 // level in force and the pause.
 [[nodiscard]] TrayStatus tray_status(const Settings& settings);

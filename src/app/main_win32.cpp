@@ -99,7 +99,13 @@ AppState first_state(const Start& start, SettingsSender sender) {
 // The shortcuts held for the whole system; their presses become the window's messages.
 std::unique_ptr<GlobalShortcuts> make_shortcuts(const Mailbox& mailbox) {
     return GlobalShortcuts::create(
-        [mailbox](ShortcutAction action) { mailbox->post(message_for(action)); },
+        [mailbox](ShortcutAction action) {
+            // Where the pointer is at the press: a step per monitor is the monitor's under it.
+            POINT cursor{};
+            std::optional<ScreenPoint> pointer;
+            if (GetCursorPos(&cursor)) pointer = ScreenPoint{cursor.x, cursor.y};
+            mailbox->post(message_for(action, pointer));
+        },
         [mailbox](const ShortcutStates& states) {
             mailbox->post(msg::ShortcutStatesChanged{states});
         });

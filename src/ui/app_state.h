@@ -246,6 +246,9 @@ struct Effects {
     bool hold_shortcuts = false;
     // The dimming changed from outside the window: the level window shows it.
     bool show_level = false;
+    // The monitor (its key) whose own level changed, which the level window names; none: the
+    // shared dimming.
+    std::optional<std::string> level_monitor;
     bool send = false;
     // The snapshot carries the settings file read late (its `file_merged`).
     bool file_merged = false;
@@ -263,6 +266,10 @@ struct Effects {
 struct CommandPlan {
     std::vector<Message> messages;
     CommandAnswer answer;
+    // The level window shows the change: the level of this monitor (its key), or the shared
+    // dimming (with show_level) when the messages do not show it of themselves.
+    std::optional<std::string> shown_monitor;
+    bool show_level = false;
 };
 [[nodiscard]] CommandPlan plan_command(const AppState& state, const Command& command,
                                        const std::vector<DisplayInfo>& displays);

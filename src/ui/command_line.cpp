@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <map>
 
+#include "model/monitor_level.h"
+
 namespace {
 
 struct Option {
@@ -23,6 +25,8 @@ const std::map<std::string, Option, std::less<>>& actions() {
         {"--warmth", {CommandKind::Warmth, Option::Value::Required}},
         {"--method", {CommandKind::Method, Option::Value::Required}},
         {"--auto", {CommandKind::Auto, Option::Value::Required}},
+        {"--same-level", {CommandKind::SameLevel, Option::Value::Required}},
+        {"--below-minimum", {CommandKind::BelowMinimum, Option::Value::Required}},
         {"--list", {CommandKind::List, Option::Value::None}},
         {"--get", {CommandKind::Get, Option::Value::None}},
         {"--help", {CommandKind::Help, Option::Value::None}},
@@ -65,10 +69,12 @@ bool looks_like_option(std::string_view text) {
 std::string take_value(Command& command, const std::string& name, const std::string& value) {
     switch (command.kind) {
         case CommandKind::Set:
-            command.value = whole_number(value, 0, 100);
-            return command.value
-                       ? ""
-                       : name + " takes a whole number from 0 to 100, not '" + shown(value) + "'";
+            command.value = whole_number(value, -100, 100);
+            return command.value ? ""
+                                 : name +
+                                       " takes a whole number from 0 to 100 (down to -100 below "
+                                       "the minimum), not '" +
+                                       shown(value) + "'";
         case CommandKind::Darker:
         case CommandKind::Brighter:
             command.value = whole_number(value, 1, 100);
@@ -90,6 +96,8 @@ std::string take_value(Command& command, const std::string& name, const std::str
             }
             return "";
         case CommandKind::Auto:
+        case CommandKind::SameLevel:
+        case CommandKind::BelowMinimum:
             if (lower(value) == "on" || lower(value) == "off") {
                 command.on = lower(value) == "on";
                 return "";
@@ -198,13 +206,17 @@ std::string usage_text() {
            "  --warmth PERCENT | --warmth off the blue light filter: on at 0-100 %, or off\n"
            "  --method overlay|ddc            the dimming method\n"
            "  --auto on|off                   Auto or Manual, in the method in use\n"
+           "  --same-level on|off             every monitor shares one level, or each its own\n"
+           "  --below-minimum on|off          DDC/CI: continue below the minimum with the\n"
+           "                                  overlay (--set then takes -100 to -1 too)\n"
            "  --list [--json]                 the monitors: number, name, DDC/CI or not, level\n"
            "  --get [--json]                  method, Auto, level(s), warmth, paused\n"
            "  --help                          this text\n"
            "\n"
-           "M is a monitor's number or name as --list shows it, or 'all' (the default). Every\n"
-           "monitor shares one level: --monitor all changes it; naming one monitor is refused\n"
-           "(exit 1) and nothing changes.\n"
+           "M is a monitor's number or name as --list shows it, or 'all' (the default). While\n"
+           "every monitor shares one level, --monitor all changes it and naming one monitor is\n"
+           "refused (exit 1) with nothing changed; with --same-level off, M changes that\n"
+           "monitor's own level and 'all' every monitor's.\n"
            "\n"
            "Exit codes: 0 done; 1 could not be done (the reason is on standard error); 2 usage\n"
            "error, nothing changed; 3 no such monitor.\n"
@@ -221,9 +233,14 @@ CommandAnswer usage_error(const std::string& error) {
 
 namespace {
 
-int rounded(float value) {
-    if (std::isnan(value)) return 0;
-    return static_cast<int>(std::lround(std::clamp(value, 0.0f, 100.0f)));
+int rounded(float value, float lowest = 0.0f) {
+    if (std::isnan(value)) return static_cast<int>(std::max(lowest, 0.0f));
+    return static_cast<int>(std::lround(std::clamp(value, lowest, 100.0f)));
+}
+
+// The DDC/CI brightness on the scale in use: -100..100 below the minimum, else 0..100.
+float brightness_lowest(const Settings& s) {
+    return s.below_minimum ? -100.0f : 0.0f;
 }
 
 // A JSON string: quotes, backslashes and control characters escaped; UTF-8 as it is.
@@ -271,20 +288,32 @@ const MonitorReport* controlled_monitor(const DisplayInfo& display) {
 }  // namespace
 
 std::optional<int> display_level(const Settings& s, const DisplayInfo& display) {
+    // The level set for it: its own while each monitor has its own.
+    const MonitorLevel own = s.same_level ? MonitorLevel{display.key, s.overlay_opacity,
+                                                         s.ddc_brightness, s.ddc_contrast}
+                                          : monitor_level(s, display.key);
     if (s.dim_mode == DimMode::Overlay) {
         if (s.auto_overlay) return std::nullopt;
-        return rounded(s.overlay_opacity);
+        return rounded(own.overlay_opacity);
     }
+    const float lowest = brightness_lowest(s);
     const MonitorReport* monitor = controlled_monitor(display);
-    if (!monitor) return std::nullopt;
+    if (!monitor) {
+        // Below the minimum the overlay alone dims a display without DDC/CI.
+        if (s.below_minimum && !s.auto_ddc) return rounded(own.ddc_brightness, lowest);
+        return std::nullopt;
+    }
+    // Below the minimum the monitor sits at its minimum: the level says how far below.
+    if (!s.auto_ddc && own.ddc_brightness < 0.0f && s.below_minimum)
+        return rounded(own.ddc_brightness, lowest);
     if (monitor->brightness) return *monitor->brightness;
     if (s.auto_ddc) return std::nullopt;
-    return rounded(s.ddc_brightness);
+    return rounded(own.ddc_brightness, lowest);
 }
 
 std::string list_text(const Settings& s, const std::vector<DisplayInfo>& displays, bool json) {
     if (json) {
-        std::string out = "{\"same_level\":true,\"monitors\":[";
+        std::string out = "{\"same_level\":" + json_bool(s.same_level) + ",\"monitors\":[";
         for (std::size_t i = 0; i < displays.size(); ++i) {
             const DisplayInfo& d = displays[i];
             if (i > 0) out += ',';
@@ -315,7 +344,8 @@ std::string list_text(const Settings& s, const std::vector<DisplayInfo>& display
 
 std::string get_text(const Settings& s, const std::vector<DisplayInfo>& displays, bool json) {
     const bool overlay = s.dim_mode == DimMode::Overlay;
-    const int level = rounded(overlay ? s.overlay_opacity : s.ddc_brightness);
+    const int level =
+        overlay ? rounded(s.overlay_opacity) : rounded(s.ddc_brightness, brightness_lowest(s));
     const int dark = rounded(overlay ? s.overlay_dark_level : s.ddc_dark_level);
     const int bright = rounded(overlay ? s.overlay_bright_level : s.ddc_bright_level);
     const std::optional<int> warmth =
@@ -326,7 +356,9 @@ std::string get_text(const Settings& s, const std::vector<DisplayInfo>& displays
             "\",\"auto\":" + json_bool(automatic(s)) + ",\"level\":" + std::to_string(level) +
             ",\"dark_level\":" + std::to_string(dark) +
             ",\"bright_level\":" + std::to_string(bright) + ",\"warmth\":" + json_number(warmth) +
-            ",\"paused\":" + json_bool(s.paused) + ",\"same_level\":true,\"monitors\":[";
+            ",\"paused\":" + json_bool(s.paused) + ",\"same_level\":" +
+            json_bool(s.same_level) + ",\"below_minimum\":" + json_bool(s.below_minimum) +
+            ",\"monitors\":[";
         for (std::size_t i = 0; i < displays.size(); ++i) {
             if (i > 0) out += ',';
             out += "{\"number\":" + std::to_string(displays[i].number) +
@@ -348,5 +380,7 @@ std::string get_text(const Settings& s, const std::vector<DisplayInfo>& displays
     }
     out += "warmth: " + (warmth ? std::to_string(*warmth) + " %" : std::string("off")) + "\n";
     out += std::string("paused: ") + (s.paused ? "yes" : "no") + "\n";
+    out += std::string("same level: ") + (s.same_level ? "on" : "off") + "\n";
+    out += std::string("below minimum: ") + (s.below_minimum ? "on" : "off") + "\n";
     return out;
 }

@@ -20,6 +20,8 @@ enum class CommandKind {
     Warmth,
     Method,
     Auto,
+    SameLevel,
+    BelowMinimum,
     List,
     Get,
     Help
@@ -27,11 +29,11 @@ enum class CommandKind {
 
 struct Command {
     CommandKind kind = CommandKind::Help;
-    // --set VALUE, --darker/--brighter STEP (none: one step as a shortcut does), --warmth
-    // PERCENT (none: off).
+    // --set VALUE (-100..100: below 0 only below the minimum), --darker/--brighter STEP (none:
+    // one step as a shortcut does), --warmth PERCENT (none: off).
     std::optional<int> value;
     DimMode method = DimMode::Overlay;  // --method
-    bool on = false;                    // --auto
+    bool on = false;                    // --auto, --same-level, --below-minimum
     bool json = false;                  // --list, --get
     std::string monitor = "all";        // --monitor M
 
@@ -72,10 +74,11 @@ struct CommandAnswer {
 // The answer to a usage error: exit 2, the error and a pointer to --help on standard error.
 [[nodiscard]] CommandAnswer usage_error(const std::string& error);
 
-// The level a display has in the method in use, as its slider shows it: the overlay's
-// opacity by hand, a DDC/CI monitor's brightness as it reports it (the set level while none is
-// known); none in the automatic overlay (it moves) and for a display without DDC/CI in the
-// DDC/CI method.
+// The level a display has in the method in use, as its slider shows it (its own while each
+// monitor has its own): the overlay's opacity by hand, a DDC/CI monitor's brightness as it
+// reports it (the set level while none is known, or while the level is below the minimum);
+// none in the automatic overlay (it moves) and for a display without DDC/CI in the DDC/CI
+// method (unless the overlay dims it below the minimum).
 [[nodiscard]] std::optional<int> display_level(const Settings& settings,
                                                const DisplayInfo& display);
 

@@ -51,3 +51,14 @@ std::optional<Message> MainWindowProgram::on_key_down(const gui::KeyChord& chord
 std::optional<Message> MainWindowProgram::on_close_request() const {
     return Message{msg::CloseRequested{}};
 }
+
+DimmingStatus level_status(const AppState& state, const std::optional<std::string>& monitor) {
+    // What the screen shows: a rule of the desk or the program in front may hold the dimming.
+    const Settings shown = shown_settings(make_snapshot(state, false, false));
+    if (monitor) {
+        for (const DisplayInfo& d : state.displays) {
+            if (d.key == *monitor) return monitor_dimming_status(shown, d);
+        }
+    }
+    return dimming_status(shown);
+}

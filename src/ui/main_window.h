@@ -34,6 +34,11 @@ struct Surroundings {
     std::function<void()> close_panel;
 };
 
+// What the level window shows after a change from outside the window: the monitor whose own
+// level changed (by its key), named, or the shared dimming (also for a monitor no longer known).
+[[nodiscard]] DimmingStatus level_status(const AppState& state,
+                                         const std::optional<std::string>& monitor);
+
 // Does what `update` asked for, in order: close the panel, hide or show `main_window` (an HWND;
 // nothing while it is null), open the donation page, hold the shortcuts, send the snapshot,
 // show the level, answer the commands, open or close the panel, end the process.

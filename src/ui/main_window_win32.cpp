@@ -105,8 +105,8 @@ void perform_effects(const AppState& state, const Effects& effects, void* main_w
     if (effects.hold_shortcuts && surroundings.hold_shortcuts) surroundings.hold_shortcuts(state);
     const bool sent = effects.send && state.settings_sender.send(effects.snapshot);
     if (effects.show_level && surroundings.show_level) {
-        // The dimming in force, and why it is what it is.
-        DimmingStatus status = dimming_status(shown_settings(make_snapshot(state, false, false)));
+        // The dimming in force (of the monitor whose own level changed), and why it is what it is.
+        DimmingStatus status = level_status(state, effects.level_monitor);
         if (const std::string reason = dimming_reason(state); !reason.empty()) {
             status.method += " \u00B7 " + reason;
         }

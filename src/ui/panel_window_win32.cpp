@@ -80,6 +80,9 @@ std::optional<TaskbarEdge> taskbar_edge(HMONITOR monitor, const MONITORINFO& inf
 struct PanelWindow::Impl {
     PanelProgram program;
     std::unique_ptr<gui::HostWindow> host;
+    // Where it last opened, and the size it took there (logical pixels).
+    PanelAnchor anchor;
+    gui::Size size = panel_size;
 
     Impl(MainWindowProgram& main, std::function<void()> changed)
         : program(main, std::move(changed)) {}
@@ -121,8 +124,11 @@ struct PanelWindow::Impl {
         input.work_area = from(info.rcWork);
         input.scale = static_cast<float>(monitor_dpi(monitor)) / static_cast<float>(standard_dpi) *
                       host->text_scale();
-        input.width = panel_size.width;
-        input.height = panel_size.height;
+        // As tall as its rows need (one a monitor while each has its own level).
+        this->anchor = anchor;
+        size = panel_size_for(program.state());
+        input.width = size.width;
+        input.height = size.height;
         const ScreenRect r = place_panel(input);
         program.closed_by_outside_.reset();
         host->pop_up(r.left, r.top, width_of(r), height_of(r),
@@ -159,7 +165,13 @@ void PanelWindow::close() {
 }
 
 void PanelWindow::refresh() {
-    if (impl_->is_open()) impl_->host->refresh();
+    if (!impl_->is_open()) return;
+    // Rows came or went (a monitor, or the levels shared or not): placed again at its size.
+    if (panel_size_for(impl_->program.state()) != impl_->size) {
+        impl_->open(impl_->anchor);
+        return;
+    }
+    impl_->host->refresh();
 }
 
 bool PanelWindow::is_open() const {

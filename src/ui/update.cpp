@@ -4,6 +4,7 @@
 
 #include "ui/app_state.h"
 #include "model/settings_file.h"
+#include "model/monitor_level.h"
 #include "ui/day_and_desk.h"
 #include "ui/dimming.h"
 
@@ -171,8 +172,18 @@ struct Applier {
     }
     Apply operator()(const msg::DimmingStepped& m) {
         const bool was_paused = s.paused;
-        for (int i = 0; i < m.steps; ++i) step_dimming(s, m.darker, m.by);
+        // Levels per monitor: the step is the monitor's under the pointer.
+        const std::optional<std::size_t> at =
+            levels_per_monitor(s) ? display_at(state.displays, m.pointer) : std::nullopt;
+        for (int i = 0; i < m.steps; ++i) {
+            if (at) {
+                step_monitor(s, state.displays[*at], m.darker, m.by);
+            } else {
+                step_dimming(s, m.darker, m.by);
+            }
+        }
         e.show_level = true;
+        if (at) e.level_monitor = state.displays[*at].key;
         return was_paused ? Apply::Now
                           : Apply::Changes;  // resumed: everything goes up again at once
     }
@@ -303,6 +314,20 @@ struct Applier {
         return Apply::Nothing;
     }
 
+    // The displays as the command found them, with what is known of their DDC/CI monitors
+    // now; a display whose identity they cannot tell takes the one the engine reported for
+    // it.
+    std::vector<DisplayInfo> command_displays(const msg::CommandReceived& m) const {
+        std::vector<DisplayInfo> displays = list_displays(m.displays, state.ddc_monitors);
+        for (DisplayInfo& d : displays) {
+            if (!d.key.empty()) continue;
+            for (const DisplayInfo& known : state.displays) {
+                if (known.number == d.number) d.key = known.key;
+            }
+        }
+        return displays;
+    }
+
     // Parses a command again (it came from outside), applies its messages as if each had come
     // on its own, and queues its answer. Sends a snapshot only when something was applied.
     Apply run_command(const msg::CommandReceived& m) {
@@ -315,13 +340,17 @@ struct Applier {
         } else if (parsed.command->kind == CommandKind::Help) {
             plan.answer.out = usage_text();
         } else {
-            plan = plan_command(state, *parsed.command,
-                                list_displays(m.displays, state.ddc_monitors));
+            plan = plan_command(state, *parsed.command, command_displays(m));
         }
         Apply apply = Apply::Nothing;
         for (const Message& message : plan.messages)
             apply = std::max(apply, std::visit(*this, message));
         if (!plan.messages.empty()) apply = std::max(apply, Apply::Changes);
+        // A level set on one monitor shows on the level window by that monitor's name.
+        if (plan.shown_monitor || plan.show_level) {
+            e.show_level = true;
+            e.level_monitor = plan.shown_monitor;
+        }
         if (m.reply) e.replies.emplace_back(m.reply, std::move(plan.answer));
         return apply;
     }
@@ -407,14 +436,31 @@ CommandPlan plan_command(const AppState& state, const Command& c,
     };
     const bool aimed = c.kind == CommandKind::Set || c.kind == CommandKind::Darker ||
                        c.kind == CommandKind::Brighter;
+    const bool ddc = s.dim_mode == DimMode::DdcCi;
+    const bool automatic = ddc ? s.auto_ddc : s.auto_overlay;
+    // The one monitor named; none for every monitor.
+    const DisplayInfo* named = nullptr;
     if (aimed && c.monitor != "all") {
-        if (!find_display(displays, c.monitor)) {
+        const std::optional<std::size_t> found = find_display(displays, c.monitor);
+        if (!found) {
             return refuse(exit_no_such_monitor, "no monitor '" + c.monitor + "' (see --list)");
         }
-        return refuse(exit_failed,
-                      "every monitor shares one level; use --monitor all (nothing changed)");
+        if (s.same_level) {
+            return refuse(exit_failed,
+                          "every monitor shares one level; use --monitor all, or --same-level "
+                          "off first (nothing changed)");
+        }
+        named = &displays[*found];
+        if (automatic && c.kind != CommandKind::Set) {
+            return refuse(exit_failed,
+                          "in Auto every monitor follows one pair of levels; use --monitor all "
+                          "(nothing changed)");
+        }
+        if (ddc && !s.below_minimum && !named->ddc()) {
+            return refuse(exit_failed, "'" + named->name +
+                                           "' does not answer DDC/CI (nothing changed)");
+        }
     }
-    const bool ddc = s.dim_mode == DimMode::DdcCi;
     if (ddc && (aimed || c.kind == CommandKind::Auto)) {
         if (!s.ddc_warning_acknowledged) {
             return refuse(exit_failed,
@@ -425,17 +471,56 @@ CommandPlan plan_command(const AppState& state, const Command& c,
             return refuse(exit_failed, "no DDC/CI monitor answers (nothing changed)");
         }
     }
+    if (c.kind == CommandKind::Set && c.value.value_or(0) < 0 && !(ddc && s.below_minimum)) {
+        plan.answer = usage_error(
+            "--set goes below 0 only in DDC/CI with --below-minimum on (nothing changed)");
+        return plan;
+    }
+    // Every monitor by its own level: each is stepped from where it is.
+    const bool each_own = !named && levels_per_monitor(s) && !displays.empty();
     switch (c.kind) {
         case CommandKind::Set: {
             const int value = c.value.value_or(0);
-            plan.messages.push_back(msg::QuickLevelChosen{ddc ? 100 - value : value});
+            if (!named) {
+                plan.messages.push_back(msg::QuickLevelChosen{ddc ? 100 - value : value});
+                break;
+            }
+            // One monitor, by hand: out of Auto and of the pause, as the quick levels do.
+            if (automatic) {
+                if (ddc) {
+                    plan.messages.push_back(msg::AutoDdcChanged{false});
+                } else {
+                    plan.messages.push_back(msg::AutoOverlayChanged{false});
+                }
+            }
+            if (s.paused) plan.messages.push_back(msg::PauseToggled{false});
+            plan.messages.push_back(msg::MonitorLevelChanged{named->key, static_cast<float>(value)});
+            plan.shown_monitor = named->key;
             break;
         }
         case CommandKind::Darker:
         case CommandKind::Brighter: {
-            msg::DimmingStepped step{c.kind == CommandKind::Darker};
-            if (c.value) step.by = static_cast<float>(*c.value);
-            plan.messages.push_back(step);
+            const bool darker = c.kind == CommandKind::Darker;
+            const std::optional<float> by =
+                c.value ? std::optional<float>(static_cast<float>(*c.value)) : std::nullopt;
+            if (!named && !each_own) {
+                msg::DimmingStepped step{darker};
+                step.by = by;
+                plan.messages.push_back(step);
+                break;
+            }
+            if (s.paused) plan.messages.push_back(msg::PauseToggled{false});
+            // Each monitor's step as a shortcut over it would take it.
+            Settings stepped = s;
+            for (const DisplayInfo& d : displays) {
+                if (named && &d != named) continue;
+                step_monitor(stepped, d, darker, by);
+                const MonitorLevel own = monitor_level(stepped, d.key);
+                plan.messages.push_back(msg::MonitorLevelChanged{
+                    d.key, ddc ? own.ddc_brightness : own.overlay_opacity});
+            }
+            plan.shown_monitor = named ? std::optional<std::string>(named->key) : std::nullopt;
+            plan.show_level = true;
             break;
         }
         case CommandKind::Pause:
@@ -458,6 +543,10 @@ CommandPlan plan_command(const AppState& state, const Command& c,
             } else {
                 plan.messages.push_back(msg::AutoOverlayChanged{c.on});
             }
+            break;
+        case CommandKind::SameLevel: plan.messages.push_back(msg::SameLevelToggled{c.on}); break;
+        case CommandKind::BelowMinimum:
+            plan.messages.push_back(msg::BelowMinimumToggled{c.on});
             break;
         case CommandKind::List: plan.answer.out = list_text(s, displays, c.json); break;
         case CommandKind::Get: plan.answer.out = get_text(s, displays, c.json); break;

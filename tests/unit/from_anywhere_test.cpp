@@ -37,6 +37,14 @@ TEST(FromAnywhere, TrayCommandsAndShortcutsBecomeTheWindowsMessages) {
         EXPECT_EQ(std::get<msg::DimmingStepped>(*m).steps, w.steps) << w.notches;
     }
     EXPECT_EQ(message_for(TrayCommand{K::Wheel, 0}), std::nullopt);
+    // A step from the wheel or a shortcut says where the pointer was (levels per monitor step
+    // the monitor under it).
+    const auto wheel = message_for(TrayCommand{K::Wheel, -1, {1500, 790}, {}});
+    ASSERT_TRUE(wheel && std::holds_alternative<msg::DimmingStepped>(*wheel));
+    EXPECT_EQ(std::get<msg::DimmingStepped>(*wheel).pointer, (ScreenPoint{1500, 790}));
+    EXPECT_EQ(std::get<msg::DimmingStepped>(message_for(ShortcutAction::Darker, ScreenPoint{7, 8}))
+                  .pointer,
+              (ScreenPoint{7, 8}));
 
     EXPECT_TRUE(std::get<msg::DimmingStepped>(message_for(ShortcutAction::Darker)).darker);
     EXPECT_FALSE(std::get<msg::DimmingStepped>(message_for(ShortcutAction::Brighter)).darker);

@@ -6,6 +6,7 @@
 
 #include "gui/simulator.h"
 #include "support/fixed_width_font.h"
+#include "model/monitor_level.h"
 #include "ui/dimming.h"
 #include "ui/panel_view.h"
 #include "ui/panel_window.h"
@@ -26,7 +27,8 @@ struct Panel {
     explicit Panel(AppState initial)
         : state(std::move(initial)),
           sim([this] { return panel_view(state); },
-              [this](const Message& m) { effects.push_back(update(state, m)); }, panel_size,
+              [this](const Message& m) { effects.push_back(update(state, m)); },
+              panel_size_for(state),
               font, style::default_text_size) {}
 
     // The slider assistive technology knows by this name.
@@ -39,8 +41,9 @@ struct Panel {
         throw std::runtime_error("no slider named " + std::string(name));
     }
     void press_slider(std::string_view name, float at) {
-        const gui::Rect& b = sim.controls()[static_cast<std::size_t>(slider(name))].node->bounds;
-        const gui::Point p{gui::slider_handle_x(b, at), b.center().y};
+        const gui::Control& c = sim.controls()[static_cast<std::size_t>(slider(name))];
+        const gui::Rect& b = c.node->bounds;
+        const gui::Point p{gui::slider_handle_x(b, at, c.element->minimum), b.center().y};
         sim.send(gui::PointerPressed{p});
         sim.send(gui::PointerReleased{p});
     }
@@ -193,4 +196,137 @@ TEST(PanelView, TheKeyboardMovesTheFirstSliderAndTabMovesOn) {
     EXPECT_EQ(p.sim.interaction().focused, p.slider(panel_warmth_label));
     p.sim.send(KeyPressed{Key::Tab});
     EXPECT_EQ(p.sim.interaction().focused, p.sim.find(panel_pause_label));
+}
+
+namespace {
+
+DisplayInfo monitor(int number, std::string name, std::string key, bool with_ddc) {
+    DisplayInfo d;
+    d.number = number;
+    d.name = std::move(name);
+    d.key = std::move(key);
+    d.rect = {(number - 1) * 1280, 0, number * 1280, 800};
+    d.primary = number == 1;
+    if (with_ddc) d.ddc_monitors.push_back(MonitorReport{});
+    return d;
+}
+
+// Two monitors, each with its own level: only the first answers DDC/CI.
+AppState per_monitor(DimMode mode) {
+    AppState s = overlay_state(40);
+    s.settings.dim_mode = mode;
+    s.settings.same_level = false;
+    s.settings.ddc_brightness = 70;
+    s.displays = {monitor(1, "DELL U2720Q", "edid:DEL-1", true),
+                  monitor(2, "Display 2", "path:two", false)};
+    set_monitor_level(s.settings, {"edid:DEL-1", 10, -40, 50});
+    return s;
+}
+
+}  // namespace
+
+TEST(PanelView, ARowForEachMonitorWhileEachHasItsOwnLevel) {
+    struct Expected {
+        std::string name;
+        std::string level;
+        std::optional<float> slider;
+        float lowest;
+        bool marked;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(AppState&)> change;
+        std::vector<Expected> rows;
+    };
+    const Case cases[] = {
+        {"overlay: each its own opacity, the second the shared one it started from", {},
+         {{"DELL U2720Q", "10 %", 10.0f, 0, false}, {"Display 2", "40 %", 40.0f, 0, false}}},
+        {"DDC/CI: the monitor without it has nothing to move",
+         [](AppState& s) {
+             s.settings.dim_mode = DimMode::DdcCi;
+             set_monitor_level(s.settings, {"edid:DEL-1", 10, 60, 50});
+         },
+         {{"DELL U2720Q", "60 %", 60.0f, 0, false}, {"Display 2", "70 %", std::nullopt, 0, false}}},
+        {"below the minimum: the whole scale, the minimum marked where the monitor has one",
+         [](AppState& s) {
+             s.settings.dim_mode = DimMode::DdcCi;
+             s.settings.below_minimum = true;
+         },
+         {{"DELL U2720Q", "-40 %", -40.0f, -100, true}, {"Display 2", "70 %", 70.0f, -100, false}}},
+        {"Auto: one pair of levels, nothing to move",
+         [](AppState& s) { s.settings.auto_overlay = true; },
+         {{"DELL U2720Q", "0\u201340 %", std::nullopt, 0, false},
+          {"Display 2", "0\u201340 %", std::nullopt, 0, false}}},
+        {"shared again: one row for all",
+         [](AppState& s) { s.settings.same_level = true; },
+         {{panel_all_monitors, "40 %", 40.0f, 0, false}}},
+        {"no monitor known yet: one row for all, which says the levels differ",
+         [](AppState& s) { s.displays.clear(); },
+         {{panel_all_monitors, per_monitor_label, 40.0f, 0, false}}},
+        {"shared, below the minimum: marked",
+         [](AppState& s) {
+             s.settings.same_level = true;
+             s.settings.dim_mode = DimMode::DdcCi;
+             s.settings.below_minimum = true;
+         },
+         {{panel_all_monitors, "70 %", 70.0f, -100, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppState s = per_monitor(DimMode::Overlay);
+        if (c.change) c.change(s);
+        const std::vector<PanelRow> rows = panel_rows(s);
+        ASSERT_EQ(rows.size(), c.rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].name, c.rows[i].name);
+            EXPECT_EQ(rows[i].level, c.rows[i].level);
+            EXPECT_EQ(rows[i].slider, c.rows[i].slider);
+            if (rows[i].slider) {
+                EXPECT_EQ(rows[i].lowest, c.rows[i].lowest);
+            }
+            EXPECT_EQ(rows[i].minimum_marked, c.rows[i].marked);
+            EXPECT_EQ(rows[i].note.empty(), c.rows[i].slider.has_value());
+        }
+        // The panel is as tall as its rows need, and no taller than a row more would make it.
+        const gui::Size size = panel_size_for(s);
+        Panel p(std::move(s));
+        const float content = gui::content_height(p.sim.layout());
+        EXPECT_LE(content, size.height);
+        EXPECT_GT(size.height, panel_size.height - 1.0f);
+        EXPECT_GE(first_slider(p.sim.root()), 0);
+    }
+    // Each row makes it taller.
+    AppState three = per_monitor(DimMode::Overlay);
+    three.displays.push_back(monitor(3, "Display 3", "path:three", false));
+    EXPECT_GT(panel_size_for(three).height, panel_size_for(per_monitor(DimMode::Overlay)).height);
+}
+
+TEST(PanelView, AMonitorsRowMovesThatMonitorAlone) {
+    Panel p(per_monitor(DimMode::Overlay));
+    p.press_slider("Display 2", 65);
+    EXPECT_EQ(monitor_level(p.state.settings, "path:two").overlay_opacity, 65.0f);
+    EXPECT_EQ(monitor_level(p.state.settings, "edid:DEL-1").overlay_opacity, 10.0f);
+    EXPECT_EQ(p.state.settings.overlay_opacity, 40.0f);
+    ASSERT_FALSE(p.effects.empty());
+    EXPECT_TRUE(p.effects.back().send);
+    EXPECT_EQ(p.effects.back().snapshot.monitor_levels, p.state.settings.monitor_levels);
+    EXPECT_TRUE(p.sim.has_text("65 %"));
+
+    // Below the minimum the slider runs on to the overlay's darkest, the minimum marked on
+    // its rail; the monitor without DDC/CI has no minimum to mark.
+    p.state.settings.dim_mode = DimMode::DdcCi;
+    p.state.settings.below_minimum = true;
+    p.sim.rebuild();
+    const gui::Element& dell =
+        *p.sim.controls()[static_cast<std::size_t>(p.slider("DELL U2720Q"))].element;
+    EXPECT_EQ(dell.minimum, -100.0f);
+    EXPECT_EQ(dell.mark, 0.0f);
+    EXPECT_EQ(p.sim.controls()[static_cast<std::size_t>(p.slider("Display 2"))].element->mark,
+              std::nullopt);
+    p.press_slider("DELL U2720Q", 0);
+    EXPECT_EQ(monitor_level(p.state.settings, "edid:DEL-1").ddc_brightness, 0.0f);
+    p.press_slider("DELL U2720Q", -50);
+    EXPECT_EQ(monitor_level(p.state.settings, "edid:DEL-1").ddc_brightness, -50.0f);
+    EXPECT_TRUE(p.sim.has_text("-50 %"));
+    EXPECT_EQ(monitor_level(p.state.settings, "path:two").ddc_brightness, 70.0f);
 }

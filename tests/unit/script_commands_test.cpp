@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/command_channel.h"
+#include "model/monitor_level.h"
 #include "ui/app_state.h"
 
 namespace {
@@ -48,6 +49,13 @@ TEST(ScriptCommands, ArgumentsBecomeOneCommandOrAUsageError) {
     Command list_json = command(CommandKind::List);
     list_json.json = true;
     Command get = command(CommandKind::Get);
+    Command set_below_on2 = command(CommandKind::Set, -100);
+    set_below_on2.monitor = "2";
+    Command same_level_off = command(CommandKind::SameLevel);
+    Command same_level_on = command(CommandKind::SameLevel);
+    same_level_on.on = true;
+    Command below_on = command(CommandKind::BelowMinimum);
+    below_on.on = true;
     const Case cases[] = {
         {{}, std::nullopt, ""},
         {{"--hidden"}, std::nullopt, "", true},
@@ -75,6 +83,14 @@ TEST(ScriptCommands, ArgumentsBecomeOneCommandOrAUsageError) {
         {{"--get"}, get, ""},
         {{"--help"}, command(CommandKind::Help), ""},
         {{"--set", "40", "--hidden"}, set40, "", true},
+        {{"--set", "-30"}, command(CommandKind::Set, -30), ""},
+        {{"--set=-100", "--monitor", "2"}, set_below_on2, ""},
+        {{"--same-level", "off"}, same_level_off, ""},
+        {{"--same-level=ON"}, same_level_on, ""},
+        {{"--below-minimum", "on"}, below_on, ""},
+        {{"--same-level"}, std::nullopt, "needs a value"},
+        {{"--below-minimum", "1"}, std::nullopt, "'on' or 'off'"},
+        {{"--same-level", "off", "--monitor", "1"}, std::nullopt, "--monitor goes with"},
         // Usage errors: nothing is done.
         {{"--sett", "40"}, std::nullopt, "unknown argument '--sett'"},
         {{"/set"}, std::nullopt, "unknown argument '/set'"},
@@ -83,7 +99,7 @@ TEST(ScriptCommands, ArgumentsBecomeOneCommandOrAUsageError) {
         {{"--set"}, std::nullopt, "--set needs a value"},
         {{"--set", "--monitor", "1"}, std::nullopt, "--set needs a value"},
         {{"--set", "101"}, std::nullopt, "0 to 100"},
-        {{"--set", "-30"}, std::nullopt, "0 to 100"},
+        {{"--set", "-101"}, std::nullopt, "0 to 100"},
         {{"--set", "4.5"}, std::nullopt, "0 to 100"},
         {{"--set", "40%"}, std::nullopt, "0 to 100"},
         {{"--set", ""}, std::nullopt, "0 to 100"},
@@ -393,7 +409,8 @@ TEST(ScriptCommands, ListAndGetInTextAndJson) {
         "\n");
     EXPECT_EQ(get_text(s, displays, true),
               R"({"method":"overlay","auto":false,"level":40,"dark_level":0,"bright_level":40,)"
-              R"("warmth":25,"paused":false,"same_level":true,"monitors":[{"number":1,"level":40},)"
+              R"("warmth":25,"paused":false,"same_level":true,"below_minimum":false,)"
+              R"("monitors":[{"number":1,"level":40},)"
               R"({"number":2,"level":40}]})"
               "\n");
     // In DDC/CI a display shows its monitor's own brightness; one without DDC/CI has none.
@@ -405,14 +422,14 @@ TEST(ScriptCommands, ListAndGetInTextAndJson) {
               "2  Display 2  no DDC/CI  -\n");
     EXPECT_EQ(get_text(s, displays, false),
               "method: ddc\nauto: off\nlevel: 60 %\nmonitor 1: 70 %\nmonitor 2: -\nwarmth: "
-              "off\npaused: no\n");
+              "off\npaused: no\nsame level: on\nbelow minimum: off\n");
     // The automatic overlay moves: the list shows no level, --get both of Auto's.
     s.dim_mode = DimMode::Overlay;
     s.auto_overlay = true;
     s.paused = true;
     EXPECT_EQ(get_text(s, {}, false),
               "method: overlay\nauto: on\ndark scene level: 0 %\nbright scene level: 40 %\nwarmth: "
-              "off\npaused: yes\n");
+              "off\npaused: yes\nsame level: on\nbelow minimum: off\n");
     EXPECT_EQ(list_text(s, {}, false), "No monitor found.\n");
     // Control characters never break the JSON's one line.
     alpha.name = "a\nb";
@@ -464,4 +481,157 @@ TEST(ScriptCommands, TheReadmeShowsTheUsageHelpPrints) {
               std::string::npos)
         << "the README should show, indented by four spaces:\n"
         << block;
+}
+
+TEST(ScriptCommands, OneMonitorByItsOwnLevelWhileEachHasItsOwn) {
+    // Two displays: "Alpha" (DDC/CI) first, then one without DDC/CI.
+    std::vector<SystemDisplay> displays(2);
+    displays[0].device_name = R"(\\.\DISPLAY1)";
+    displays[1].device_name = R"(\\.\DISPLAY2)";
+    displays[0].primary = true;
+    MonitorReport alpha;
+    alpha.name = "Alpha";
+    alpha.key = "edid:ALP";
+    alpha.device_path = R"(\\.\DISPLAY1\Monitor0)";
+    // The identity the list gives the display without DDC/CI (where it gives one).
+    std::string second = list_displays(displays, {alpha})[1].key;
+    if (second.empty()) second = "display:two";
+    auto per_monitor = [&] {
+        AppState state = ready_state();
+        state.settings.same_level = false;
+        state.ddc_monitors = {alpha};
+        // The engine's report: each display with its identity.
+        state.displays = list_displays(displays, state.ddc_monitors);
+        state.displays[0].key = "edid:ALP";
+        state.displays[1].key = second;
+        return state;
+    };
+    auto own = [](const AppState& s, const std::string& key) {
+        const MonitorLevel l = monitor_level(s.settings, key);
+        return s.settings.dim_mode == DimMode::DdcCi ? l.ddc_brightness : l.overlay_opacity;
+    };
+
+    struct Case {
+        const char* what;
+        std::function<void(AppState&)> given;
+        Args args;
+        float alpha_level;   // Alpha's own level after, in the method in use
+        float second_level;  // the other display's
+        std::optional<std::string> shown;  // the monitor the level window names
+    };
+    const Case cases[] = {
+        {"--set on monitor 2 alone", {}, {"--set", "65", "--monitor", "2"}, 30, 65, second},
+        {"by name, any case", {}, {"--set", "10", "--monitor", "ALPHA"}, 10, 30, "edid:ALP"},
+        {"leaves Auto and the pause",
+         [](AppState& s) {
+             s.settings.auto_overlay = true;
+             s.settings.paused = true;
+         },
+         {"--set", "50", "--monitor", "1"}, 50, 30, "edid:ALP"},
+        {"a step of one monitor from its own level",
+         [&](AppState& s) { set_monitor_level(s.settings, {second, 42, 70, 50}); },
+         {"--darker", "--monitor", "2"}, 30, 45, second},
+        {"--monitor all sets every monitor", {}, {"--set", "20"}, 20, 20, std::nullopt},
+        {"--monitor all steps each from its own",
+         [&](AppState& s) { set_monitor_level(s.settings, {second, 42, 70, 50}); },
+         {"--darker", "3"}, 33, 45, std::nullopt},
+        {"DDC/CI below the minimum: the monitor stops on its minimum",
+         [](AppState& s) {
+             s.settings.dim_mode = DimMode::DdcCi;
+             s.settings.below_minimum = true;
+             set_monitor_level(s.settings, {"edid:ALP", 0, 3, 50});
+         },
+         {"--darker", "5", "--monitor", "Alpha"}, 0, 70, "edid:ALP"},
+        {"and a level below it, on a display the overlay alone dims",
+         [](AppState& s) {
+             s.settings.dim_mode = DimMode::DdcCi;
+             s.settings.below_minimum = true;
+         },
+         {"--set", "-30", "--monitor", "2"}, 70, -30, second},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppState state = per_monitor();
+        if (c.given) c.given(state);
+        Effects effects;
+        const CommandAnswer answer = run(state, c.args, &effects, displays);
+        EXPECT_EQ(answer, CommandAnswer{});
+        EXPECT_EQ(own(state, "edid:ALP"), c.alpha_level);
+        EXPECT_EQ(own(state, second), c.second_level);
+        EXPECT_FALSE(state.settings.paused);
+        EXPECT_FALSE(state.settings.auto_overlay);
+        ASSERT_TRUE(effects.send);
+        EXPECT_EQ(static_cast<const Settings&>(effects.snapshot), state.settings);
+        EXPECT_TRUE(effects.show_level);
+        EXPECT_EQ(effects.level_monitor, c.shown);
+    }
+
+    struct Refused {
+        const char* what;
+        std::function<void(AppState&)> given;
+        Args args;
+        int exit_code;
+        std::string says;
+    };
+    const Refused refused[] = {
+        {"a step of one monitor in Auto",
+         [](AppState& s) { s.settings.auto_overlay = true; },
+         {"--darker", "--monitor", "2"}, exit_failed, "one pair of levels"},
+        {"DDC/CI on a display without it",
+         [](AppState& s) { s.settings.dim_mode = DimMode::DdcCi; },
+         {"--set", "40", "--monitor", "2"}, exit_failed, "does not answer DDC/CI"},
+        {"below 0 without the switch",
+         [](AppState& s) { s.settings.dim_mode = DimMode::DdcCi; },
+         {"--set", "-30", "--monitor", "1"}, exit_usage, "--below-minimum on"},
+        {"below 0 with the overlay", {}, {"--set", "-1"}, exit_usage, "below 0 only in DDC/CI"},
+        {"no such monitor", {}, {"--set", "40", "--monitor", "3"}, exit_no_such_monitor,
+         "no monitor '3'"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        AppState state = per_monitor();
+        if (r.given) r.given(state);
+        const Settings before = state.settings;
+        Effects effects;
+        const CommandAnswer answer = run(state, r.args, &effects, displays);
+        EXPECT_EQ(answer.exit_code, r.exit_code);
+        EXPECT_NE(answer.err.find(r.says), std::string::npos) << answer.err;
+        EXPECT_EQ(state.settings, before);
+        EXPECT_FALSE(effects.send);
+    }
+}
+
+TEST(ScriptCommands, TheSwitchesOfLevelsPerMonitor) {
+    AppState state = ready_state();
+    state.settings.dim_mode = DimMode::DdcCi;
+    EXPECT_EQ(run(state, {"--same-level", "off"}), CommandAnswer{});
+    EXPECT_FALSE(state.settings.same_level);
+    EXPECT_EQ(run(state, {"--below-minimum", "on"}), CommandAnswer{});
+    EXPECT_TRUE(state.settings.below_minimum);
+    // Below the minimum the shared level goes on past 0, and --get shows it as it is.
+    EXPECT_EQ(run(state, {"--same-level", "on"}), CommandAnswer{});
+    EXPECT_EQ(run(state, {"--set", "-30"}), CommandAnswer{});
+    EXPECT_EQ(state.settings.ddc_brightness, -30.0f);
+    const CommandAnswer got = run(state, {"--get", "--json"});
+    EXPECT_NE(got.out.find(R"("level":-30,)"), std::string::npos) << got.out;
+    EXPECT_NE(got.out.find(R"("below_minimum":true)"), std::string::npos) << got.out;
+    // Off again: the level comes back up onto the monitor's minimum.
+    EXPECT_EQ(run(state, {"--below-minimum", "off"}), CommandAnswer{});
+    EXPECT_EQ(state.settings.ddc_brightness, 0.0f);
+}
+
+TEST(ScriptCommands, ListShowsEachMonitorsOwnLevel) {
+    Settings s;
+    s.same_level = false;
+    s.overlay_opacity = 40;
+    set_monitor_level(s, {"b", 70, 50, 50});
+    const std::vector<DisplayInfo> displays = {{1, "A", {}, "a", {}, true},
+                                               {2, "B", {}, "b", {}, false}};
+    EXPECT_EQ(list_text(s, displays, false), "1  A  no DDC/CI  40 %\n2  B  no DDC/CI  70 %\n");
+    EXPECT_EQ(list_text(s, displays, true).substr(0, 20), R"({"same_level":false,)");
+    // DDC/CI below the minimum: a display the overlay alone dims has a level too.
+    s.dim_mode = DimMode::DdcCi;
+    s.below_minimum = true;
+    set_monitor_level(s, {"b", 70, -20, 50});
+    EXPECT_EQ(list_text(s, displays, false), "1  A  no DDC/CI  50 %\n2  B  no DDC/CI  -20 %\n");
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "model/monitor_level.h"
 #include "ui/app_state.h"
 #include "ui/view.h"
 
@@ -300,6 +301,51 @@ TEST(Update, ChangesFromAnywhereAreSentAndShownOnTheLevelWindow) {
     const Effects e = update(f.state, msg::DimmingStepped{false});
     EXPECT_FALSE(f.state.settings.paused);
     EXPECT_TRUE(e.snapshot.force_apply);
+}
+
+TEST(Update, WithLevelsPerMonitorAStepIsTheMonitorsUnderThePointer) {
+    auto monitor = [](int number, const char* key, ScreenRect rect, bool primary) {
+        DisplayInfo d;
+        d.number = number;
+        d.name = std::string("Monitor ") + key;
+        d.key = key;
+        d.rect = rect;
+        d.primary = primary;
+        return d;
+    };
+    Fixture f;
+    f.state.settings.overlay_opacity = 30;
+    f.state.settings.same_level = false;
+    (void)update(f.state, msg::DisplaysChanged{{monitor(1, "A", {0, 0, 1280, 800}, true),
+                                                monitor(2, "B", {1280, 0, 2304, 768}, false)}});
+    const Effects over_b =
+        update(f.state, msg::DimmingStepped{true, 2, std::nullopt, ScreenPoint{1400, 100}});
+    EXPECT_EQ(monitor_level(f.state.settings, "B").overlay_opacity, 40);
+    EXPECT_EQ(monitor_level(f.state.settings, "A").overlay_opacity, 30);
+    EXPECT_EQ(f.state.settings.overlay_opacity, 30);
+    EXPECT_TRUE(over_b.show_level);
+    EXPECT_EQ(over_b.level_monitor, "B");
+    ASSERT_TRUE(over_b.send);
+    EXPECT_EQ(over_b.snapshot.monitor_levels, f.state.settings.monitor_levels);
+
+    // No pointer (the command line's step): the primary.
+    const Effects primary = update(f.state, msg::DimmingStepped{false});
+    EXPECT_EQ(monitor_level(f.state.settings, "A").overlay_opacity, 25);
+    EXPECT_EQ(primary.level_monitor, "A");
+
+    // One level for all: the shared level, whatever the pointer is on.
+    f.state.settings.same_level = true;
+    const Effects shared =
+        update(f.state, msg::DimmingStepped{true, 1, std::nullopt, ScreenPoint{1400, 100}});
+    EXPECT_EQ(f.state.settings.overlay_opacity, 35);
+    EXPECT_EQ(shared.level_monitor, std::nullopt);
+
+    // No monitor known yet: the shared level too.
+    Fixture empty;
+    empty.state.settings.same_level = false;
+    (void)update(empty.state, msg::DimmingStepped{true, 1, std::nullopt, ScreenPoint{5, 5}});
+    EXPECT_EQ(empty.state.settings.overlay_opacity, 5);
+    EXPECT_TRUE(empty.state.settings.monitor_levels.empty());
 }
 
 TEST(Update, TheTrayShowsTheWindowAndSendsNothing) {
