@@ -30,6 +30,12 @@ set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_SOURCE_DIR}/assets -I${CMAKE_BIN
 add_executable(tenebryx WIN32 ${CMAKE_SOURCE_DIR}/src/app/main_win32.cpp ${TENEBRYX_RESOURCES})
 target_link_libraries(tenebryx PRIVATE tenebryx_win32)
 target_link_options(tenebryx PRIVATE -municode -static -static-libgcc -static-libstdc++)
+# libstdc++'s default terminate handler is its verbose one, which prints the exception's type
+# through a name demangler (~45 KB) to a standard error a windowed program does not have. The
+# program's own handler (base/guard.h) takes its place from the first instruction on, so the
+# verbose one and the demangler are never linked.
+target_link_options(tenebryx PRIVATE
+  -Wl,--defsym,_ZN9__gnu_cxx27__verbose_terminate_handlerEv=tenebryx_terminate)
 # Sections start on page boundaries in the file too, so a loader can map them from the file
 # (shared with the file cache) instead of reading them into memory of the process's own: Wine
 # copies every section of an image whose sections are packed tighter.
