@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <future>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "app/startup.h"
 #include "base/guard.h"
 #include "base/process.h"
+#include "base/startup_trace.h"
 #include "base/utf.h"
 #include "desktop/app_icon.h"
 #include "desktop/autostart.h"
@@ -24,6 +26,7 @@
 #include "ui/main_window.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    mark_startup("entry");
     // An exception nothing caught ends the program with a message too, not with an abort.
     end_terminate_through_fatal_error();
 
@@ -57,6 +60,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         return 0;
     }
 
+    mark_startup("first copy claimed");
+
     // Every way out takes the tray icon away first; with no icon yet, that does nothing.
     set_exit_hook(remove_tray_icon);
 
@@ -69,11 +74,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     //    not hold; all of them when it cannot be read). A file another program holds is waited
     //    for a few seconds; one that stays unreadable is read again before the first save.
     const SettingsFileRead file = ConfigFile::load(settings_patience_at_start);
+    mark_startup("settings read");
 
     // 5. The option shows what Windows will do. The registry is the truth here, not the file:
     //    an entry the user disabled in Task Manager is shown off and kept as it is (the Run
     //    value goes only when the user switches the option off in the program).
     const bool registered = autostart.reconcile_at_startup();
+    mark_startup("start with Windows read");
 
     // 6. The settings to start from. The DDC/CI monitors are not waited for: the engine looks
     //    for them once the dimming is up and reports them (a slow monitor takes seconds), and
@@ -81,20 +88,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     Settings initial = file.content.settings;
     initial.start_with_windows = registered;
 
-    // 7. The tray icon and its menu. The image is decoded once; the main window gets its icons
-    //    from the same pixels.
-    DecodedImage decoded = decode_png(app_icon_png());
-    if (!decoded.error.empty()) fatal_startup_error("Gagal load icon", decoded.error);
-    const AppIcon app_icon(std::move(decoded.image));
-    const TrayController::Created tray = TrayController::create(app_icon);
-    if (!tray.error.empty()) fatal_startup_error("Cannot create the tray icon", tray.error);
-
-    // 8. The settings channel, and the window's mailbox for the engine's news.
+    // 7. The settings channel, and the window's mailbox for the engine's news.
     auto [sender, receiver] = make_channel<SharedSettings>();
     auto mailbox = std::make_shared<gui::Mailbox<Message>>();
-
-    // Commands from the command line of later copies arrive as the window's messages too.
-    (void)serve_commands([mailbox](msg::CommandReceived command) { mailbox->post(std::move(command)); });
 
     // The window's state; its first snapshot is the first record on the channel.
     AppState state = make_initial_state(std::move(sender), std::nullopt, initial);
@@ -104,55 +100,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     }
     send_settings(state, false, false);
 
-    // Dimming from anywhere: the tray icon's clicks, wheel and menu, and the shortcuts held
-    // for the whole system, all become the window's messages, so the window shows at once
-    // what they changed (on this thread, which serves the tray and the shortcuts' windows).
-    const TrayController& tray_icon = tray.controller;
-    auto tray_reader = std::make_shared<TrayReader>(tray_icon.item_ids());
-    // A shortcut another program held is asked for again, now and then while it is missing,
-    // and whenever the user opens the window or the tray menu (when they may look for it).
-    const std::unique_ptr<GlobalShortcuts> shortcuts = GlobalShortcuts::create(
-        [mailbox](ShortcutAction action) { mailbox->post(message_for(action)); },
-        [mailbox](const ShortcutStates& states) {
-            mailbox->post(msg::ShortcutStatesChanged{states});
-        });
-    auto answer_tray = [mailbox, tray_reader, held = shortcuts.get()] {
-        poll_tray_events(tray_menu_events(), tray_pointer_events(), *tray_reader,
-                         [&](const TrayCommand& command) {
-                             if (command.kind == TrayCommandKind::MenuOpening && held) {
-                                 held->retry();
-                             }
-                             if (auto message = message_for(command)) mailbox->post(*message);
-                         });
-    };
-    tray_menu_events().set_on_push(answer_tray);
-    tray_pointer_events().set_on_push(answer_tray);
-
-    // The level window shows what changed for a moment; the automatic modes leave its place
-    // on the screen out of what they measure.
+    // 8. The engine thread, detached for the life of the process, as early as it can be: it
+    //    puts the remembered dimming up while this thread makes the window. The level window
+    //    (made later) keeps its place out of what the automatic modes measure.
     const auto capture_holes = std::make_shared<CaptureHoles>();
-    const std::unique_ptr<LevelWindow> level_window = LevelWindow::create(capture_holes);
-
-    Surroundings surroundings;
-    surroundings.show_level = [level = level_window.get()](const DimmingStatus& status) {
-        if (level) level->show({status.method, status.level, status.fraction});
-    };
-    surroundings.state_changed = [&tray_icon](const AppState& s) {
-        tray_icon.show_status(tray_status(s.settings));
-    };
-    surroundings.window_shown = [held = shortcuts.get()] {
-        if (held) held->retry();
-    };
-    surroundings.hold_shortcuts = [shortcuts = shortcuts.get(), mailbox](const AppState& s) {
-        if (!shortcuts) return;
-        if (s.recording) {
-            shortcuts->release_all();
-        } else {
-            mailbox->post(msg::ShortcutStatesChanged{shortcuts->hold(s.settings.shortcuts)});
-        }
-    };
-
-    // 9. The engine thread, detached for the life of the process.
     EngineStartup startup;
     startup.settings_receiver = std::move(receiver);
     startup.launch_command = launch_command;
@@ -164,14 +115,95 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const auto engine_started = std::make_shared<std::promise<void>>();
     std::future<void> dimmed = engine_started->get_future();
     startup.started = [engine_started] { engine_started->set_value(); };
+    const auto window_is_up = std::make_shared<std::promise<void>>();
+    startup.wait_for_window = [up = std::shared_future<void>(window_is_up->get_future())] {
+        (void)up.wait_for(std::chrono::seconds(1));
+    };
     try {
         std::thread(run_engine, std::move(startup)).detach();
     } catch (const std::system_error& error) {
         fatal_startup_error("Cannot start the engine thread", error.what());
     }
+
+    // 9. The application icon, decoded once (while the engine puts the dimming up): the
+    //    window's icons now, the tray's once the window is up.
+    DecodedImage decoded = decode_png(app_icon_png());
+    if (!decoded.error.empty()) fatal_startup_error("Gagal load icon", decoded.error);
+    mark_startup("icon decoded");
+    const AppIcon app_icon(std::move(decoded.image));
+
+    // Dimming from anywhere: the tray icon's clicks, wheel and menu, the shortcuts held for
+    // the whole system and the commands of later copies all become the window's messages, so
+    // the window shows at once what they changed (on this thread, which serves the tray and
+    // the shortcuts' windows). The first frame needs none of them: they are made as soon as
+    // the window is up, before its first message is handled.
+    std::optional<TrayController> tray_icon;
+    std::unique_ptr<GlobalShortcuts> shortcuts;
+    std::unique_ptr<LevelWindow> level_window;
+
+    Surroundings surroundings;
+    surroundings.window_up = [&] {
+        window_is_up->set_value();
+        const TrayController::Created tray = TrayController::create(app_icon);
+        if (!tray.error.empty()) fatal_startup_error("Cannot create the tray icon", tray.error);
+        tray_icon = tray.controller;
+        mark_startup("tray icon");
+
+        // Commands from the command line of later copies (which wait for the pipe).
+        (void)serve_commands(
+            [mailbox](msg::CommandReceived command) { mailbox->post(std::move(command)); });
+
+        auto tray_reader = std::make_shared<TrayReader>(tray_icon->item_ids());
+        // A shortcut another program held is asked for again, now and then while it is
+        // missing, and whenever the user opens the window or the tray menu (when they may
+        // look for it).
+        shortcuts = GlobalShortcuts::create(
+            [mailbox](ShortcutAction action) { mailbox->post(message_for(action)); },
+            [mailbox](const ShortcutStates& states) {
+                mailbox->post(msg::ShortcutStatesChanged{states});
+            });
+        auto answer_tray = [mailbox, tray_reader, held = shortcuts.get()] {
+            poll_tray_events(tray_menu_events(), tray_pointer_events(), *tray_reader,
+                             [&](const TrayCommand& command) {
+                                 if (command.kind == TrayCommandKind::MenuOpening && held) {
+                                     held->retry();
+                                 }
+                                 if (auto message = message_for(command)) mailbox->post(*message);
+                             });
+        };
+        tray_menu_events().set_on_push(answer_tray);
+        tray_pointer_events().set_on_push(answer_tray);
+
+        // The level window shows what changed for a moment; the automatic modes leave its
+        // place on the screen out of what they measure.
+        level_window = LevelWindow::create(capture_holes);
+        mark_startup("around the window");
+    };
+    surroundings.show_level = [&level_window](const DimmingStatus& status) {
+        if (level_window) level_window->show({status.method, status.level, status.fraction});
+    };
+    surroundings.state_changed = [&tray_icon](const AppState& s) {
+        if (tray_icon) tray_icon->show_status(tray_status(s.settings));
+    };
+    surroundings.window_shown = [&shortcuts] {
+        if (shortcuts) shortcuts->retry();
+    };
+    surroundings.hold_shortcuts = [&shortcuts, mailbox](const AppState& s) {
+        if (!shortcuts) return;
+        if (s.recording) {
+            shortcuts->release_all();
+        } else {
+            mailbox->post(msg::ShortcutStatesChanged{shortcuts->hold(s.settings.shortcuts)});
+        }
+    };
+
     // The window appears on a screen already dimmed as the user left it: the engine puts the
-    // remembered dimming up within moments (a stuck engine does not hold the window back).
-    (void)dimmed.wait_for(std::chrono::seconds(1));
+    // remembered dimming up within moments, while the window is made (a stuck engine does not
+    // hold the window back).
+    surroundings.before_show = [&dimmed] {
+        (void)dimmed.wait_for(std::chrono::seconds(1));
+        mark_startup("engine waited for");
+    };
 
     // 10. The GUI on this thread: the window (hidden with "--hidden") runs its event loop,
     //     which also serves the tray's window.

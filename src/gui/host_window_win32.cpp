@@ -8,6 +8,7 @@
 #include "base/dpi_win32.h"
 #include "base/guard.h"
 #include "base/handles_win32.h"
+#include "base/startup_trace.h"
 #include "base/system_library.h"
 #include "base/utf.h"
 #include "base/window_class_win32.h"
@@ -662,6 +663,7 @@ std::unique_ptr<HostWindow> HostWindow::create(const WindowSettings& settings, P
         error = last_error_text("cannot create the window");
         return nullptr;
     }
+    mark_startup("window created");
     std::unique_ptr<HostWindow> host(new HostWindow(std::move(impl)));
     Impl& w = *host->impl_;
     w.accessibility = std::make_unique<AccessibilityServer>(w.accessible);
@@ -678,9 +680,13 @@ std::unique_ptr<HostWindow> HostWindow::create(const WindowSettings& settings, P
         return nullptr;
     }
     w.refresh();
+    mark_startup("first frame drawn");
+    if (settings.before_show) settings.before_show();
     if (settings.visible && !settings.popup) {
         ShowWindow(window, SW_SHOW);
+        mark_startup("window shown");
         UpdateWindow(window);
+        mark_startup("window painted");
     }
     // From now on other threads wake the window; what they posted before arrives at once.
     program.connect([window] { PostMessageW(window, mail_arrived, 0, 0); });

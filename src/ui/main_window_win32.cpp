@@ -121,8 +121,6 @@ int run_main_window(AppState state, bool start_hidden,
                     std::shared_ptr<gui::Mailbox<Message>> mailbox,
                     std::function<void(void* window)> set_icons, Surroundings surroundings) {
     (void)gui::declare_dpi_awareness();
-    if (surroundings.hold_shortcuts) surroundings.hold_shortcuts(state);
-    if (surroundings.state_changed) surroundings.state_changed(state);
     // The panel at the tray icon shares the window's program: both show one state, and each
     // draws again after the other changed it.
     std::unique_ptr<PanelWindow> panel;
@@ -137,6 +135,11 @@ int run_main_window(AppState state, bool start_hidden,
     surroundings.close_panel = [&panel] {
         if (panel) panel->close();
     };
+    // Kept to tell them of the state once the window is up.
+    const auto window_up = std::move(surroundings.window_up);
+    auto before_show = std::move(surroundings.before_show);
+    const auto hold_shortcuts = surroundings.hold_shortcuts;
+    const auto state_changed = surroundings.state_changed;
     MainWindowProgram program(
         std::move(state),
         [surroundings = std::move(surroundings)](const AppState& s, const Effects& e) {
@@ -146,8 +149,12 @@ int run_main_window(AppState state, bool start_hidden,
     std::string error;
     gui::WindowSettings settings = main_window_settings(start_hidden);
     settings.set_icons = std::move(set_icons);
+    settings.before_show = std::move(before_show);
     std::unique_ptr<gui::HostWindow> window = gui::HostWindow::create(settings, program, error);
     if (window) {
+        if (window_up) window_up();
+        if (hold_shortcuts) hold_shortcuts(program.state());
+        if (state_changed) state_changed(program.state());
         panel = std::make_unique<PanelWindow>(program, [&window] { window->refresh(); });
         const auto failure = gui::run_event_loop();
         if (!failure) return 0;
