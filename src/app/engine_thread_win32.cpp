@@ -17,6 +17,19 @@
 
 namespace {
 
+// Handles this thread's messages (the overlays') until the window is up, a second at most.
+void wait_for_the_window(const std::function<bool()>& window_up) {
+    const ULONGLONG deadline = GetTickCount64() + 1000;
+    while (!window_up() && GetTickCount64() < deadline) {
+        (void)MsgWaitForMultipleObjectsEx(0, nullptr, 5, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
 void build_and_run_engine(EngineStartup& startup) {
     mark_startup("engine thread");
     EngineParts parts;
@@ -44,7 +57,7 @@ void build_and_run_engine(EngineStartup& startup) {
     engine.start();
     mark_startup("dimming applied");
     if (startup.started) startup.started();
-    if (startup.wait_for_window) startup.wait_for_window();
+    if (startup.window_up) wait_for_the_window(startup.window_up);
 
     // The system's notices arrive on this thread, in the engine's waits.
     // Notices arrive as window messages, which a resting wait handles without ending: each

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -115,10 +116,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const auto engine_started = std::make_shared<std::promise<void>>();
     std::future<void> dimmed = engine_started->get_future();
     startup.started = [engine_started] { engine_started->set_value(); };
-    const auto window_is_up = std::make_shared<std::promise<void>>();
-    startup.wait_for_window = [up = std::shared_future<void>(window_is_up->get_future())] {
-        (void)up.wait_for(std::chrono::seconds(1));
-    };
+    const auto window_is_up = std::make_shared<std::atomic<bool>>(false);
+    startup.window_up = [window_is_up] { return window_is_up->load(); };
     try {
         std::thread(run_engine, std::move(startup)).detach();
     } catch (const std::system_error& error) {
@@ -143,7 +142,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     Surroundings surroundings;
     surroundings.window_up = [&] {
-        window_is_up->set_value();
+        window_is_up->store(true);
         const TrayController::Created tray = TrayController::create(app_icon);
         if (!tray.error.empty()) fatal_startup_error("Cannot create the tray icon", tray.error);
         tray_icon = tray.controller;
