@@ -141,7 +141,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     std::unique_ptr<LevelWindow> level_window;
 
     Surroundings surroundings;
-    surroundings.window_up = [&] {
+    // The mailbox goes to the window before this runs: each keeps a share of it.
+    surroundings.window_up = [&, mailbox] {
         window_is_up->store(true);
         const TrayController::Created tray = TrayController::create(app_icon);
         if (!tray.error.empty()) fatal_startup_error("Cannot create the tray icon", tray.error);
