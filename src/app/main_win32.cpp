@@ -134,11 +134,19 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Dimming from anywhere: the tray icon's clicks, wheel and menu, the shortcuts held for
     // the whole system and the commands of later copies all become the window's messages, so
     // the window shows at once what they changed (on this thread, which serves the tray and
-    // the shortcuts' windows). The first frame needs none of them: they are made as soon as
-    // the window is up, before its first message is handled.
+    // the shortcuts' windows). The first frame needs neither the tray icon nor the level window
+    // nor the pipe: they are made as soon as the window is up, before its first message is
+    // handled.
     std::optional<TrayController> tray_icon;
-    std::unique_ptr<GlobalShortcuts> shortcuts;
     std::unique_ptr<LevelWindow> level_window;
+    // The shortcuts are held before the window shows, so they work as soon as it does. One
+    // another program held is asked for again, now and then while it is missing, and whenever
+    // the user opens the window or the tray menu (when they may look for it).
+    const std::unique_ptr<GlobalShortcuts> shortcuts = GlobalShortcuts::create(
+        [mailbox](ShortcutAction action) { mailbox->post(message_for(action)); },
+        [mailbox](const ShortcutStates& states) {
+            mailbox->post(msg::ShortcutStatesChanged{states});
+        });
 
     Surroundings surroundings;
     // The mailbox goes to the window before this runs: each keeps a share of it.
@@ -154,14 +162,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             [mailbox](msg::CommandReceived command) { mailbox->post(std::move(command)); });
 
         auto tray_reader = std::make_shared<TrayReader>(tray_icon->item_ids());
-        // A shortcut another program held is asked for again, now and then while it is
-        // missing, and whenever the user opens the window or the tray menu (when they may
-        // look for it).
-        shortcuts = GlobalShortcuts::create(
-            [mailbox](ShortcutAction action) { mailbox->post(message_for(action)); },
-            [mailbox](const ShortcutStates& states) {
-                mailbox->post(msg::ShortcutStatesChanged{states});
-            });
         auto answer_tray = [mailbox, tray_reader, held = shortcuts.get()] {
             poll_tray_events(tray_menu_events(), tray_pointer_events(), *tray_reader,
                              [&](const TrayCommand& command) {

@@ -121,6 +121,8 @@ int run_main_window(AppState state, bool start_hidden,
                     std::shared_ptr<gui::Mailbox<Message>> mailbox,
                     std::function<void(void* window)> set_icons, Surroundings surroundings) {
     (void)gui::declare_dpi_awareness();
+    // The shortcuts work from the moment the window shows.
+    if (surroundings.hold_shortcuts) surroundings.hold_shortcuts(state);
     // The panel at the tray icon shares the window's program: both show one state, and each
     // draws again after the other changed it.
     std::unique_ptr<PanelWindow> panel;
@@ -138,7 +140,6 @@ int run_main_window(AppState state, bool start_hidden,
     // Kept to tell them of the state once the window is up.
     const auto window_up = std::move(surroundings.window_up);
     auto before_show = std::move(surroundings.before_show);
-    const auto hold_shortcuts = surroundings.hold_shortcuts;
     const auto state_changed = surroundings.state_changed;
     MainWindowProgram program(
         std::move(state),
@@ -153,7 +154,6 @@ int run_main_window(AppState state, bool start_hidden,
     std::unique_ptr<gui::HostWindow> window = gui::HostWindow::create(settings, program, error);
     if (window) {
         if (window_up) window_up();
-        if (hold_shortcuts) hold_shortcuts(program.state());
         if (state_changed) state_changed(program.state());
         panel = std::make_unique<PanelWindow>(program, [&window] { window->refresh(); });
         const auto failure = gui::run_event_loop();
