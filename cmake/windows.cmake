@@ -21,8 +21,24 @@ add_custom_command(
           -filter Lanczos -define icon:auto-resize=256,64,48,40,32,24,20,16 ${TENEBRYX_ICO}
   DEPENDS ${CMAKE_SOURCE_DIR}/assets/tenebryx.png
   COMMENT "Making tenebryx.ico from the artwork")
-file(WRITE ${CMAKE_BINARY_DIR}/app_icon.rc "// The icon Explorer shows for the executable.\n1 ICON \"tenebryx.ico\"\n")
-set_source_files_properties(${CMAKE_BINARY_DIR}/app_icon.rc PROPERTIES OBJECT_DEPENDS ${TENEBRYX_ICO})
+# The executable holds the same images as PNG entries (the .ico above is the installer's).
+set(TENEBRYX_ICON_SIZES 256 64 48 40 32 24 20 16)
+string(JOIN "," TENEBRYX_ICON_SIZES_TEXT ${TENEBRYX_ICON_SIZES})
+set(TENEBRYX_ICON_DIR ${CMAKE_BINARY_DIR}/app_icon)
+set(TENEBRYX_ICON_COMMANDS COMMAND ${CMAKE_COMMAND} -E make_directory ${TENEBRYX_ICON_DIR})
+foreach(size ${TENEBRYX_ICON_SIZES})
+  list(APPEND TENEBRYX_ICON_COMMANDS
+    COMMAND ${TENEBRYX_CONVERT} ${CMAKE_SOURCE_DIR}/assets/tenebryx.png -background none
+            -filter Lanczos -resize ${size}x${size} -define png:exclude-chunks=date,time
+            png32:${TENEBRYX_ICON_DIR}/icon_${size}.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/app_icon.rc
+  ${TENEBRYX_ICON_COMMANDS}
+  COMMAND ${CMAKE_COMMAND} -DDIR=${TENEBRYX_ICON_DIR} -DSIZES=${TENEBRYX_ICON_SIZES_TEXT}
+          -DOUTPUT=${CMAKE_BINARY_DIR}/app_icon.rc -P ${CMAKE_SOURCE_DIR}/cmake/icon_resource.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/assets/tenebryx.png ${CMAKE_SOURCE_DIR}/cmake/icon_resource.cmake
+  COMMENT "Making the executable's icon from the artwork")
 list(APPEND TENEBRYX_RESOURCES ${CMAKE_BINARY_DIR}/app_icon.rc)
 enable_language(RC)
 # The manifest is included by path from its resource script.
@@ -30,12 +46,27 @@ set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_SOURCE_DIR}/assets -I${CMAKE_BIN
 add_executable(tenebryx WIN32 ${CMAKE_SOURCE_DIR}/src/app/main_win32.cpp ${TENEBRYX_RESOURCES})
 target_link_libraries(tenebryx PRIVATE tenebryx_win32)
 target_link_options(tenebryx PRIVATE -municode -static -static-libgcc -static-libstdc++)
+# libstdc++'s default terminate handler is its verbose one, which prints the exception's type
+# through a name demangler (~45 KB) to a standard error a windowed program does not have. The
+# program's own handler (base/guard.h) takes its place from the first instruction on, so the
+# verbose one and the demangler are never linked.
+target_link_options(tenebryx PRIVATE
+  -Wl,--defsym,_ZN9__gnu_cxx27__verbose_terminate_handlerEv=tenebryx_terminate)
 # Sections start on page boundaries in the file too, so a loader can map them from the file
 # (shared with the file cache) instead of reading them into memory of the process's own: Wine
 # copies every section of an image whose sections are packed tighter.
 target_link_options(tenebryx PRIVATE -Wl,--file-alignment,0x1000)
 if(CMAKE_BUILD_TYPE STREQUAL "Release" OR CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
   target_link_options(tenebryx PRIVATE -s)
+endif()
+# The release build keeps only the functions and data the program reaches: each in a section
+# of its own, and the linker drops the sections nothing refers to. The program asks no object
+# its type at run time (no dynamic_cast, no typeid), so it is built without the type
+# descriptions that would otherwise name every function object a std::function holds (~35 KB
+# of mangled names); exceptions keep theirs. The tests use them, so their build keeps them.
+if(CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
+  target_compile_options(tenebryx_base PUBLIC -ffunction-sections -fdata-sections -fno-rtti)
+  target_link_options(tenebryx PRIVATE -Wl,--gc-sections)
 endif()
 
 # The installer (NSIS): per user, with a Start-menu shortcut, an entry in Installed apps and an

@@ -21,6 +21,11 @@ struct EngineStartup {
     std::optional<std::string> settings_file_problem;
     // Called once the initial settings are on the screen (on the engine thread).
     std::function<void()> started;
+    // Whether the window is up. Once the dimming is on the screen, the engine waits for it a
+    // second at most (handling its windows' messages meanwhile) before it listens to the
+    // system and looks for the monitors, which leaves the processor to the window. Unset: no
+    // wait.
+    std::function<bool()> window_up;
     // The part of the screen the automatic modes leave out (a window of ours that captures
     // cannot exclude); null leaves nothing out.
     std::shared_ptr<const CaptureHoles> capture_holes;

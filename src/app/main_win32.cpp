@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -18,6 +19,7 @@
 #include "app/startup.h"
 #include "base/guard.h"
 #include "base/process.h"
+#include "base/startup_trace.h"
 #include "base/utf.h"
 #include "desktop/app_icon.h"
 #include "desktop/autostart.h"
@@ -71,8 +73,10 @@ Start read_start() {
     const AutoStart autostart(make_system_registry(), autostart_app_name, start.launch_command,
                               file_exists);
     start.file = ConfigFile::load(settings_patience_at_start);
+    mark_startup("settings read");
     start.settings = start.file.content.settings;
     start.settings.start_with_windows = autostart.reconcile_at_startup();
+    mark_startup("start with Windows read");
     return start;
 }
 
@@ -81,6 +85,7 @@ Start read_start() {
 AppIcon load_app_icon() {
     auto decoded = decode_png(app_icon_png());
     if (!decoded.ok()) fatal_startup_error("Gagal load icon", decoded.error());
+    mark_startup("icon decoded");
     return AppIcon(std::move(decoded).value());
 }
 
@@ -126,18 +131,78 @@ TrayController make_tray(const AppIcon& icon, const Mailbox& mailbox, GlobalShor
     return tray.value();
 }
 
+// What is made around the window once it is up (the first frame needs none of it): the tray
+// icon and the level window.
+struct AroundTheWindow {
+    std::optional<TrayController> tray;
+    std::unique_ptr<LevelWindow> level_window;
+};
+
+// The engine thread, detached for the life of the process, from the very settings the window
+// starts from, as early as it can be: it puts the remembered dimming up while this thread makes
+// the window. It looks for monitors and listens to the system once the window is up. Returns
+// when the dimming is up.
+std::future<void> start_engine(const Start& start, const AppState& state,
+                               SettingsReceiver receiver,
+                               std::shared_ptr<CaptureHoles> capture_holes,
+                               std::shared_ptr<std::atomic<bool>> window_is_up,
+                               const Mailbox& mailbox) {
+    EngineStartup startup;
+    startup.settings_receiver = std::move(receiver);
+    startup.launch_command = start.launch_command;
+    startup.capture_holes = std::move(capture_holes);
+    startup.report = [mailbox](const EngineReport& report) { mailbox->post(from_engine(report)); };
+    startup.initial = state.settings;
+    if (start.file.state == SettingsFileState::Unreadable) {
+        startup.settings_file_problem = start.file.problem;
+    }
+    const auto engine_started = std::make_shared<std::promise<void>>();
+    std::future<void> dimmed = engine_started->get_future();
+    startup.started = [engine_started] { engine_started->set_value(); };
+    startup.window_up = [window_is_up] { return window_is_up->load(); };
+    try {
+        std::thread(run_engine, std::move(startup)).detach();
+    } catch (const std::system_error& error) {
+        fatal_startup_error("Cannot start the engine thread", error.what());
+    }
+    return dimmed;
+}
+
 // What the window's state reaches beyond the window: the tray's tooltip and menu, the
 // shortcuts (asked for again whenever the window is shown), the level window, and the watch
-// on the clock and the desk.
-Surroundings make_surroundings(const TrayController& tray, GlobalShortcuts* shortcuts,
-                               LevelWindow* level_window, DeskWatch* desk_watch,
-                               const Mailbox& mailbox) {
+// on the clock and the desk. The tray icon, the level window and the command pipe are made as
+// soon as the window is up, before its first message is handled; the window shows on a screen
+// already dimmed as the user left it (a stuck engine does not hold it back for more than a
+// second).
+Surroundings make_surroundings(AroundTheWindow& around, const AppIcon& icon,
+                               GlobalShortcuts* shortcuts, DeskWatch* desk_watch,
+                               std::shared_ptr<CaptureHoles> capture_holes,
+                               std::shared_ptr<std::atomic<bool>> window_is_up,
+                               std::future<void>& dimmed, const Mailbox& mailbox) {
     Surroundings surroundings;
-    surroundings.show_level = [level_window](const DimmingStatus& status) {
-        if (level_window) level_window->show({status.method, status.level, status.fraction});
+    surroundings.before_show = [&dimmed] {
+        (void)dimmed.wait_for(std::chrono::seconds(1));
+        mark_startup("engine waited for");
     };
-    surroundings.state_changed = [tray, desk_watch](const AppState& s) {
-        tray.show_status(tray_status(s));
+    surroundings.window_up = [&around, &icon, shortcuts, capture_holes, window_is_up, mailbox] {
+        window_is_up->store(true);
+        around.tray = make_tray(icon, mailbox, shortcuts);
+        mark_startup("tray icon");
+        // Commands from the command line of later copies (which wait for the pipe).
+        (void)serve_commands(
+            [mailbox](msg::CommandReceived command) { mailbox->post(std::move(command)); });
+        // The level window shows what changed for a moment; the automatic modes leave its
+        // place on the screen out of what they measure.
+        around.level_window = LevelWindow::create(capture_holes);
+        mark_startup("around the window");
+    };
+    surroundings.show_level = [&around](const DimmingStatus& status) {
+        if (around.level_window) {
+            around.level_window->show({status.method, status.level, status.fraction});
+        }
+    };
+    surroundings.state_changed = [&around, desk_watch](const AppState& s) {
+        if (around.tray) around.tray->show_status(tray_status(s));
         if (desk_watch) desk_watch->follow(s);
     };
     surroundings.window_shown = [shortcuts] {
@@ -154,35 +219,10 @@ Surroundings make_surroundings(const TrayController& tray, GlobalShortcuts* shor
     return surroundings;
 }
 
-// Starts the engine thread, detached for the life of the process, from the very settings the
-// window starts from, and waits until it has put the remembered dimming up: the window
-// appears on a screen already dimmed as the user left it (a stuck engine does not hold the
-// window back for more than a second).
-void start_engine(const Start& start, const AppState& state, SettingsReceiver receiver,
-                  std::shared_ptr<CaptureHoles> capture_holes, const Mailbox& mailbox) {
-    EngineStartup startup;
-    startup.settings_receiver = std::move(receiver);
-    startup.launch_command = start.launch_command;
-    startup.capture_holes = std::move(capture_holes);
-    startup.report = [mailbox](const EngineReport& report) { mailbox->post(from_engine(report)); };
-    startup.initial = state.settings;
-    if (start.file.state == SettingsFileState::Unreadable) {
-        startup.settings_file_problem = start.file.problem;
-    }
-    const auto engine_started = std::make_shared<std::promise<void>>();
-    std::future<void> dimmed = engine_started->get_future();
-    startup.started = [engine_started] { engine_started->set_value(); };
-    try {
-        std::thread(run_engine, std::move(startup)).detach();
-    } catch (const std::system_error& error) {
-        fatal_startup_error("Cannot start the engine thread", error.what());
-    }
-    (void)dimmed.wait_for(std::chrono::seconds(1));
-}
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    mark_startup("entry");
     // An exception nothing caught ends the program with a message too, not with an abort.
     end_terminate_through_fatal_error();
 
@@ -198,28 +238,26 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         if (!parsed.hidden) show_first_copy();
         return 0;
     }
+    mark_startup("first copy claimed");
     // Every way out takes the tray icon away first; with no icon yet, that does nothing.
     set_exit_hook(remove_tray_icon);
 
     const Start start = read_start();
-    const AppIcon app_icon = load_app_icon();
     auto [sender, receiver] = make_channel<SharedSettings>();
     const Mailbox mailbox = std::make_shared<MessageQueue<Message>>();
-    // Commands from the command line of later copies arrive as the window's messages too.
-    (void)serve_commands(
-        [mailbox](msg::CommandReceived command) { mailbox->post(std::move(command)); });
     AppState state = first_state(start, std::move(sender));
 
+    // The dimming first, while the rest is made.
+    const auto capture_holes = std::make_shared<CaptureHoles>();
+    const auto window_is_up = std::make_shared<std::atomic<bool>>(false);
+    std::future<void> dimmed =
+        start_engine(start, state, std::move(receiver), capture_holes, window_is_up, mailbox);
+
+    const AppIcon app_icon = load_app_icon();
     // Dimming from anywhere, on this thread, which serves the tray's and the shortcuts'
     // windows: what they ask becomes the window's messages, so the window shows it at once.
+    // The shortcuts are held before the window shows, so they work as soon as it does.
     const std::unique_ptr<GlobalShortcuts> shortcuts = make_shortcuts(mailbox);
-    const TrayController tray = make_tray(app_icon, mailbox, shortcuts.get());
-    // The level window shows what changed for a moment; the automatic modes leave its place
-    // on the screen out of what they measure.
-    const auto capture_holes = std::make_shared<CaptureHoles>();
-    const std::unique_ptr<LevelWindow> level_window = LevelWindow::create(capture_holes);
-
-    start_engine(start, state, std::move(receiver), capture_holes, mailbox);
 
     // The schedule and the desk: the schedule answers for the time now before anything else,
     // then whenever its timer, the clock or the desk says so.
@@ -231,9 +269,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // serves the tray's window, until the program ends: 0 normally, 1 after "Error: ..." on
     // standard error. The process ends here and now: returning would destroy statics under
     // the running engine thread.
+    AroundTheWindow around;
     end_process(run_main_window(
         std::move(state), parsed.hidden, mailbox,
         [&app_icon](void* window) { app_icon.set_window_icons(window); },
-        make_surroundings(tray, shortcuts.get(), level_window.get(), desk_watch.get(),
-                          mailbox)));
+        make_surroundings(around, app_icon, shortcuts.get(), desk_watch.get(), capture_holes,
+                          window_is_up, dimmed, mailbox)));
 }

@@ -26,3 +26,8 @@ auto run_guarded(Body&& body) noexcept -> decltype(body()) {
 // Makes std::terminate (an exception that nothing caught, a noexcept broken) end the program
 // through fatal_internal_error too, instead of the run-time library's abort.
 void end_terminate_through_fatal_error();
+
+// The handler end_terminate_through_fatal_error installs. The executable's link also makes it
+// the run-time library's default handler, so that library's own verbose handler (and the
+// name demangler it brings along) is never linked.
+extern "C" [[noreturn]] void tenebryx_terminate();

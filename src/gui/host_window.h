@@ -37,6 +37,10 @@ struct WindowSettings {
     // Gives the window (an HWND) its icons; called after creation and after each DPI change,
     // so the icons match the window's DPI.
     std::function<void(void* window)> set_icons;
+    // Called once the window is made and its first frame drawn, just before it shows (also
+    // when it is created hidden): what must be done before the user sees it may be waited for
+    // there, while the window was being made meanwhile.
+    std::function<void()> before_show;
     // Where the window learns high contrast and the text size; unset: from the system. Asked
     // at creation and whenever the system announces a change of settings or colours.
     std::function<SystemLook()> system_look;

@@ -8,6 +8,7 @@
 #include "base/dpi_win32.h"
 #include "base/guard.h"
 #include "base/handles_win32.h"
+#include "base/startup_trace.h"
 #include "base/system_library.h"
 #include "base/utf.h"
 #include "base/window_class_win32.h"
@@ -657,6 +658,7 @@ Result<std::unique_ptr<HostWindow>, std::string> HostWindow::create(
         CreateWindowExW(ex_style, class_name.c_str(), title.c_str(), impl->style, CW_USEDEFAULT,
                         CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr, instance, impl.get());
     if (!window) return fail(last_error_text("cannot create the window"));
+    mark_startup("window created");
     std::unique_ptr<HostWindow> host(new HostWindow(std::move(impl)));
     Impl& w = *host->impl_;
     w.accessibility = std::make_unique<AccessibilityServer>(w.accessible);
@@ -670,9 +672,13 @@ Result<std::unique_ptr<HostWindow>, std::string> HostWindow::create(
     if (settings.set_icons) settings.set_icons(window);
     if (!w.make_canvas()) return fail(std::string("cannot create the window's graphics"));
     w.refresh();
+    mark_startup("first frame drawn");
+    if (settings.before_show) settings.before_show();
     if (settings.visible && !settings.popup) {
         ShowWindow(window, SW_SHOW);
+        mark_startup("window shown");
         UpdateWindow(window);
+        mark_startup("window painted");
     }
     // From now on other threads wake the window; what they posted before arrives at once.
     program.connect([window] { PostMessageW(window, mail_arrived, 0, 0); });

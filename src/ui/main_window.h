@@ -19,6 +19,12 @@ inline constexpr gui::Size main_window_size{360.0f, 560.0f};
 
 // What the window's state reaches beyond the window; each may be empty.
 struct Surroundings {
+    // Once the window is up (shown, or made hidden), before its first message is handled: what
+    // the first frame does not need is made then (the tray icon...). The state goes to
+    // state_changed right after. The shortcuts are held before the window shows.
+    std::function<void()> window_up;
+    // Just before the window first shows, once it is made (see gui::WindowSettings).
+    std::function<void()> before_show;
     // After every message: the tray icon shows the dimming in force.
     std::function<void(const AppState&)> state_changed;
     // The shortcuts to hold for the whole system: the state's, or none while one is being
@@ -75,7 +81,8 @@ class MainWindowProgram final : public gui::Program<Message> {
 // returns 1.
 // `mailbox` carries messages from other threads to the window; `set_icons` gives the window its
 // icons (see WindowSettings).
-// `surroundings` are told of the state after every message, and once before the window shows.
+// `surroundings` are told of the state after every message, and once as soon as the window is
+// up (hold_shortcuts before it shows).
 int run_main_window(AppState state, bool start_hidden,
                     std::shared_ptr<MessageQueue<Message>> mailbox,
                     std::function<void(void* window)> set_icons = {},

@@ -124,8 +124,8 @@ int run_main_window(AppState state, bool start_hidden,
                     std::shared_ptr<MessageQueue<Message>> mailbox,
                     std::function<void(void* window)> set_icons, Surroundings surroundings) {
     (void)gui::declare_dpi_awareness();
+    // The shortcuts work from the moment the window shows.
     if (surroundings.hold_shortcuts) surroundings.hold_shortcuts(state);
-    if (surroundings.state_changed) surroundings.state_changed(state);
     // The panel at the tray icon shares the window's program: both show one state, and each
     // draws again after the other changed it.
     std::unique_ptr<PanelWindow> panel;
@@ -141,6 +141,10 @@ int run_main_window(AppState state, bool start_hidden,
         if (panel) panel->close();
     };
     std::unique_ptr<gui::HostWindow> window;
+    // Kept to tell them of the state once the window is up.
+    const auto window_up = std::move(surroundings.window_up);
+    auto before_show = std::move(surroundings.before_show);
+    const auto state_changed = surroundings.state_changed;
     MainWindowProgram program(
         std::move(state),
         [surroundings = std::move(surroundings), &window](const AppState& s, const Effects& e) {
@@ -149,10 +153,13 @@ int run_main_window(AppState state, bool start_hidden,
         std::move(mailbox));
     gui::WindowSettings settings = main_window_settings(start_hidden);
     settings.set_icons = std::move(set_icons);
+    settings.before_show = std::move(before_show);
     auto created = gui::HostWindow::create(settings, program);
     std::string error;
     if (created.ok()) {
         window = std::move(created).value();
+        if (window_up) window_up();
+        if (state_changed) state_changed(program.state());
         panel = std::make_unique<PanelWindow>(program, [&window] { window->refresh(); });
         const auto failure = gui::run_event_loop();
         if (!failure) return 0;

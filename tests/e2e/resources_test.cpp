@@ -96,3 +96,56 @@ TEST(Resources, GuiSubsystemAndOnlySystemDllsImported) {
         }
     }
 }
+
+// Explorer's icon for the executable: one group with every size the shell asks for, each an
+// image the system decodes at exactly that size, with the artwork's transparent corners.
+TEST(Resources, IconGroupHoldsEverySizeTheShellAsksFor) {
+    const HMODULE module = LoadLibraryExW(exe_path().c_str(), nullptr,
+                                          LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(module, nullptr);
+    const HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));
+    ASSERT_NE(group, nullptr);
+    auto* directory = static_cast<BYTE*>(LockResource(LoadResource(module, group)));
+    ASSERT_NE(directory, nullptr);
+    for (const int size : {16, 20, 24, 32, 40, 48, 64, 256}) {
+        SCOPED_TRACE(size);
+        // The entry the system picks for this size, then its image.
+        const int id = LookupIconIdFromDirectoryEx(directory, TRUE, size, size, LR_DEFAULTCOLOR);
+        ASSERT_NE(id, 0);
+        const HRSRC entry = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(3));
+        ASSERT_NE(entry, nullptr);
+        auto* image = static_cast<BYTE*>(LockResource(LoadResource(module, entry)));
+        const HICON icon = CreateIconFromResourceEx(image, SizeofResource(module, entry), TRUE,
+                                                    0x00030000, size, size, LR_DEFAULTCOLOR);
+        ASSERT_NE(icon, nullptr);
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP colour{};
+        ASSERT_TRUE(GetObjectW(info.hbmColor, sizeof colour, &colour));
+        EXPECT_EQ(colour.bmWidth, size);
+        EXPECT_EQ(colour.bmHeight, size);
+        // Drawn on white, the top-left corner (outside the rounded tile) stays white and the
+        // middle shows the indigo tile.
+        const HDC screen = GetDC(nullptr);
+        const HDC dc = CreateCompatibleDC(screen);
+        const HBITMAP canvas = CreateCompatibleBitmap(screen, size, size);
+        const HGDIOBJ old = SelectObject(dc, canvas);
+        const RECT all{0, 0, size, size};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        EXPECT_TRUE(DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL));
+        const COLORREF corner = GetPixel(dc, 0, 0);
+        const COLORREF middle = GetPixel(dc, size / 2, size / 2);
+        EXPECT_GE(GetRValue(corner), 250) << std::hex << corner;
+        EXPECT_GE(GetGValue(corner), 250) << std::hex << corner;
+        EXPECT_LT(GetRValue(middle), 128) << std::hex << middle;  // the indigo tile
+        EXPECT_GT(GetBValue(middle), 128) << std::hex << middle;
+        SelectObject(dc, old);
+        DeleteObject(canvas);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
+    }
+    FreeLibrary(module);
+}

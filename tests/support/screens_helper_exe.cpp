@@ -6,7 +6,7 @@
 //   screens_helper change WIDTH HEIGHT OUTFILE
 //       changes the screen's size (the system tells every top-level window), then watches the
 //       overlays until they cover the new screen (at most ten seconds), and writes how long it
-//       took ("covered_after_ms=N", or -1) and what it saw
+//       took from the call that changed it ("covered_after_ms=N", or -1) and what it saw
 //   screens_helper displays
 //       asks the system to read the displays again, as after a display is plugged in or out
 //       (under the stand-in Xinerama library, a process started after the heads changed reads
@@ -15,6 +15,7 @@
 // Report lines: "screen X Y W H", then "window PID CLASS VISIBLE ALPHA X Y W H" for each overlay.
 #include <windows.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -103,15 +104,18 @@ int wmain(int argc, wchar_t** argv) {
         mode.dmPelsWidth = static_cast<DWORD>(_wtoi(argv[2]));
         mode.dmPelsHeight = static_cast<DWORD>(_wtoi(argv[3]));
         mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
         const LONG result = ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr);
-        const ULONGLONG start = GetTickCount64();
         long long covered_after = -1;
-        while (GetTickCount64() - start < 10'000) {
+        while (Clock::now() - start < std::chrono::seconds(10)) {
             if (all_cover(overlays(), virtual_screen())) {
-                covered_after = static_cast<long long>(GetTickCount64() - start);
+                covered_after = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    Clock::now() - start)
+                                    .count();
                 break;
             }
-            Sleep(5);
+            Sleep(1);
         }
         return finish(argv[4], "change " + std::to_string(result) +
                                    "\ncovered_after_ms=" + std::to_string(covered_after) + "\n");
