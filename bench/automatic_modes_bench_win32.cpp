@@ -37,7 +37,9 @@ double now_ms() {
     return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-HWND program_window() { return FindWindowW(nullptr, L"Tenebryx"); }
+HWND program_window() {
+    return FindWindowW(nullptr, L"Tenebryx");
+}
 
 DWORD program_id() {
     DWORD pid = 0;
@@ -73,7 +75,8 @@ bool shows_selected(HWND window, const gui::Rect& control) {
             if (shot.width <= right || shot.height <= bottom) return false;
             return shot.at(left, top) == want && shot.at(right, top) == want &&
                    shot.at(left, bottom) == want && shot.at(right, bottom) == want;
-        }, 2s);
+        },
+        2s);
 }
 
 // Clicks until the window shows `check`; a click can be lost under Wine.
@@ -101,17 +104,20 @@ int select(const std::vector<std::wstring>& modes) {
             if (!window || !IsWindowVisible(window)) return false;
             const auto dimming = find_windows(L"PureGdiOverlay", program_id());
             return !dimming.empty() && answers_messages(dimming.front());
-        }, 60s);
+        },
+        60s);
     if (!up) {
         std::fprintf(stderr, "no running tenebryx.exe found\n");
         return 1;
     }
     // Clear of Wine's stand-in tray window in the top-left corner.
     SetWindowPos(window, HWND_TOP, 480, 160, 0, 0, SWP_NOSIZE);
-    (void)wait_until([&] {
-        RECT r{};
-        return GetWindowRect(window, &r) && r.left == 480 && r.top == 160;
-    }, 5s);
+    (void)wait_until(
+        [&] {
+            RECT r{};
+            return GetWindowRect(window, &r) && r.left == 480 && r.top == 160;
+        },
+        5s);
     SetForegroundWindow(window);
     const DrawnWindow overlay_page(AppState{});
     const DrawnWindow warning_page(state_showing(true, false, true));
@@ -129,10 +135,11 @@ int select(const std::vector<std::wstring>& modes) {
             const gui::Rect tab = overlay_page.bounds("DDC/CI");
             const gui::Rect manual = ddc_page.bounds("Manual");
             const gui::Rect automatic = ddc_page.bounds("Auto");
-            done = click_until(window, tab, [&] { return shows_selected(window, tab); }) &&
-                   click_until(window, warning_page.bounds("I Understand"),
-                               [&] { return shows_selected(window, manual); }) &&
-                   click_until(window, automatic, [&] { return shows_selected(window, automatic); });
+            done =
+                click_until(window, tab, [&] { return shows_selected(window, tab); }) &&
+                click_until(window, warning_page.bounds("I Understand"),
+                            [&] { return shows_selected(window, manual); }) &&
+                click_until(window, automatic, [&] { return shows_selected(window, automatic); });
         } else if (mode == L"warmth") {
             // At 0 % the tint shows nothing: set the intensity first, then switch it on.
             const auto at_warmth = [automatic_overlay](float value) {
@@ -156,7 +163,8 @@ int select(const std::vector<std::wstring>& modes) {
     // Out of the picture but for a corner, as a window left aside; without a window manager
     // Wine may keep it above the overlays on the X display, where they would not dim it.
     SetWindowPos(window, nullptr, GetSystemMetrics(SM_CXSCREEN) - 16,
-                 GetSystemMetrics(SM_CYSCREEN) - 16, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                 GetSystemMetrics(SM_CYSCREEN) - 16, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     wait_until([] { return false; }, 300ms);
     return 0;
 }
@@ -168,8 +176,8 @@ int select(const std::vector<std::wstring>& modes) {
 // dimming does not cover.
 struct Canvas {
     enum class Kind { Bands, Grey } kind = Kind::Bands;
-    int shift = 0;             // the bands slide by one step at each frame when moving
-    RECT change{0, 0, 0, 0};   // painted white over the grey; empty: none
+    int shift = 0;            // the bands slide by one step at each frame when moving
+    RECT change{0, 0, 0, 0};  // painted white over the grey; empty: none
 };
 
 LRESULT CALLBACK canvas_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
@@ -215,10 +223,10 @@ HWND show_canvas(Canvas& canvas) {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"BenchPicture";
     RegisterClassW(&wc);
-    const HWND window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, wc.lpszClassName,
-                                        nullptr, WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                                        GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
-                                        wc.hInstance, nullptr);
+    const HWND window =
+        CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, wc.lpszClassName, nullptr, WS_POPUP, 0,
+                        0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
+                        nullptr, wc.hInstance, nullptr);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&canvas));
     ShowWindow(window, SW_SHOWNOACTIVATE);
     UpdateWindow(window);
@@ -276,8 +284,9 @@ void report(const char* name, Summary s) {
         return;
     }
     auto at = [&](double q) { return s.times[static_cast<std::size_t>(q * (s.times.size() - 1))]; };
-    std::printf("reaction %-18s median %6.1f ms, 90th percentile %6.1f ms, max %6.1f ms (%zu trials",
-                name, at(0.5), at(0.9), s.times.back(), s.times.size());
+    std::printf(
+        "reaction %-18s median %6.1f ms, 90th percentile %6.1f ms, max %6.1f ms (%zu trials", name,
+        at(0.5), at(0.9), s.times.back(), s.times.size());
     if (s.missed) std::printf(", %d without a reaction within 5 s", s.missed);
     std::printf(")\n");
     std::fflush(stdout);
@@ -324,7 +333,8 @@ int react(int trials) {
         const char* name;
         int width, height;
     };
-    const Case cases[] = {{"whole screen", w, h}, {"300 x 300 window", 300, 300}, {"band of 40 rows", w, 40}};
+    const Case cases[] = {
+        {"whole screen", w, h}, {"300 x 300 window", 300, 300}, {"band of 40 rows", w, 40}};
     std::mt19937 random(20240607);
     for (const Case& c : cases) {
         Summary summary;
@@ -385,6 +395,8 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"select") return select(std::vector<std::wstring>(argv + 2, argv + argc));
     if (command == L"picture" && argc > 2) return picture(std::wstring(argv[2]) == L"moving");
     if (command == L"react") return react(argc > 2 ? _wtoi(argv[2]) : 10);
-    std::fprintf(stderr, "usage: automatic_modes_bench select MODE... | picture still|moving | react TRIALS\n");
+    std::fprintf(
+        stderr,
+        "usage: automatic_modes_bench select MODE... | picture still|moving | react TRIALS\n");
     return 2;
 }

@@ -34,7 +34,7 @@ double now_s() {
 // 0.3 to 2.5 s, movement within a scene (a few grey levels up and down from frame to frame)
 // and now and then a two-frame flash. The same pictures at every run.
 class Video final : public ColorSampler {
-public:
+  public:
     explicit Video(double start) : start_(start) {
         std::uint32_t seed = 12345;
         auto next = [&seed] {
@@ -63,7 +63,7 @@ public:
 
     bool still = false;  // the video ends on a white picture that stays
 
-private:
+  private:
     struct Scene {
         double from;
         int grey;

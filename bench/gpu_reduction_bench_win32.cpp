@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first_start)
             .count();
     const auto* duplication = dynamic_cast<const DuplicationReader*>(sampler.get());
-    for (int i = 0; i < 500 && duplication &&
-                    duplication->path() == DuplicationReader::Path::FallbackForNow;
+    for (int i = 0;
+         i < 500 && duplication && duplication->path() == DuplicationReader::Path::FallbackForNow;
          ++i) {
         Sleep(10);
         (void)sampler->read(width, height);

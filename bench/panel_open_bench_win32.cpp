@@ -69,8 +69,8 @@ int wmain() {
     panel_ptr = &panel;
     pump();
 
-    const PanelAnchor anchor{{GetSystemMetrics(SM_CXSCREEN) - 60, GetSystemMetrics(SM_CYSCREEN) - 20},
-                             std::nullopt};
+    const PanelAnchor anchor{
+        {GetSystemMetrics(SM_CXSCREEN) - 60, GetSystemMetrics(SM_CYSCREEN) - 20}, std::nullopt};
     // One opening: the click posted as the tray posts it, taken from the mailbox, the panel
     // shown and drawn.
     auto open_once = [&] {
@@ -116,8 +116,9 @@ int wmain() {
     std::sort(window_times.begin(), window_times.end());
     std::printf("settings window (what a click showed before): median %.1f ms, worst %.1f ms\n",
                 window_times[window_times.size() / 2], window_times.back());
-    std::printf("panel: click to first full frame: first %.1f ms (creates the window), "
-                "later median %.1f ms, worst %.1f ms (%zu openings)\n",
-                first, times[times.size() / 2], times.back(), times.size());
+    std::printf(
+        "panel: click to first full frame: first %.1f ms (creates the window), "
+        "later median %.1f ms, worst %.1f ms (%zu openings)\n",
+        first, times[times.size() / 2], times.back(), times.size());
     return 0;
 }

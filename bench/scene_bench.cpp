@@ -12,7 +12,8 @@ namespace {
 
 std::vector<std::uint8_t> picture(int width, int height) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 4);
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 37 + (i >> 11));
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 37 + (i >> 11));
     return bytes;
 }
 
@@ -26,7 +27,8 @@ void average(benchmark::State& state) {
         sums.add_bgrx(bytes.data(), pixels);
         benchmark::DoNotOptimize(sums.mean());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(bytes.size()));
     state.counters["pixels"] = static_cast<double>(pixels);
 }
 
@@ -44,7 +46,8 @@ void average_in_bands(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(sums.mean());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(bytes.size()));
 }
 
 // What the memory gives: reading the same bytes as 64-bit words and adding them up.
@@ -57,12 +60,13 @@ void read_only_baseline(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(std::accumulate(words.begin(), words.end(), std::uint64_t{0}));
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(bytes.size()));
 }
 
 // Seeing past two shown dimming windows and the tint: the per-sample cost added by the mend.
 class NullSurface final : public OverlaySurface {
-public:
+  public:
     void show_with_alpha(std::uint8_t) override {}
     void hide() override {}
 };

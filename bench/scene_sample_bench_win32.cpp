@@ -33,13 +33,15 @@ double process_cpu_ms() {
     FILETIME user;
     GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
     auto ms = [](FILETIME t) {
-        return static_cast<double>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e4;
+        return static_cast<double>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) |
+                                   t.dwLowDateTime) /
+               1e4;
     };
     return ms(kernel) + ms(user);
 }
 
 class NoDdc final : public DdcControl {
-public:
+  public:
     void rescan() override {}
     void manual_apply_now(float, float) override {}
     void manual_tick(float, float) override {}
@@ -48,7 +50,7 @@ public:
 };
 
 class NoRegistration final : public Registration {
-public:
+  public:
     void enable() override {}
     void disable() override {}
 };
@@ -107,11 +109,12 @@ int wmain(int argc, wchar_t** argv) {
         }
         const double cpu_per_sample = (process_cpu_ms() - cpu_before) / samples;
         std::sort(wall.begin(), wall.end());
-        std::printf("%s %dx%d, back to back: min %.2f ms, median %.2f ms, mean %.2f ms, "
-                    "max %.2f ms; process CPU %.2f ms each (%d samples)\n",
-                    what, width, height, wall.front(), wall[wall.size() / 2],
-                    std::accumulate(wall.begin(), wall.end(), 0.0) / static_cast<double>(wall.size()),
-                    wall.back(), cpu_per_sample, samples);
+        std::printf(
+            "%s %dx%d, back to back: min %.2f ms, median %.2f ms, mean %.2f ms, "
+            "max %.2f ms; process CPU %.2f ms each (%d samples)\n",
+            what, width, height, wall.front(), wall[wall.size() / 2],
+            std::accumulate(wall.begin(), wall.end(), 0.0) / static_cast<double>(wall.size()),
+            wall.back(), cpu_per_sample, samples);
     };
     time_samples("whole copy", true);
     time_samples("look through the strips", false);
@@ -145,14 +148,15 @@ int wmain(int argc, wchar_t** argv) {
         const double elapsed = now_ms() - start;
         const double cpu = process_cpu_ms() - cpu_start;
         BYTE alpha = 0;
-        GetLayeredWindowAttributes(static_cast<HWND>(windows.dimming->handle(0)), nullptr, &alpha, nullptr);
-        std::printf("automatic overlay over %s for %.1f s (overlay %s, alpha %d): %ld cycles "
-                    "(%.1f per second; work %.2f ms per cycle); process CPU %.0f ms "
-                    "= %.2f %% of one core\n",
-                    picture, elapsed / 1000.0,
-                    IsWindowVisible(static_cast<HWND>(windows.dimming->handle(0))) ? "shown" : "hidden",
-                    alpha, cycles, cycles * 1000.0 / elapsed, working / cycles, cpu,
-                    100.0 * cpu / elapsed);
+        GetLayeredWindowAttributes(static_cast<HWND>(windows.dimming->handle(0)), nullptr, &alpha,
+                                   nullptr);
+        std::printf(
+            "automatic overlay over %s for %.1f s (overlay %s, alpha %d): %ld cycles "
+            "(%.1f per second; work %.2f ms per cycle); process CPU %.0f ms "
+            "= %.2f %% of one core\n",
+            picture, elapsed / 1000.0,
+            IsWindowVisible(static_cast<HWND>(windows.dimming->handle(0))) ? "shown" : "hidden",
+            alpha, cycles, cycles * 1000.0 / elapsed, working / cycles, cpu, 100.0 * cpu / elapsed);
     };
     // Under Wine the first seconds after an overlay changes are slow (the display settles):
     // each picture is given a few unmeasured seconds first.

@@ -189,9 +189,10 @@ int wmain(int argc, wchar_t** argv) {
     }
     std::printf("%d runs, medians in ms from the start of the process\n", runs);
     std::printf("  minimal window visible        %7.1f\n", median(minimal));
-    std::printf("  tenebryx.exe window visible   %7.1f   (%.2fx the minimal window; ratio of "
-                "each run, median %.2f)\n",
-                median(ours), median(ours) / median(minimal), median(ratios));
+    std::printf(
+        "  tenebryx.exe window visible   %7.1f   (%.2fx the minimal window; ratio of "
+        "each run, median %.2f)\n",
+        median(ours), median(ours) / median(minimal), median(ratios));
     std::printf("tenebryx.exe, moment by moment (median; step from the moment before):\n");
     double before = 0;
     for (const std::string& name : order) {

@@ -6,11 +6,11 @@
 #include "engine/engine_parts.h"
 
 class AutoStartRegistration final : public Registration {
-public:
+  public:
     explicit AutoStartRegistration(AutoStart autostart) : autostart_(std::move(autostart)) {}
     void enable() override { (void)autostart_.enable(); }
     void disable() override { (void)autostart_.disable(); }
 
-private:
+  private:
     AutoStart autostart_;
 };

@@ -51,7 +51,8 @@ bool covers_its_monitor(HWND window) {
     if (!GetWindowRect(window, &rect)) return false;
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
-    if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) return false;
+    if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor))
+        return false;
     const RECT& m = monitor.rcMonitor;
     return rect.left <= m.left && rect.top <= m.top && rect.right >= m.right &&
            rect.bottom >= m.bottom;
@@ -78,8 +79,10 @@ class Win32DeskWatch final : public DeskWatch {
         const Settings& s = state.settings;
         // The schedule's one timer: when it asked to be asked again.
         if (s.schedule.enabled) {
-            const std::int64_t seconds = std::max<std::int64_t>(state.schedule_state.ask_again_in_seconds, 1);
-            SetTimer(window_, schedule_timer, static_cast<UINT>(std::min<std::int64_t>(seconds * 1000, 0x7FFFFFFF)),
+            const std::int64_t seconds =
+                std::max<std::int64_t>(state.schedule_state.ask_again_in_seconds, 1);
+            SetTimer(window_, schedule_timer,
+                     static_cast<UINT>(std::min<std::int64_t>(seconds * 1000, 0x7FFFFFFF)),
                      nullptr);
         } else {
             KillTimer(window_, schedule_timer);
@@ -101,8 +104,10 @@ class Win32DeskWatch final : public DeskWatch {
         }
 
         if (state.idle_check_at_ms && rules.idle.enabled) {
-            const std::int64_t left = *state.idle_check_at_ms - static_cast<std::int64_t>(GetTickCount64());
-            SetTimer(window_, idle_timer, static_cast<UINT>(std::clamp<std::int64_t>(left + 100, 100, 0x7FFFFFFF)),
+            const std::int64_t left =
+                *state.idle_check_at_ms - static_cast<std::int64_t>(GetTickCount64());
+            SetTimer(window_, idle_timer,
+                     static_cast<UINT>(std::clamp<std::int64_t>(left + 100, 100, 0x7FFFFFFF)),
                      nullptr);
         } else {
             KillTimer(window_, idle_timer);
@@ -237,9 +242,11 @@ void CALLBACK foreground_event(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DW
     });
 }
 
-void CALLBACK location_event(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD, DWORD) {
+void CALLBACK location_event(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD,
+                             DWORD) {
     run_guarded([&] {
-        if (the_watch && object == OBJID_WINDOW && child == CHILDID_SELF) the_watch->location_changed(window);
+        if (the_watch && object == OBJID_WINDOW && child == CHILDID_SELF)
+            the_watch->location_changed(window);
     });
 }
 
@@ -262,11 +269,13 @@ void Win32DeskWatch::rehook_location() {
     location_hook_ = nullptr;
     DWORD process_id = 0;
     const HWND front = GetForegroundWindow();
-    if (!front || !GetWindowThreadProcessId(front, &process_id) || process_id == GetCurrentProcessId()) return;
+    if (!front || !GetWindowThreadProcessId(front, &process_id) ||
+        process_id == GetCurrentProcessId())
+        return;
     // The size of the program in front only: every window of every program moving (and the
     // pointer) would wake us for nothing.
-    location_hook_ = SetWinEventHook(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_LOCATIONCHANGE, nullptr,
-                                     location_event, process_id, 0, WINEVENT_OUTOFCONTEXT);
+    location_hook_ = SetWinEventHook(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_LOCATIONCHANGE,
+                                     nullptr, location_event, process_id, 0, WINEVENT_OUTOFCONTEXT);
 }
 
 void Win32DeskWatch::hook_input() {
@@ -289,9 +298,9 @@ std::unique_ptr<DeskWatch> DeskWatch::create(std::function<void(Message)> post) 
     if (!register_window_class(desk_watch_window_class, desk_watch_proc)) return nullptr;
     // A top-level window, never shown: a change of the clock and the power's news are
     // broadcast to top-level windows only.
-    const HWND window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, desk_watch_window_class, L"",
-                                        WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr),
-                                        nullptr);
+    const HWND window =
+        CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, desk_watch_window_class, L"", WS_POPUP,
+                        0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window) return nullptr;
     return std::make_unique<Win32DeskWatch>(window, std::move(post));
 }
@@ -306,14 +315,15 @@ WallClock system_wall_clock() {
     FILETIME local_file{};
     SystemTimeToFileTime(&local, &local_file);
     const auto ticks = [](const FILETIME& f) {
-        return static_cast<std::int64_t>((static_cast<std::uint64_t>(f.dwHighDateTime) << 32) | f.dwLowDateTime);
+        return static_cast<std::int64_t>((static_cast<std::uint64_t>(f.dwHighDateTime) << 32) |
+                                         f.dwLowDateTime);
     };
     // One reading of the time, seen in UTC and locally: their distance is the offset in force.
     const std::int64_t offset_100ns = ticks(local_file) - ticks(utc_file);
     WallClock clock;
     clock.date = {local.wYear, local.wMonth, local.wDay};
     clock.second_of_day = local.wHour * 3600 + local.wMinute * 60 + local.wSecond;
-    clock.utc_offset_minutes = static_cast<int>((offset_100ns + (offset_100ns >= 0 ? 1 : -1) * 300'000'000) /
-                                                600'000'000);
+    clock.utc_offset_minutes =
+        static_cast<int>((offset_100ns + (offset_100ns >= 0 ? 1 : -1) * 300'000'000) / 600'000'000);
     return clock;
 }

@@ -18,10 +18,14 @@ std::optional<Message> message_for(const TrayCommand& command) {
             }
             return msg::PanelToggled{anchor};
         }
-        case TrayCommandKind::ShowWindow: return msg::ShowMainWindow{};
-        case TrayCommandKind::Exit: return msg::Quit{};
-        case TrayCommandKind::MenuOpening: return std::nullopt;  // the menu answers for itself
-        case TrayCommandKind::TogglePause: return msg::PauseToggled{};
+        case TrayCommandKind::ShowWindow:
+            return msg::ShowMainWindow{};
+        case TrayCommandKind::Exit:
+            return msg::Quit{};
+        case TrayCommandKind::MenuOpening:
+            return std::nullopt;  // the menu answers for itself
+        case TrayCommandKind::TogglePause:
+            return msg::PauseToggled{};
         case TrayCommandKind::QuickLevel: {
             const auto place = static_cast<std::size_t>(command.value);
             if (place >= std::size(quick_levels)) return std::nullopt;
@@ -41,9 +45,12 @@ std::optional<Message> message_for(const TrayCommand& command) {
 
 Message message_for(ShortcutAction action, std::optional<ScreenPoint> pointer) {
     switch (action) {
-        case ShortcutAction::Darker: return msg::DimmingStepped{true, 1, std::nullopt, pointer};
-        case ShortcutAction::Brighter: return msg::DimmingStepped{false, 1, std::nullopt, pointer};
-        case ShortcutAction::Pause: break;
+        case ShortcutAction::Darker:
+            return msg::DimmingStepped{true, 1, std::nullopt, pointer};
+        case ShortcutAction::Brighter:
+            return msg::DimmingStepped{false, 1, std::nullopt, pointer};
+        case ShortcutAction::Pause:
+            break;
     }
     return msg::PauseToggled{};
 }
@@ -61,7 +68,6 @@ TrayStatus tray_status(const Settings& settings) {
     }
     return shown;
 }
-
 
 TrayStatus tray_status(const AppState& state) {
     TrayStatus shown = tray_status(shown_settings(make_snapshot(state, false, false)));

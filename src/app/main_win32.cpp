@@ -142,8 +142,7 @@ struct AroundTheWindow {
 // starts from, as early as it can be: it puts the remembered dimming up while this thread makes
 // the window. It looks for monitors and listens to the system once the window is up. Returns
 // when the dimming is up.
-std::future<void> start_engine(const Start& start, const AppState& state,
-                               SettingsReceiver receiver,
+std::future<void> start_engine(const Start& start, const AppState& state, SettingsReceiver receiver,
                                std::shared_ptr<CaptureHoles> capture_holes,
                                std::shared_ptr<std::atomic<bool>> window_is_up,
                                const Mailbox& mailbox) {

@@ -13,4 +13,6 @@ extern "C" void tenebryx_terminate() {
     fatal_internal_error("the run-time library ended the program");
 }
 
-void end_terminate_through_fatal_error() { std::set_terminate(tenebryx_terminate); }
+void end_terminate_through_fatal_error() {
+    std::set_terminate(tenebryx_terminate);
+}

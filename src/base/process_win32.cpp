@@ -40,14 +40,19 @@ DWORD WINAPI report_on_own_thread(void* data) {
 
 }  // namespace
 
-void set_exit_hook(void (*hook)()) { exit_hook = hook; }
+void set_exit_hook(void (*hook)()) {
+    exit_hook = hook;
+}
 
-void set_fatal_reporter(FatalReporter reporter) { fatal_reporter = reporter; }
+void set_fatal_reporter(FatalReporter reporter) {
+    fatal_reporter = reporter;
+}
 
 std::string executable_path() {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        const DWORD length =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) return {};
         if (length < buffer.size()) return to_utf8(std::wstring_view(buffer.data(), length));
         if (buffer.size() >= 32768) return {};
@@ -55,7 +60,9 @@ std::string executable_path() {
     }
 }
 
-unsigned long current_process_id() { return GetCurrentProcessId(); }
+unsigned long current_process_id() {
+    return GetCurrentProcessId();
+}
 
 void* find_process_window(std::string_view class_name, unsigned long process_id) {
     const std::wstring name = to_wide(class_name);
@@ -68,7 +75,9 @@ void* find_process_window(std::string_view class_name, unsigned long process_id)
     return nullptr;
 }
 
-void exit_process() { end_process(0); }
+void exit_process() {
+    end_process(0);
+}
 
 void end_process(int status) {
     run_exit_hook();

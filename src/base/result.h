@@ -38,8 +38,7 @@ class [[nodiscard]] Result {
   public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit
     template <class F>
-        requires std::is_convertible_v<F, E>
-    Result(Failure<F> failure)  // NOLINT: implicit
+    requires std::is_convertible_v<F, E> Result(Failure<F> failure)  // NOLINT: implicit
         : state_(std::in_place_index<1>, std::move(failure.error)) {}
 
     [[nodiscard]] bool ok() const { return state_.index() == 0; }
@@ -67,8 +66,7 @@ class [[nodiscard]] Result<void, E> {
   public:
     Result() = default;  // success
     template <class F>
-        requires std::is_convertible_v<F, E>
-    Result(Failure<F> failure)  // NOLINT: implicit
+    requires std::is_convertible_v<F, E> Result(Failure<F> failure)  // NOLINT: implicit
         : error_(std::move(failure.error)) {}
 
     [[nodiscard]] bool ok() const { return !error_.has_value(); }

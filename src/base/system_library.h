@@ -9,7 +9,7 @@
 #include <type_traits>
 
 class SystemLibrary {
-public:
+  public:
     // Loads `name` from the system directory; an empty library when it is absent.
     [[nodiscard]] static SystemLibrary load(const wchar_t* name);
 
@@ -28,7 +28,7 @@ public:
         return reinterpret_cast<Fn>(address(symbol));
     }
 
-private:
+  private:
     using AnyFunction = void (*)();
     [[nodiscard]] AnyFunction address(const char* symbol) const;
 

@@ -13,7 +13,7 @@
 // One display's DDC bus. Addresses are 7-bit; `offset` is sent after the address and before
 // the data (it may be empty).
 class I2cBus {
-public:
+  public:
     virtual ~I2cBus() = default;
     virtual DdcStatus write(std::uint8_t address, std::span<const std::uint8_t> offset,
                             std::span<const std::uint8_t> data) = 0;
@@ -22,7 +22,7 @@ public:
 };
 
 class DdcCiChannel final : public VcpChannel {
-public:
+  public:
     DdcCiChannel(std::unique_ptr<I2cBus> bus, DdcClock& clock)
         : bus_(std::move(bus)), clock_(clock) {}
 
@@ -31,7 +31,7 @@ public:
     // Set VCP Feature: the request only; the monitor sends no reply.
     VcpWriteResult write(VcpCode code, std::uint16_t value) override;
 
-private:
+  private:
     // Waits for what remains of the gap the last transaction asked for.
     void wait_for_gap();
     // Records the end of a transaction and the gap the next one must keep.

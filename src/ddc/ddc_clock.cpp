@@ -5,7 +5,7 @@
 namespace {
 
 class SteadyClock final : public DdcClock {
-public:
+  public:
     time_point now() override { return std::chrono::steady_clock::now(); }
     void sleep_for(duration span) override {
         // A sleep may end a little early on some systems; a monitor's timing is a minimum.

@@ -5,7 +5,7 @@
 #include <chrono>
 
 class DdcClock {
-public:
+  public:
     using time_point = std::chrono::steady_clock::time_point;
     using duration = std::chrono::steady_clock::duration;
 

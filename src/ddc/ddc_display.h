@@ -18,7 +18,7 @@ enum class DdcBackend : std::uint8_t { MonitorConfiguration, Nvapi };
 // One physical monitor. Owns exactly one platform handle, released when the display is
 // destroyed; movable, not copyable. Used by one thread at a time.
 class DdcDisplay {
-public:
+  public:
     // Without an identity, the description stands for one (as a device path would).
     DdcDisplay(DdcBackend backend, std::string description, std::unique_ptr<VcpChannel> channel,
                MonitorIdentity identity = {});
@@ -37,7 +37,7 @@ public:
     VcpReadResult read(VcpCode code);
     VcpWriteResult write(VcpCode code, std::uint16_t value);
 
-private:
+  private:
     DdcBackend backend_;
     std::string description_;
     std::unique_ptr<VcpChannel> channel_;

@@ -66,7 +66,7 @@ Failure<DdcError> last_error() {
 
 // One physical monitor handle; destroying the channel destroys the handle.
 class PhysicalMonitorChannel final : public VcpChannel {
-public:
+  public:
     PhysicalMonitorChannel(const Dxva2& api, HANDLE handle) : api_(api), handle_(handle) {}
     PhysicalMonitorChannel(const PhysicalMonitorChannel&) = delete;
     PhysicalMonitorChannel& operator=(const PhysicalMonitorChannel&) = delete;
@@ -89,7 +89,7 @@ public:
         return {};
     }
 
-private:
+  private:
     const Dxva2& api_;
     HANDLE handle_;
 };

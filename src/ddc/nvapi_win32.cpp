@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -138,7 +138,7 @@ struct NvGpu {
 
 // One display's DDC bus through NvAPI_I2CWrite and NvAPI_I2CRead.
 class NvapiI2cBus final : public I2cBus {
-public:
+  public:
     NvapiI2cBus(const Nvapi& api, std::shared_ptr<const NvGpu> gpu, std::uint32_t output_id)
         : api_(api), gpu_(std::move(gpu)), output_id_(output_id) {}
 
@@ -162,7 +162,7 @@ public:
         return {};
     }
 
-private:
+  private:
     // Writable copies: the structure takes non-const pointers.
     struct Buffers {
         Buffers(std::span<const std::uint8_t> offset_bytes, std::size_t data_size)

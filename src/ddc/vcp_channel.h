@@ -7,7 +7,7 @@
 #include "ddc/vcp.h"
 
 class VcpChannel {
-public:
+  public:
     virtual ~VcpChannel() = default;
     // Synchronous: both return once the monitor transaction has ended.
     virtual VcpReadResult read(VcpCode code) = 0;

@@ -60,7 +60,8 @@ RgbaImage resize_rgba(const RgbaImage& source, int width, int height) {
     std::vector<float> premultiplied(sw * sh * 4);
     for (std::size_t p = 0; p < sw * sh; ++p) {
         const float alpha = source.pixels[p * 4 + 3] / 255.0f;
-        for (std::size_t c = 0; c < 3; ++c) premultiplied[p * 4 + c] = source.pixels[p * 4 + c] * alpha;
+        for (std::size_t c = 0; c < 3; ++c)
+            premultiplied[p * 4 + c] = source.pixels[p * 4 + c] * alpha;
         premultiplied[p * 4 + 3] = source.pixels[p * 4 + 3];
     }
 
@@ -70,7 +71,8 @@ RgbaImage resize_rgba(const RgbaImage& source, int width, int height) {
         for (std::size_t x = 0; x < tw; ++x) {
             float* out = &wide[(y * tw + x) * 4];
             for (const Tap& tap : across[x]) {
-                const float* in = &premultiplied[(y * sw + static_cast<std::size_t>(tap.index)) * 4];
+                const float* in =
+                    &premultiplied[(y * sw + static_cast<std::size_t>(tap.index)) * 4];
                 for (int c = 0; c < 4; ++c) out[c] += in[c] * tap.weight;
             }
         }

@@ -31,7 +31,7 @@ struct RgbaImage {
 // The decoded application icon and the icons made from it. Icons are made on first request
 // and kept until the process ends; use it on the thread that created it.
 class AppIcon {
-public:
+  public:
     explicit AppIcon(RgbaImage image) : image_(std::move(image)) {}
 
     [[nodiscard]] const RgbaImage& image() const { return image_; }
@@ -47,7 +47,7 @@ public:
     // Gives a window (an HWND) its small and large icons at the window's DPI.
     void set_window_icons(void* window) const;
 
-private:
+  private:
     RgbaImage image_;
     mutable std::map<int, void*> icons_;
 };

@@ -78,8 +78,8 @@ RunEntry AutoStart::run_entry(Hive hive) const {
     const std::string executable = command_executable(command);
     if (same_ignoring_case(executable, command_executable(launch_command_))) return RunEntry::Stale;
     // An expandable command is not expanded: whatever it names counts as present.
-    const bool present = value.type == reg_type::expand_sz || executable.empty() || !exists_ ||
-                         exists_(executable);
+    const bool present =
+        value.type == reg_type::expand_sz || executable.empty() || !exists_ || exists_(executable);
     return present ? RunEntry::OtherCopy : RunEntry::Stale;
 }
 
@@ -111,7 +111,7 @@ Status AutoStart::enable_in(Hive hive) const {
     if (!written.ok()) return written;
     // The StartupApproved key belongs to the shell: it is updated when present, never created.
     const Status approved = registry_->write_value(hive, startup_approved_key, app_name_,
-                                                    startup_approved_value(), false);
+                                                   startup_approved_value(), false);
     if (approved.failed_with(hresult_not_found)) return {};
     return approved;
 }
@@ -126,8 +126,8 @@ Status AutoStart::rewrite_in(Hive hive) const {
     const Status written =
         registry_->write_value(hive, run_key, app_name_, run_value(launch_command_), true);
     if (!written.failed_with(hresult_access_denied) || hive != Hive::LocalMachine) return written;
-    return registry_->write_value(Hive::CurrentUser, run_key, app_name_,
-                                  run_value(launch_command_), true);
+    return registry_->write_value(Hive::CurrentUser, run_key, app_name_, run_value(launch_command_),
+                                  true);
 }
 
 Status AutoStart::enable() const {

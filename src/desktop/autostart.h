@@ -50,7 +50,7 @@ struct HiveEntry {
 using PathExists = std::function<bool(const std::string& path)>;
 
 class AutoStart {
-public:
+  public:
     // Without `exists`, every executable a Run value names counts as present.
     AutoStart(std::unique_ptr<Registry> registry, std::string app_name, std::string launch_command,
               PathExists exists = {});
@@ -77,7 +77,7 @@ public:
     [[nodiscard]] const std::string& app_name() const { return app_name_; }
     [[nodiscard]] const std::string& launch_command() const { return launch_command_; }
 
-private:
+  private:
     [[nodiscard]] RunEntry run_entry(Hive hive) const;
     [[nodiscard]] bool disabled_in(Hive hive) const;
     [[nodiscard]] Status enable_in(Hive hive) const;

@@ -10,10 +10,10 @@
 
 #include "base/result.h"
 
-inline constexpr HResult hresult_not_found = 0x80070002;        // ERROR_FILE_NOT_FOUND
-inline constexpr HResult hresult_access_denied = 0x80070005;    // ERROR_ACCESS_DENIED
-inline constexpr HResult hresult_invalid_data = 0x8007000D;     // ERROR_INVALID_DATA
-inline constexpr HResult hresult_bad_utf16 = 0x80070459;        // ERROR_NO_UNICODE_TRANSLATION
+inline constexpr HResult hresult_not_found = 0x80070002;      // ERROR_FILE_NOT_FOUND
+inline constexpr HResult hresult_access_denied = 0x80070005;  // ERROR_ACCESS_DENIED
+inline constexpr HResult hresult_invalid_data = 0x8007000D;   // ERROR_INVALID_DATA
+inline constexpr HResult hresult_bad_utf16 = 0x80070459;      // ERROR_NO_UNICODE_TRANSLATION
 
 enum class Hive { LocalMachine, CurrentUser };
 
@@ -35,7 +35,7 @@ struct RegistryValue {
 // Key paths are relative to the hive; names and paths are UTF-8. A missing key and a missing
 // value are both hresult_not_found. Every key an operation opens is closed before it returns.
 class Registry {
-public:
+  public:
     virtual ~Registry() = default;
 
     // Opens the key for reading and reads the value.

@@ -20,7 +20,7 @@ Status from(LSTATUS status) {
 }
 
 class SystemRegistry final : public Registry {
-public:
+  public:
     Result<RegistryValue> read_value(Hive hive, std::string_view key,
                                      std::string_view name) override {
         UniqueKey opened;
@@ -33,7 +33,8 @@ public:
         for (;;) {
             status = RegQueryValueExW(opened.get(), value_name.c_str(), nullptr, &type,
                                       value.data.empty() ? nullptr : value.data.data(), &size);
-            if (status == ERROR_MORE_DATA || (status == ERROR_SUCCESS && value.data.size() < size)) {
+            if (status == ERROR_MORE_DATA ||
+                (status == ERROR_SUCCESS && value.data.size() < size)) {
                 value.data.resize(size);  // the value grew between the two calls, or a first sizing
                 continue;
             }
@@ -50,11 +51,11 @@ public:
         UniqueKey opened;
         const std::wstring path = to_wide(key);
         const LSTATUS status =
-            create_key ? RegCreateKeyExW(root(hive), path.c_str(), 0, nullptr,
-                                         REG_OPTION_NON_VOLATILE,
-                                         KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE, nullptr,
-                                         opened.put(), nullptr)
-                       : RegOpenKeyExW(root(hive), path.c_str(), 0, KEY_WRITE, opened.put());
+            create_key
+                ? RegCreateKeyExW(root(hive), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                  KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE, nullptr,
+                                  opened.put(), nullptr)
+                : RegOpenKeyExW(root(hive), path.c_str(), 0, KEY_WRITE, opened.put());
         if (status != ERROR_SUCCESS) return from(status);
         return from(RegSetValueExW(opened.get(), to_wide(name).c_str(), 0, value.type,
                                    value.data.data(), static_cast<DWORD>(value.data.size())));

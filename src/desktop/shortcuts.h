@@ -10,7 +10,7 @@
 #include "model/shortcut.h"
 
 class GlobalShortcuts {
-public:
+  public:
     // Creates the hidden window that hears the shortcuts, on the calling thread (whose message
     // loop then serves it). `pressed` runs on that thread for each press; `changed` runs there
     // with the new states when a shortcut another program held is held at last (see `retry`).
@@ -42,7 +42,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     explicit GlobalShortcuts(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };

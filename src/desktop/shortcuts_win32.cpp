@@ -32,7 +32,8 @@ struct GlobalShortcuts::Impl {
         // Held down, darker and brighter go on stepping; a pause held down is one press
         // (MOD_NOREPEAT).
         constexpr UINT no_repeat = 0x4000;
-        const UINT repeat = place == static_cast<std::size_t>(ShortcutAction::Pause) ? no_repeat : 0;
+        const UINT repeat =
+            place == static_cast<std::size_t>(ShortcutAction::Pause) ? no_repeat : 0;
         if (RegisterHotKey(window, first_id + static_cast<int>(place), shortcut.modifiers | repeat,
                            shortcut.key)) {
             held[place] = true;
@@ -76,7 +77,8 @@ namespace {
 
 LRESULT CALLBACK shortcuts_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     return run_guarded([&]() -> LRESULT {
-        auto* impl = reinterpret_cast<GlobalShortcuts::Impl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        auto* impl =
+            reinterpret_cast<GlobalShortcuts::Impl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
         if (message == WM_HOTKEY && impl) {
             const auto place = static_cast<std::size_t>(wparam) - first_id;
             if (place < shortcut_action_count && impl->held[place] && impl->pressed) {
@@ -95,12 +97,12 @@ LRESULT CALLBACK shortcuts_window_proc(HWND window, UINT message, WPARAM wparam,
 }  // namespace
 
 std::unique_ptr<GlobalShortcuts> GlobalShortcuts::create(
-    std::function<void(ShortcutAction)> pressed,
-    std::function<void(const ShortcutStates&)> changed, std::chrono::milliseconds retry_every) {
+    std::function<void(ShortcutAction)> pressed, std::function<void(const ShortcutStates&)> changed,
+    std::chrono::milliseconds retry_every) {
     if (!register_window_class(shortcuts_window_class, shortcuts_window_proc)) return nullptr;
     // A message-only window: never shown, never enumerated with the top-level windows.
-    const HWND window = CreateWindowExW(0, shortcuts_window_class, L"", 0, 0, 0, 0, 0,
-                                        HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND window = CreateWindowExW(0, shortcuts_window_class, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                        nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window) return nullptr;
     auto impl = std::make_unique<Impl>();
     impl->window = window;

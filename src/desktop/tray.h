@@ -25,10 +25,10 @@ inline constexpr const char* tray_pause_label = "Pause dimming";
 
 // What the icon shows of the dimming in force.
 struct TrayStatus {
-    std::string tooltip;                // "Tenebryx — Overlay 40 %"
-    std::string level;                  // the menu's first line: "Overlay 40 %"
+    std::string tooltip;                     // "Tenebryx — Overlay 40 %"
+    std::string level;                       // the menu's first line: "Overlay 40 %"
     std::optional<std::size_t> quick_level;  // the quick level in force, checked in the menu
-    bool paused = false;                // "Pause dimming" checked
+    bool paused = false;                     // "Pause dimming" checked
     bool operator==(const TrayStatus&) const = default;
 };
 
@@ -39,7 +39,7 @@ struct TrayStatus {
 // right click opens the menu; while the pointer rests on the icon, its wheel is reported too (a
 // low-level mouse hook held only until the pointer leaves).
 class TrayController {
-public:
+  public:
     // Builds the menu, creates the hidden window and adds the icon. The image is the
     // application icon at the size the system uses for small icons; when it cannot be made, the
     // icon is added without one. Fails with a description when the hidden window cannot be
@@ -56,7 +56,7 @@ public:
     // changed when it is what the icon already shows.
     void show_status(const TrayStatus& status) const;
 
-private:
+  private:
     void* window_ = nullptr;
 };
 

@@ -8,10 +8,14 @@
 std::optional<TrayCommand> TrayReader::read(const TrayMenuEvent& event) const {
     using K = TrayCommandKind;
     switch (event.item) {
-        case TrayMenuItem::ShowApp: return TrayCommand{K::ShowWindow};
-        case TrayMenuItem::Exit: return TrayCommand{K::Exit};
-        case TrayMenuItem::Pause: return TrayCommand{K::TogglePause};
-        default: break;
+        case TrayMenuItem::ShowApp:
+            return TrayCommand{K::ShowWindow};
+        case TrayMenuItem::Exit:
+            return TrayCommand{K::Exit};
+        case TrayMenuItem::Pause:
+            return TrayCommand{K::TogglePause};
+        default:
+            break;
     }
     for (std::size_t i = 0; i < std::size(tray_quick_level_labels); ++i) {
         if (event.item == quick_level_item(i)) {

@@ -61,12 +61,12 @@ using TrayEvent = std::variant<TrayMenuEvent, TrayPointerEvent>;
 
 // What the user asked of the tray icon.
 enum class TrayCommandKind {
-    TogglePanel,   // a single left click: open the panel at the icon, or close it when open
-    ShowWindow,    // a left double click, or "Show App"
+    TogglePanel,  // a single left click: open the panel at the icon, or close it when open
+    ShowWindow,   // a left double click, or "Show App"
     Exit,
     TogglePause,
-    QuickLevel,  // value: the place of the level among those offered
-    Wheel,       // value: whole notches, positive away from the user (brighter); at position
+    QuickLevel,   // value: the place of the level among those offered
+    Wheel,        // value: whole notches, positive away from the user (brighter); at position
     MenuOpening,  // a right click: the menu opens now
 };
 struct TrayCommand {
@@ -85,12 +85,12 @@ struct TrayCommand {
 // (so a double click always leaves the window shown). The wheel's small movements (a touchpad's)
 // add up to whole notches.
 class TrayReader {
-public:
+  public:
     [[nodiscard]] std::optional<TrayCommand> read(const TrayMenuEvent& event) const;
     [[nodiscard]] std::optional<TrayCommand> read(const TrayPointerEvent& event);
     [[nodiscard]] std::optional<TrayCommand> read(const TrayEvent& event);
 
-private:
+  private:
     bool ending_double_click_ = false;
     int wheel_rest_ = 0;
 };

@@ -1,4 +1,5 @@
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <algorithm>
@@ -190,20 +191,39 @@ void icon_callback(HWND window, TrayState& state, UINT mouse_message) {
     using B = TrayButton;
     using S = TrayButtonState;
     switch (mouse_message) {
-        case WM_LBUTTONDOWN: queue_pointer(window, K::Click, B::Left, S::Down); break;
-        case WM_RBUTTONDOWN: queue_pointer(window, K::Click, B::Right, S::Down); break;
-        case WM_MBUTTONDOWN: queue_pointer(window, K::Click, B::Middle, S::Down); break;
-        case WM_LBUTTONUP: queue_pointer(window, K::Click, B::Left, S::Up); break;
+        case WM_LBUTTONDOWN:
+            queue_pointer(window, K::Click, B::Left, S::Down);
+            break;
+        case WM_RBUTTONDOWN:
+            queue_pointer(window, K::Click, B::Right, S::Down);
+            break;
+        case WM_MBUTTONDOWN:
+            queue_pointer(window, K::Click, B::Middle, S::Down);
+            break;
+        case WM_LBUTTONUP:
+            queue_pointer(window, K::Click, B::Left, S::Up);
+            break;
         case WM_RBUTTONUP:
             queue_pointer(window, K::Click, B::Right, S::Up);
             show_menu(window, state);
             break;
-        case WM_MBUTTONUP: queue_pointer(window, K::Click, B::Middle, S::Up); break;
-        case WM_LBUTTONDBLCLK: queue_pointer(window, K::DoubleClick, B::Left); break;
-        case WM_RBUTTONDBLCLK: queue_pointer(window, K::DoubleClick, B::Right); break;
-        case WM_MBUTTONDBLCLK: queue_pointer(window, K::DoubleClick, B::Middle); break;
-        case WM_MOUSEMOVE: pointer_moved(window, state); break;
-        default: break;
+        case WM_MBUTTONUP:
+            queue_pointer(window, K::Click, B::Middle, S::Up);
+            break;
+        case WM_LBUTTONDBLCLK:
+            queue_pointer(window, K::DoubleClick, B::Left);
+            break;
+        case WM_RBUTTONDBLCLK:
+            queue_pointer(window, K::DoubleClick, B::Right);
+            break;
+        case WM_MBUTTONDBLCLK:
+            queue_pointer(window, K::DoubleClick, B::Middle);
+            break;
+        case WM_MOUSEMOVE:
+            pointer_moved(window, state);
+            break;
+        default:
+            break;
     }
 }
 
@@ -230,7 +250,8 @@ LRESULT handle_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
             return 0;
         case WM_CLOSE:
             return 0;  // the tray lives as long as the process
-        default: return DefWindowProcW(window, message, wparam, lparam);
+        default:
+            return DefWindowProcW(window, message, wparam, lparam);
     }
 }
 
@@ -248,7 +269,9 @@ bool append_item(HMENU menu, TrayMenuItem item, const std::string& label, UINT f
                        to_wide(label).c_str()) != FALSE;
 }
 
-bool append_separator(HMENU menu) { return AppendMenuW(menu, MF_SEPARATOR, 0, nullptr) != FALSE; }
+bool append_separator(HMENU menu) {
+    return AppendMenuW(menu, MF_SEPARATOR, 0, nullptr) != FALSE;
+}
 
 }  // namespace
 

@@ -11,7 +11,7 @@
 // The dimming overlay that follows the picture: on each monitor, its opacity lies between the
 // dark-scene and the bright-scene level according to that monitor's own scene level.
 class AutoOverlay {
-public:
+  public:
     // One window over each monitor of the scene's capture area.
     AutoOverlay(std::shared_ptr<MonitorDimming> windows, SceneSampler scene)
         : windows_(std::move(windows)), scene_(scene) {}
@@ -33,7 +33,7 @@ public:
         return monitor < applied_.size() ? applied_[monitor] : 0;
     }
 
-private:
+  private:
     [[nodiscard]] std::vector<std::uint8_t> target_alphas(float dark_level, float bright_level);
     void show_or_hide(std::size_t monitor, std::uint8_t alpha);
 

@@ -18,7 +18,7 @@ void dispatch_pending_messages() {
 // A wait on an event that also wakes for window messages; the limit is the wait's own
 // timeout, so a resting engine keeps no timer.
 class WindowsCycleWait final : public CycleWait {
-public:
+  public:
     WindowsCycleWait() : wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}  // auto-reset
 
     void wait(std::optional<std::chrono::milliseconds> limit) override {
@@ -51,7 +51,7 @@ public:
         if (wake_) ResetEvent(wake_.get());
     }
 
-private:
+  private:
     UniqueHandle wake_;
 };
 

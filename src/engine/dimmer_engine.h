@@ -31,7 +31,7 @@ inline constexpr std::chrono::milliseconds ddc_settling_pace{100};
 // written over while it stays unreadable: once read, the settings the user did not change in
 // this run come from it.
 class DimmerEngine {
-public:
+  public:
     // `initial` is in force until the first snapshot arrives: the settings the GUI starts from,
     // which are taken to be the ones the settings file holds.
     DimmerEngine(EngineParts parts, SettingsReceiver receiver, const Settings& initial);
@@ -83,7 +83,7 @@ public:
     void set_wake(std::function<void()> wake);
     SettingsReceiver& receiver() { return receiver_; }
 
-private:
+  private:
     void process(const SharedSettings& snapshot);
     void apply_now();
     void take_ddc_news();

@@ -31,8 +31,9 @@ namespace {
 // Direct3D is loaded only when the duplication is first asked for: the manual modes never
 // load it at all.
 HRESULT create_dxgi_factory(IDXGIFactory1** factory) {
-    static const auto create = SystemLibrary::load(L"dxgi.dll")
-                                   .function<HRESULT(WINAPI*)(REFIID, void**)>("CreateDXGIFactory1");
+    static const auto create =
+        SystemLibrary::load(L"dxgi.dll")
+            .function<HRESULT(WINAPI*)(REFIID, void**)>("CreateDXGIFactory1");
     if (!create) return E_NOTIMPL;
     return create(__uuidof(IDXGIFactory1), reinterpret_cast<void**>(factory));
 }
@@ -42,7 +43,8 @@ using CreateDevice = HRESULT(WINAPI*)(IDXGIAdapter*, D3D_DRIVER_TYPE, HMODULE, U
                                       D3D_FEATURE_LEVEL*, ID3D11DeviceContext**);
 
 HRESULT create_device(IDXGIAdapter* adapter, ID3D11Device** device, ID3D11DeviceContext** context) {
-    static const auto create = SystemLibrary::load(L"d3d11.dll").function<CreateDevice>("D3D11CreateDevice");
+    static const auto create =
+        SystemLibrary::load(L"d3d11.dll").function<CreateDevice>("D3D11CreateDevice");
     if (!create) return E_NOTIMPL;
     return create(adapter, D3D_DRIVER_TYPE_UNKNOWN, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
                   device, nullptr, context);
@@ -54,7 +56,6 @@ bool running_under_wine() {
         nullptr;
     return wine;
 }
-
 
 ScreenRotation rotation_of(DXGI_MODE_ROTATION rotation) {
     switch (rotation) {
@@ -117,8 +118,7 @@ class DxgiFrameSource final : public FrameSource {
         if (running_under_wine()) return OpenOutcome::RefusedForGood;
 
         ComPtr<IDXGIFactory1> factory;
-        if (FAILED(create_dxgi_factory(&factory)))
-            return OpenOutcome::RefusedForGood;
+        if (FAILED(create_dxgi_factory(&factory))) return OpenOutcome::RefusedForGood;
         std::optional<MonitorOutput> shown = find_output(factory.Get(), corner_);
         // Outputs come and go while the display mode changes.
         if (!shown) return OpenOutcome::RefusedForNow;
@@ -133,8 +133,7 @@ class DxgiFrameSource final : public FrameSource {
             device_.Reset();
         }
         if (!device_) {
-            const HRESULT made =
-                create_device(shown->adapter.Get(), &device_, &context_);
+            const HRESULT made = create_device(shown->adapter.Get(), &device_, &context_);
             if (FAILED(made) || !GpuMean::supported(device_.Get())) {
                 context_.Reset();
                 device_.Reset();
@@ -212,7 +211,7 @@ class DxgiFrameSource final : public FrameSource {
 }  // namespace
 
 std::unique_ptr<PictureReader> make_duplication_reader(std::unique_ptr<PictureReader> fallback,
-                                                      NewsWhen when, const ScreenRect& monitor) {
+                                                       NewsWhen when, const ScreenRect& monitor) {
     const POINT corner{monitor.left, monitor.top};
     return std::make_unique<DuplicationReader>(
         [corner] { return std::make_unique<DxgiFrameSource>(corner); }, when, std::move(fallback));

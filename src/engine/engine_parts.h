@@ -21,7 +21,7 @@
 // rescans that find the monitors again and the news of what was found. None of them waits for
 // a monitor.
 class DdcControl {
-public:
+  public:
     virtual ~DdcControl() = default;
     // Looks for the monitors again (the user's "Rescan DDC"), away from the engine.
     virtual void rescan() = 0;
@@ -65,14 +65,14 @@ public:
 
 // The start-with-Windows registration as the engine changes it after start-up.
 class Registration {
-public:
+  public:
     virtual ~Registration() = default;
     virtual void enable() = 0;
     virtual void disable() = 0;
 };
 
 struct EngineParts {
-    std::unique_ptr<ColorSampler> sampler;  // shared by both automatic modes
+    std::unique_ptr<ColorSampler> sampler;      // shared by both automatic modes
     std::unique_ptr<CaptureArea> capture_area;  // what they sample, shared too
     std::unique_ptr<ManualOverlay> manual_overlay;
     std::unique_ptr<AutoOverlay> auto_overlay;

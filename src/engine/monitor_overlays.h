@@ -16,7 +16,7 @@
 
 // A dimming window laid over one monitor.
 class MonitorSurface : public OverlaySurface {
-public:
+  public:
     // Moves and sizes the window to the rectangle; its alpha, visibility and place in the
     // z-order stay.
     virtual void cover(const ScreenRect& monitor) = 0;
@@ -29,7 +29,7 @@ public:
 using MonitorSurfaceMaker = std::function<std::unique_ptr<MonitorSurface>(const ScreenRect&)>;
 
 class MonitorOverlays {
-public:
+  public:
     // One window for each monitor, in the system's order (the primary monitor first).
     MonitorOverlays(MonitorSurfaceMaker make, const std::vector<ScreenRect>& monitors);
 
@@ -52,7 +52,7 @@ public:
     [[nodiscard]] std::optional<std::uint8_t> shown(std::size_t monitor) const;
     [[nodiscard]] void* handle(std::size_t monitor) const;
 
-private:
+  private:
     struct Window {
         std::unique_ptr<MonitorSurface> surface;
         std::optional<std::uint8_t> alpha;  // nothing while hidden

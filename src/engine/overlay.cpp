@@ -5,12 +5,13 @@
 namespace {
 
 class SharedSurface final : public OverlaySurface {
-public:
-    explicit SharedSurface(std::shared_ptr<OverlaySurface> surface) : surface_(std::move(surface)) {}
+  public:
+    explicit SharedSurface(std::shared_ptr<OverlaySurface> surface)
+        : surface_(std::move(surface)) {}
     void show_with_alpha(std::uint8_t alpha) override { surface_->show_with_alpha(alpha); }
     void hide() override { surface_->hide(); }
 
-private:
+  private:
     std::shared_ptr<OverlaySurface> surface_;
 };
 
@@ -39,4 +40,3 @@ std::shared_ptr<MonitorDimming> primary_only(std::unique_ptr<OverlaySurface> win
 std::unique_ptr<OverlaySurface> share_surface(std::shared_ptr<OverlaySurface> surface) {
     return std::make_unique<SharedSurface>(std::move(surface));
 }
-

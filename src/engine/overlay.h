@@ -11,7 +11,7 @@ enum class OverlayKind { Dimming, Warmth };
 
 // A surface laid over the whole screen that can be shown with an alpha or hidden.
 class OverlaySurface {
-public:
+  public:
     virtual ~OverlaySurface() = default;
     // Shows the surface with the alpha and puts it back on top of the topmost band.
     virtual void show_with_alpha(std::uint8_t alpha) = 0;
@@ -22,7 +22,7 @@ public:
 // Dimming laid over each monitor by a window of its own: as one surface, every monitor at the
 // same alpha; or each monitor at an alpha of its own. Monitors count in the system's order.
 class MonitorDimming : public OverlaySurface {
-public:
+  public:
     virtual void show_monitor_with_alpha(std::size_t monitor, std::uint8_t alpha) = 0;
     virtual void hide_monitor(std::size_t monitor) = 0;
 };
@@ -33,8 +33,8 @@ public:
 
 // Another handle on a surface that several controllers take turns on (the one dimming window
 // serves the manual and the automatic overlay).
-[[nodiscard]] std::unique_ptr<OverlaySurface> share_surface(std::shared_ptr<OverlaySurface> surface);
+[[nodiscard]] std::unique_ptr<OverlaySurface> share_surface(
+    std::shared_ptr<OverlaySurface> surface);
 
 // A dimming alpha below this hides the window instead of showing it.
 inline constexpr std::uint8_t MIN_VISIBLE_ALPHA = 2;
-

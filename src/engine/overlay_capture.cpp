@@ -22,7 +22,7 @@ struct CapturedOverlays::State {
     struct Monitors {
         std::shared_ptr<const MonitorOverlays> set;
         bool in_capture = false;
-        std::uint64_t made = 0;        // the raise the windows start at
+        std::uint64_t made = 0;             // the raise the windows start at
         std::vector<std::uint64_t> raised;  // by monitor
     };
     std::vector<Monitors> monitor_sets;
@@ -32,7 +32,7 @@ struct CapturedOverlays::State {
 namespace {
 
 class TrackedSurface final : public OverlaySurface {
-public:
+  public:
     TrackedSurface(std::unique_ptr<OverlaySurface> window,
                    std::shared_ptr<CapturedOverlays::State> state, std::size_t index)
         : window_(std::move(window)), state_(std::move(state)), index_(index) {}
@@ -50,14 +50,14 @@ public:
         state_->layers[index_].shown = false;
     }
 
-private:
+  private:
     std::unique_ptr<OverlaySurface> window_;
     std::shared_ptr<CapturedOverlays::State> state_;
     std::size_t index_;
 };
 
 class TrackedMonitors final : public MonitorDimming {
-public:
+  public:
     TrackedMonitors(std::shared_ptr<MonitorOverlays> set,
                     std::shared_ptr<CapturedOverlays::State> state, std::size_t index)
         : set_(std::move(set)), state_(std::move(state)), index_(index) {}
@@ -73,7 +73,7 @@ public:
     }
     void hide_monitor(std::size_t monitor) override { set_->hide_monitor(monitor); }
 
-private:
+  private:
     void raise(std::size_t monitor) {
         auto& record = state_->monitor_sets[index_];
         if (record.raised.size() <= monitor) record.raised.resize(monitor + 1, record.made);
@@ -107,8 +107,7 @@ std::unique_ptr<OverlaySurface> CapturedOverlays::track(std::unique_ptr<OverlayS
     layer.in_capture = in_capture;
     layer.raised = ++state_->raises;
     state_->layers.push_back(layer);
-    return std::make_unique<TrackedSurface>(std::move(window), state_,
-                                            state_->layers.size() - 1);
+    return std::make_unique<TrackedSurface>(std::move(window), state_, state_->layers.size() - 1);
 }
 
 std::shared_ptr<MonitorDimming> CapturedOverlays::track_monitors(

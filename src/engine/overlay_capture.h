@@ -23,7 +23,7 @@
 // What our overlay windows currently show, as far as a screen capture sees them. A copy
 // shares the same record.
 class CapturedOverlays {
-public:
+  public:
     CapturedOverlays();
 
     // Wraps a window so that every show and hide on it is recorded here. `in_capture` says
@@ -55,7 +55,7 @@ public:
 
     struct State;  // shared with the tracked windows; defined where they are
 
-private:
+  private:
     std::shared_ptr<State> state_;
 };
 
@@ -72,7 +72,7 @@ private:
 // Each monitor has a reader of its own, made at its first sample and again when the monitor
 // moves, and is seen past its own dimming window.
 class CompensatedSampler final : public ColorSampler {
-public:
+  public:
     // A sampler that has not read yet asks to be asked again this soon.
     static constexpr std::chrono::milliseconds first_look{100};
 
@@ -91,7 +91,7 @@ public:
     void set_wake(std::function<void()> wake) override;
     void rest() override;
 
-private:
+  private:
     struct Monitor {
         ScreenRect area;
         std::unique_ptr<PictureReader> reader;

@@ -10,7 +10,7 @@
 #include "engine/monitor_overlays.h"
 
 class OverlayWindow final : public MonitorSurface {
-public:
+  public:
     // Registers the kind's class (a failed registration is expected when a window of the kind
     // exists already) and creates one window over the area (the whole virtual screen when none
     // is given), hidden, with alpha 0.
@@ -33,7 +33,7 @@ public:
     OverlayWindow(const OverlayWindow&) = delete;
     OverlayWindow& operator=(const OverlayWindow&) = delete;
 
-private:
+  private:
     void* handle_;
     OverlayKind kind_;
     bool capture_excluded_;

@@ -48,8 +48,8 @@ std::unique_ptr<OverlayWindow> OverlayWindow::create(OverlayKind kind,
     look.background = background_colour(kind);
     (void)register_window_class(overlay_class_name(kind), DefWindowProcW, look);
 
-    const RECT screen = area ? RECT{area->left, area->top, area->right, area->bottom}
-                             : virtual_screen();
+    const RECT screen =
+        area ? RECT{area->left, area->top, area->right, area->bottom} : virtual_screen();
     const HWND window =
         CreateWindowExW(overlay_ex_style, overlay_class_name(kind), nullptr, WS_POPUP, screen.left,
                         screen.top, screen.right - screen.left, screen.bottom - screen.top, nullptr,

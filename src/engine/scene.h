@@ -30,7 +30,7 @@ struct ColorMean {
 
 // How a sampler paces the engine while an automatic mode rests between samples.
 class PictureWatch {
-public:
+  public:
     virtual ~PictureWatch() = default;
     // How long the engine may rest before the picture must be looked at again; nothing when
     // the watch itself wakes the engine once the picture has changed.
@@ -46,7 +46,7 @@ public:
 
 // Returns the average colour of a monitor's picture.
 class ColorSampler : public PictureWatch {
-public:
+  public:
     // The rectangle (0, 0, width, height) of the screen: the primary monitor's.
     virtual Rgb sample_color(int capture_width, int capture_height) = 0;
     // Monitor `monitor` in the system's order (the primary monitor first), over the rectangle
@@ -71,7 +71,7 @@ struct Reading {
 // The platform's reading of the screen. A capture that fails reads as white, so the scene
 // counts as bright.
 class PictureReader : public PictureWatch {
-public:
+  public:
     virtual Reading read(int capture_width, int capture_height) = 0;
 };
 
@@ -96,7 +96,9 @@ using MonitorReaderMaker =
 
 // 0 for a dark scene (luma at or below 35 %), 1 for a bright one (at or above 65 %).
 [[nodiscard]] float scene_level(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-[[nodiscard]] inline float scene_level(Rgb c) { return scene_level(c.red, c.green, c.blue); }
+[[nodiscard]] inline float scene_level(Rgb c) {
+    return scene_level(c.red, c.green, c.blue);
+}
 
 // The area sampled: the primary monitor's size (the primary monitor's top-left corner is the
 // origin of the screen), and every monitor's rectangle in the system's order. One record serves

@@ -68,8 +68,8 @@ class GdiScreenCopier final : public ScreenCopier {
         if (!found || !found->handle) {
             BITMAPINFO info = top_down_bgrx_info(width, height);
             Bitmap made{width, height, UniqueBitmap(), nullptr};
-            made.handle.reset(CreateDIBSection(screen_.get(), &info, DIB_RGB_COLORS, &made.bits,
-                                               nullptr, 0));
+            made.handle.reset(
+                CreateDIBSection(screen_.get(), &info, DIB_RGB_COLORS, &made.bits, nullptr, 0));
             if (!made.handle || !made.bits) {
                 if (found) bitmaps_.erase(bitmaps_.begin() + (found - bitmaps_.data()));
                 return nullptr;

@@ -166,8 +166,7 @@ bool WatchedScreenReader::detector_moved() {
 
     Change columns;
     for (std::size_t j = 0; j < plan_.column_lefts.size(); ++j) {
-        const std::uint8_t* pixels =
-            copy(plan_.column_lefts[j], 0, plan_.column_width, height_);
+        const std::uint8_t* pixels = copy(plan_.column_lefts[j], 0, plan_.column_width, height_);
         if (!pixels) return true;
         const int left = plan_.column_lefts[j];
         ChannelSums now;

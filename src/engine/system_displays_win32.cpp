@@ -34,8 +34,8 @@ std::vector<SystemDisplay> system_displays() {
         if (GetMonitorInfoW(monitor, &info)) {
             display.device_name = text_of(info.szDevice);
             display.primary = (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
-            display.rect = ScreenRect{info.rcMonitor.left, info.rcMonitor.top,
-                                      info.rcMonitor.right, info.rcMonitor.bottom};
+            display.rect = ScreenRect{info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right,
+                                      info.rcMonitor.bottom};
             for (DWORD i = 0;; ++i) {
                 DISPLAY_DEVICEW device{};
                 device.cb = sizeof device;

@@ -21,7 +21,7 @@ struct SystemEvents {
 // The display's power as the system reports it; tells when it comes back on. The first report
 // after listening starts is the present state, not a change.
 class DisplayPower {
-public:
+  public:
     enum class State : int { Off = 0, On = 1, Dimmed = 2 };
     // Returns true when the display comes on after it was off.
     bool woke(State state) {
@@ -30,7 +30,7 @@ public:
         return back_on;
     }
 
-private:
+  private:
     State previous_ = State::On;
 };
 

@@ -11,13 +11,13 @@
 
 // The blue-light filter: a faint warm window over the whole screen.
 class WarmthFilter {
-public:
+  public:
     explicit WarmthFilter(std::unique_ptr<OverlaySurface> window) : window_(std::move(window)) {}
 
     void apply_now(bool enabled, float intensity);
     void tick(bool enabled, float intensity);
 
-private:
+  private:
     void apply_intensity(float intensity);
 
     std::unique_ptr<OverlaySurface> window_;

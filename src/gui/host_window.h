@@ -138,8 +138,8 @@ class HostWindow {
     HostWindow(const HostWindow&) = delete;
     HostWindow& operator=(const HostWindow&) = delete;
 
-    [[nodiscard]] void* handle() const;  // the HWND
-    [[nodiscard]] float scale() const;   // DPI / 96, times the text scale
+    [[nodiscard]] void* handle() const;      // the HWND
+    [[nodiscard]] float scale() const;       // DPI / 96, times the text scale
     [[nodiscard]] float text_scale() const;  // the user's text size alone
     // A pop-up: takes this rectangle of the screen (physical pixels), draws, shows itself in
     // front with the keyboard focus on the control at `focus` (in reading order; none when

@@ -286,8 +286,8 @@ struct HostWindow::Impl {
         const int diameter = static_cast<int>(std::lround(2.0f * settings.corner_radius * scale()));
         // The system owns the region once set.
         SetWindowRgn(window,
-                     CreateRoundRectRgn(0, 0, r.right - r.left + 1, r.bottom - r.top + 1,
-                                        diameter, diameter),
+                     CreateRoundRectRgn(0, 0, r.right - r.left + 1, r.bottom - r.top + 1, diameter,
+                                        diameter),
                      TRUE);
     }
 
@@ -633,8 +633,8 @@ HostWindow::~HostWindow() {
     }
 }
 
-Result<std::unique_ptr<HostWindow>, std::string> HostWindow::create(
-    const WindowSettings& settings, ProgramCore& program) {
+Result<std::unique_ptr<HostWindow>, std::string> HostWindow::create(const WindowSettings& settings,
+                                                                    ProgramCore& program) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     if (settings.class_name.empty()) return fail(std::string("the window has no class name"));
     const std::wstring class_name = to_wide(settings.class_name);

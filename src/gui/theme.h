@@ -12,9 +12,9 @@ namespace gui {
 inline constexpr Color no_color{0, 0, 0, 0};
 
 struct ButtonColors {
-    Color base;   // normal, and while pressed
-    Color hover;  // while the pointer is over it
-    Color text;   // the label
+    Color base;                     // normal, and while pressed
+    Color hover;                    // while the pointer is over it
+    Color text;                     // the label
     Color border = no_color;        // the edge, normally
     Color hover_border = no_color;  // the edge while the pointer is over it
 };
@@ -33,7 +33,7 @@ struct Theme {
     Color accent_hover;    // the handle while hovered or dragged, a hovered checked box
     Color on_accent;       // the check mark
     Color focus_ring;
-    Color scroll_indicator;  // the bar at the right edge while the content overflows
+    Color scroll_indicator;       // the bar at the right edge while the content overflows
     Color box_border = no_color;  // the edge of a rounded box, where the look needs one
     float default_text_size = 16.0f;
     float corner_radius = 2.0f;

@@ -364,7 +364,6 @@ class ControlProvider final
     int index_;
 };
 
-
 }  // namespace
 
 double range_level(float value, float minimum) {

@@ -11,8 +11,7 @@ Library Library::load() {
         library.function<ReturnRawElementProviderFn>("UiaReturnRawElementProvider");
     u.host_provider_from_hwnd = library.function<HostProviderFromHwndFn>("UiaHostProviderFromHwnd");
     u.clients_are_listening = library.function<ClientsAreListeningFn>("UiaClientsAreListening");
-    u.raise_automation_event =
-        library.function<RaiseAutomationEventFn>("UiaRaiseAutomationEvent");
+    u.raise_automation_event = library.function<RaiseAutomationEventFn>("UiaRaiseAutomationEvent");
     u.raise_property_changed =
         library.function<RaisePropertyChangedFn>("UiaRaiseAutomationPropertyChangedEvent");
     u.raise_structure_changed =

@@ -19,8 +19,7 @@ WindowThreadCalls::WindowThreadCalls(HWND window, const wchar_t* name)
       message_(RegisterWindowMessageW(name)),
       secret_(make_secret()) {}
 
-std::optional<LRESULT> WindowThreadCalls::handle(UINT message, WPARAM wparam,
-                                                 LPARAM lparam) const {
+std::optional<LRESULT> WindowThreadCalls::handle(UINT message, WPARAM wparam, LPARAM lparam) const {
     if (message_ == 0 || message != message_) return std::nullopt;
     if (wparam == secret_) {
         auto* call = reinterpret_cast<Call*>(lparam);

@@ -13,8 +13,8 @@ float scale_level(float level) {
 int ddc_value_for_level(float level, DdcRange range) {
     const int top = std::max(range.maximum, range.minimum);
     const float above = std::max(scale_level(level), MINIMUM) / TOP;  // 0..1
-    const float value = static_cast<float>(range.minimum) +
-                        above * static_cast<float>(top - range.minimum);
+    const float value =
+        static_cast<float>(range.minimum) + above * static_cast<float>(top - range.minimum);
     return std::clamp(static_cast<int>(std::lround(value)), range.minimum, top);
 }
 

@@ -13,20 +13,20 @@
 
 template <typename T>
 class ChannelSender {
-public:
+  public:
     ChannelSender() = default;
     explicit ChannelSender(std::shared_ptr<MessageQueue<T>> queue) : queue_(std::move(queue)) {}
 
     // Queues a value. Returns false when there is no receiver any more.
     bool send(T value) const { return queue_ && queue_->post(std::move(value)); }
 
-private:
+  private:
     std::shared_ptr<MessageQueue<T>> queue_;
 };
 
 template <typename T>
 class ChannelReceiver {
-public:
+  public:
     ChannelReceiver() = default;
     explicit ChannelReceiver(std::shared_ptr<MessageQueue<T>> queue) : queue_(std::move(queue)) {}
     ChannelReceiver(ChannelReceiver&&) noexcept = default;
@@ -53,7 +53,7 @@ public:
         if (queue_) queue_->connect(std::move(notify));
     }
 
-private:
+  private:
     void release() {
         if (queue_) queue_->close();
     }

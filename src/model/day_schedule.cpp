@@ -31,7 +31,8 @@ std::vector<Boundary> boundaries_around(const DaySchedule& schedule, const WallC
             boundaries.push_back({midnight + begins * 60.0, 1.0});
             boundaries.push_back({midnight + ends * 60.0, 0.0});
         } else {
-            const SunTimes sun = sun_times(schedule.location, add_days(now.date, day), now.utc_offset_minutes);
+            const SunTimes sun =
+                sun_times(schedule.location, add_days(now.date, day), now.utc_offset_minutes);
             if (sun.kind != SunDay::Normal) {
                 // A day without sunrise or sunset is day (or night) from the solar midnight
                 // that begins it: the eve's sunset always comes before it (the sun sets less
@@ -49,8 +50,9 @@ std::vector<Boundary> boundaries_around(const DaySchedule& schedule, const WallC
               [](const Boundary& a, const Boundary& b) { return a.start < b.start; });
     // A boundary toward where the schedule already goes (day after day of midnight sun) is no
     // transition: it neither restarts the one running nor ends a change by hand.
-    const auto repeated = std::unique(boundaries.begin(), boundaries.end(),
-                                      [](const Boundary& a, const Boundary& b) { return a.target == b.target; });
+    const auto repeated =
+        std::unique(boundaries.begin(), boundaries.end(),
+                    [](const Boundary& a, const Boundary& b) { return a.target == b.target; });
     boundaries.erase(repeated, boundaries.end());
     return boundaries;
 }
@@ -129,11 +131,13 @@ ScheduleState schedule_at(const DaySchedule& schedule, const WallClock& now,
 
     state.phase = standing.phase;
     state.night_share = standing.share;
-    state.level = static_cast<float>(blend(schedule.day_level, schedule.night_level, standing.share));
-    state.warmth = static_cast<float>(blend(schedule.day_warmth, schedule.night_warmth, standing.share));
+    state.level =
+        static_cast<float>(blend(schedule.day_level, schedule.night_level, standing.share));
+    state.warmth =
+        static_cast<float>(blend(schedule.day_warmth, schedule.night_warmth, standing.share));
     if (standing.next_start) {
-        const double wall = std::fmod(std::fmod(*standing.next_start, seconds_per_day) + seconds_per_day,
-                                      seconds_per_day);
+        const double wall = std::fmod(
+            std::fmod(*standing.next_start, seconds_per_day) + seconds_per_day, seconds_per_day);
         state.next_transition_in_seconds = ceil_seconds(*standing.next_start - at);
         state.next_transition_minute = static_cast<int>(std::floor(wall / 60.0 + 1e-9)) % 1440;
     }
@@ -141,8 +145,9 @@ ScheduleState schedule_at(const DaySchedule& schedule, const WallClock& now,
     if (standing.transition_left > 0.0) {
         // About one step of the larger of the two moves, never slower than a minute, and a
         // last call exactly when the transition ends.
-        const double steps = std::max({1.0, static_cast<double>(std::abs(schedule.night_level - schedule.day_level)),
-                                       static_cast<double>(std::abs(schedule.night_warmth - schedule.day_warmth))});
+        const double steps =
+            std::max({1.0, static_cast<double>(std::abs(schedule.night_level - schedule.day_level)),
+                      static_cast<double>(std::abs(schedule.night_warmth - schedule.day_warmth))});
         const double step = std::clamp(transition / steps, 1.0, 60.0);
         state.ask_again_in_seconds = ceil_seconds(std::min(step, standing.transition_left));
     } else if (state.next_transition_in_seconds) {
@@ -156,9 +161,9 @@ ScheduleState schedule_at(const DaySchedule& schedule, const WallClock& now,
         // today's wall clock through UTC, so a change of offset since then counts right.
         const std::int64_t since = utc_seconds(now) - utc_seconds(hand->set_at);
         const double set_at = at - static_cast<double>(since);
-        const auto begun_since = std::count_if(boundaries.begin(), boundaries.end(), [&](const Boundary& b) {
-            return b.start > set_at && b.start <= at;
-        });
+        const auto begun_since =
+            std::count_if(boundaries.begin(), boundaries.end(),
+                          [&](const Boundary& b) { return b.start > set_at && b.start <= at; });
         if (since < 0) {
             // Made "later" than now: the clock was set back, and the change has ended.
         } else if (begun_since == 0) {
@@ -167,18 +172,23 @@ ScheduleState schedule_at(const DaySchedule& schedule, const WallClock& now,
             if (hand->warmth) state.warmth = *hand->warmth;
             // Nothing moves while it holds: the next call is when it ends.
             state.ask_again_in_seconds =
-                state.next_transition_in_seconds ? std::min(*state.next_transition_in_seconds, to_midnight)
-                                                 : to_midnight;
+                state.next_transition_in_seconds
+                    ? std::min(*state.next_transition_in_seconds, to_midnight)
+                    : to_midnight;
         } else if (begun_since == 1 && standing.transition_left > 0.0) {
             // The transition that ended it starts from the values set by hand, not from the
             // schedule's, so the screen does not jump when it begins.
             const double progress = 1.0 - standing.transition_left / transition;
-            const auto from_hand = [&](std::optional<float> by_hand, float current, double day, double night) {
+            const auto from_hand = [&](std::optional<float> by_hand, float current, double day,
+                                       double night) {
                 if (!by_hand) return current;
-                return static_cast<float>(*by_hand + (blend(day, night, standing.last_target) - *by_hand) * progress);
+                return static_cast<float>(
+                    *by_hand + (blend(day, night, standing.last_target) - *by_hand) * progress);
             };
-            state.level = from_hand(hand->level, state.level, schedule.day_level, schedule.night_level);
-            state.warmth = from_hand(hand->warmth, state.warmth, schedule.day_warmth, schedule.night_warmth);
+            state.level =
+                from_hand(hand->level, state.level, schedule.day_level, schedule.night_level);
+            state.warmth =
+                from_hand(hand->warmth, state.warmth, schedule.day_warmth, schedule.night_warmth);
         }
     }
     return state;

@@ -7,8 +7,8 @@
 MonitorLevel monitor_level(const Settings& settings, std::string_view key) {
     if (!settings.same_level) {
         const auto& own = settings.monitor_levels;
-        const auto found =
-            std::find_if(own.begin(), own.end(), [&](const MonitorLevel& l) { return l.key == key; });
+        const auto found = std::find_if(own.begin(), own.end(),
+                                        [&](const MonitorLevel& l) { return l.key == key; });
         if (found != own.end()) return *found;
     }
     return MonitorLevel{std::string(key), settings.overlay_opacity, settings.ddc_brightness,

@@ -13,7 +13,9 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-char folded(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char folded(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string percent(float level) {
     char text[32];
@@ -36,16 +38,18 @@ bool rule_matches(std::string_view rule_program, std::string_view program) {
                       [](char a, char b) { return folded(a) == folded(b); });
 }
 
-PresenceDecision decide_presence(const PresenceRules& rules, float base_level, std::string_view base_status,
-                                 const DeskState& desk) {
+PresenceDecision decide_presence(const PresenceRules& rules, float base_level,
+                                 std::string_view base_status, const DeskState& desk) {
     PresenceDecision decision;
     decision.level = std::clamp(base_level, 0.0f, 100.0f);
     decision.status = std::string(base_status);
     const std::string name(executable_name(desk.foreground_program));
 
-    const auto rule = std::find_if(rules.programs.begin(), rules.programs.end(), [&](const ProgramRule& r) {
-        return !desk.foreground_program.empty() && rule_matches(r.program, desk.foreground_program);
-    });
+    const auto rule =
+        std::find_if(rules.programs.begin(), rules.programs.end(), [&](const ProgramRule& r) {
+            return !desk.foreground_program.empty() &&
+                   rule_matches(r.program, desk.foreground_program);
+        });
     if (rule != rules.programs.end() && rule->action == ProgramAction::Pause) {
         decision.reason = PresenceReason::ProgramPause;
         decision.paused = true;
@@ -53,7 +57,8 @@ PresenceDecision decide_presence(const PresenceRules& rules, float base_level, s
         return decision;
     }
     // A rule for the program itself says more than the switch for every full-screen program.
-    if (rule == rules.programs.end() && rules.pause_when_full_screen && desk.foreground_full_screen) {
+    if (rule == rules.programs.end() && rules.pause_when_full_screen &&
+        desk.foreground_full_screen) {
         decision.reason = PresenceReason::FullScreen;
         decision.paused = true;
         decision.status = name.empty() ? "Paused for a full-screen program" : "Paused for " + name;
@@ -68,7 +73,8 @@ PresenceDecision decide_presence(const PresenceRules& rules, float base_level, s
     // Away only counts where nobody is expected to touch anything: not over a full-screen
     // program or a video that keeps the display on.
     if (!rules.idle.enabled || desk.foreground_full_screen || desk.display_kept_on) return decision;
-    const std::int64_t idle_after = static_cast<std::int64_t>(std::max(rules.idle.after_minutes, 1)) * 60'000;
+    const std::int64_t idle_after =
+        static_cast<std::int64_t>(std::max(rules.idle.after_minutes, 1)) * 60'000;
     const std::int64_t idle_for = desk.now_ms - desk.last_input_ms;
     if (idle_for < idle_after) {
         decision.idle_check_in_ms = idle_after - std::max<std::int64_t>(idle_for, 0);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "model/channel.h"
-#include "model/monitor_level.h"
 #include "model/day_schedule.h"
+#include "model/monitor_level.h"
 #include "model/presence_rules.h"
 #include "model/shortcut.h"
 
@@ -104,7 +104,9 @@ struct SharedSettings : Settings {
 [[nodiscard]] inline Settings shown_settings(const SharedSettings& snapshot) {
     Settings settings = snapshot;
     const DeskOverride& desk = snapshot.desk;
-    const auto limited = [](float level) { return level < 0.0f ? 0.0f : level > 100.0f ? 100.0f : level; };
+    const auto limited = [](float level) {
+        return level < 0.0f ? 0.0f : level > 100.0f ? 100.0f : level;
+    };
     if (desk.paused) settings.paused = true;
     if (desk.level) {
         if (settings.dim_mode == DimMode::Overlay) {
@@ -121,7 +123,9 @@ struct SharedSettings : Settings {
         settings.overlay_bright_level = limited(settings.overlay_bright_level + desk.further);
         // The monitors' levels are brightness, darker is lower; a monitor's own scale may go
         // beyond 100.
-        const auto lowered = [&desk](float level) { return level > desk.further ? level - desk.further : 0.0f; };
+        const auto lowered = [&desk](float level) {
+            return level > desk.further ? level - desk.further : 0.0f;
+        };
         settings.ddc_brightness = lowered(settings.ddc_brightness);
         settings.ddc_dark_level = lowered(settings.ddc_dark_level);
         settings.ddc_bright_level = lowered(settings.ddc_bright_level);

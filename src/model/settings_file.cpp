@@ -122,8 +122,8 @@ const Key keys[] = {
             [](Settings& s, double v) { s.schedule.transition_minutes = int(v); }, 1, 720,
             NumberForm::Whole}},
     {"schedule_day_level", Number{[](const Settings& s) { return double(s.schedule.day_level); },
-                                  [](Settings& s, double v) { s.schedule.day_level = float(v); },
-                                  0, 100, NumberForm::Level}},
+                                  [](Settings& s, double v) { s.schedule.day_level = float(v); }, 0,
+                                  100, NumberForm::Level}},
     {"schedule_night_level",
      Number{[](const Settings& s) { return double(s.schedule.night_level); },
             [](Settings& s, double v) { s.schedule.night_level = float(v); }, 0, 100,
@@ -141,8 +141,8 @@ const Key keys[] = {
                             [](Settings& s, double v) { s.presence.idle.after_minutes = int(v); },
                             1, 1440, NumberForm::Whole}},
     {"idle_dim_by", Number{[](const Settings& s) { return double(s.presence.idle.dim_by); },
-                           [](Settings& s, double v) { s.presence.idle.dim_by = float(v); }, 0,
-                           100, NumberForm::Level}},
+                           [](Settings& s, double v) { s.presence.idle.dim_by = float(v); }, 0, 100,
+                           NumberForm::Level}},
     {"program_rules", ProgramRules{}},
     {"pause_when_full_screen",
      Switch{[](const Settings& s) { return s.presence.pause_when_full_screen; },
@@ -233,7 +233,8 @@ std::optional<double> read_number(std::string_view value, NumberForm form) {
         case NumberForm::Whole:
             if (const auto whole = read_whole(value)) return *whole;
             return std::nullopt;
-        case NumberForm::Degrees: return read_double(value);
+        case NumberForm::Degrees:
+            return read_double(value);
         case NumberForm::Clock: {
             if (value.size() != 5 || value[2] != ':') return std::nullopt;
             const auto hours = read_whole(value.substr(0, 2));
@@ -248,7 +249,8 @@ std::optional<double> read_number(std::string_view value, NumberForm form) {
 std::string number_text(double value, NumberForm form) {
     char text[32];
     switch (form) {
-        case NumberForm::Level: return shortest_text(static_cast<float>(value));
+        case NumberForm::Level:
+            return shortest_text(static_cast<float>(value));
         case NumberForm::Whole:
             std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
             return text;
@@ -301,7 +303,8 @@ void append_program_rules(std::string& text, const std::vector<ProgramRule>& rul
         if (rule.program.empty()) continue;
         if (!first) text += ',';
         std::string item = rule.program + ':';
-        item += rule.action == ProgramAction::Pause ? std::string("pause") : shortest_text(rule.level);
+        item +=
+            rule.action == ProgramAction::Pause ? std::string("pause") : shortest_text(rule.level);
         append_list_item(text, item);
         first = false;
     }
@@ -457,7 +460,9 @@ struct Writer {
         const auto& slot = settings.shortcuts[static_cast<std::size_t>(of.action)];
         if (slot) text += shortcut_text(*slot);
     }
-    void operator()(const Number& number) const { text += number_text(number.get(settings), number.form); }
+    void operator()(const Number& number) const {
+        text += number_text(number.get(settings), number.form);
+    }
     void operator()(ProgramRules) const { append_program_rules(text, settings.presence.programs); }
     void operator()(Bounds) const {
         text += settings.schedule.bounds == NightBounds::Sun ? "sun" : "fixed_times";
@@ -666,8 +671,8 @@ std::string rewrite_settings(std::string_view existing, const Settings& settings
     for (std::size_t i = 0; i < out.size(); ++i) {
         text += out[i].first;
         // A last line without an ending keeps none, unless a line now follows it.
-        text += out[i].second.empty() && i + 1 < out.size() ? std::string_view("\n")
-                                                             : out[i].second;
+        text +=
+            out[i].second.empty() && i + 1 < out.size() ? std::string_view("\n") : out[i].second;
     }
     return text;
 }

@@ -13,16 +13,16 @@ struct NamedKey {
 
 // Keys whose names are not simply their character. Letters and digits are their own names.
 constexpr NamedKey named_keys[] = {
-    {0x08, "Backspace"},  {0x09, "Tab"},        {0x0D, "Enter"},       {0x13, "Pause"},
-    {0x1B, "Esc"},        {0x20, "Space"},      {0x21, "PageUp"},      {0x22, "PageDown"},
-    {0x23, "End"},        {0x24, "Home"},       {0x25, "Left"},        {0x26, "Up"},
-    {0x27, "Right"},      {0x28, "Down"},       {0x2C, "PrintScreen"}, {0x2D, "Insert"},
-    {0x2E, "Delete"},     {0x6A, "NumMultiply"}, {0x6B, "NumPlus"},    {0x6D, "NumMinus"},
-    {0x6E, "NumDecimal"}, {0x6F, "NumDivide"},  {0x91, "ScrollLock"},  {0xAD, "Mute"},
-    {0xAE, "VolumeDown"}, {0xAF, "VolumeUp"},   {0xB0, "NextTrack"},   {0xB1, "PreviousTrack"},
-    {0xB2, "Stop"},       {0xB3, "PlayPause"},  {0xBA, ";"},           {0xBB, "="},
-    {0xBC, ","},          {0xBD, "-"},          {0xBE, "."},           {0xBF, "/"},
-    {0xC0, "`"},          {0xDB, "["},          {0xDC, "\\"},          {0xDD, "]"},
+    {0x08, "Backspace"},  {0x09, "Tab"},         {0x0D, "Enter"},       {0x13, "Pause"},
+    {0x1B, "Esc"},        {0x20, "Space"},       {0x21, "PageUp"},      {0x22, "PageDown"},
+    {0x23, "End"},        {0x24, "Home"},        {0x25, "Left"},        {0x26, "Up"},
+    {0x27, "Right"},      {0x28, "Down"},        {0x2C, "PrintScreen"}, {0x2D, "Insert"},
+    {0x2E, "Delete"},     {0x6A, "NumMultiply"}, {0x6B, "NumPlus"},     {0x6D, "NumMinus"},
+    {0x6E, "NumDecimal"}, {0x6F, "NumDivide"},   {0x91, "ScrollLock"},  {0xAD, "Mute"},
+    {0xAE, "VolumeDown"}, {0xAF, "VolumeUp"},    {0xB0, "NextTrack"},   {0xB1, "PreviousTrack"},
+    {0xB2, "Stop"},       {0xB3, "PlayPause"},   {0xBA, ";"},           {0xBB, "="},
+    {0xBC, ","},          {0xBD, "-"},           {0xBE, "."},           {0xBF, "/"},
+    {0xC0, "`"},          {0xDB, "["},           {0xDC, "\\"},          {0xDD, "]"},
     {0xDE, "'"},
 };
 
@@ -150,9 +150,17 @@ std::optional<Shortcut> parse_shortcut(std::string_view text) {
 
 bool is_modifier_key(unsigned key) {
     switch (key) {
-        case 0x10: case 0x11: case 0x12:  // Shift, Ctrl, Alt
-        case 0x5B: case 0x5C:             // the Windows keys
-        case 0xA0: case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5:  // left and right
+        case 0x10:
+        case 0x11:
+        case 0x12:  // Shift, Ctrl, Alt
+        case 0x5B:
+        case 0x5C:  // the Windows keys
+        case 0xA0:
+        case 0xA1:
+        case 0xA2:
+        case 0xA3:
+        case 0xA4:
+        case 0xA5:  // left and right
             return true;
         default:
             return false;
@@ -166,8 +174,8 @@ bool usable_shortcut(const Shortcut& shortcut) {
 }
 
 bool reserved_shortcut(const Shortcut& shortcut) {
-    constexpr unsigned tab = 0x09, escape = 0x1B, space = 0x20, print_screen = 0x2C,
-                       del = 0x2E, f4 = 0x73;
+    constexpr unsigned tab = 0x09, escape = 0x1B, space = 0x20, print_screen = 0x2C, del = 0x2E,
+                       f4 = 0x73;
     // Shift does not make them free: with Shift they go the other way or do the same.
     const unsigned modifiers = shortcut.modifiers & ~static_cast<unsigned>(modifier_shift);
     const unsigned key = shortcut.key;

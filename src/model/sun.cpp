@@ -7,8 +7,12 @@
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
-constexpr double radians(double degrees) { return degrees * pi / 180.0; }
-constexpr double degrees(double radians) { return radians * 180.0 / pi; }
+constexpr double radians(double degrees) {
+    return degrees * pi / 180.0;
+}
+constexpr double degrees(double radians) {
+    return radians * 180.0 / pi;
+}
 
 // The sun's declination (degrees) and the equation of time (minutes) at an instant, given in
 // Julian centuries since the J2000.0 epoch.
@@ -40,7 +44,8 @@ SunPosition sun_position(double centuries) {
     position.equation_of_time =
         4.0 * degrees(y * std::sin(2 * l0) - 2 * eccentricity * std::sin(m) +
                       4 * eccentricity * y * std::sin(m) * std::cos(2 * l0) -
-                      0.5 * y * y * std::sin(4 * l0) - 1.25 * eccentricity * eccentricity * std::sin(2 * m));
+                      0.5 * y * y * std::sin(4 * l0) -
+                      1.25 * eccentricity * eccentricity * std::sin(2 * m));
     return position;
 }
 
@@ -78,7 +83,8 @@ CivilDate civil_from_days(std::int64_t days) {
     const std::int64_t month_from_march = (5 * day_of_year + 2) / 153;
     CivilDate date;
     date.day = static_cast<int>(day_of_year - (153 * month_from_march + 2) / 5 + 1);
-    date.month = static_cast<int>(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
+    date.month =
+        static_cast<int>(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
     date.year = static_cast<int>(year_of_era + era * 400 + (date.month <= 2 ? 1 : 0));
     return date;
 }
@@ -91,8 +97,8 @@ SunTimes sun_times(GeoLocation place, CivilDate date, int utc_offset_minutes) {
     const double latitude = std::clamp(place.latitude, -89.99, 89.99);
     const double longitude = place.longitude;
     // Julian day of the local midnight that begins the date.
-    const double local_midnight = static_cast<double>(days_from_civil(date)) + 2440587.5 -
-                                  utc_offset_minutes / 1440.0;
+    const double local_midnight =
+        static_cast<double>(days_from_civil(date)) + 2440587.5 - utc_offset_minutes / 1440.0;
     const auto centuries_at = [&](double local_minute) {
         return (local_midnight + local_minute / 1440.0 - 2451545.0) / 36525.0;
     };
@@ -100,12 +106,14 @@ SunTimes sun_times(GeoLocation place, CivilDate date, int utc_offset_minutes) {
     // of time; the date line may put that on the neighbouring calendar day, so the crossing
     // nearest the date's own noon is the one taken.
     const auto solar_noon = [&](double equation_of_time) {
-        return 720.0 + std::remainder(-4.0 * longitude - equation_of_time + utc_offset_minutes, 1440.0);
+        return 720.0 +
+               std::remainder(-4.0 * longitude - equation_of_time + utc_offset_minutes, 1440.0);
     };
 
     SunTimes times;
     double noon = 720.0;
-    for (int pass = 0; pass < 3; ++pass) noon = solar_noon(sun_position(centuries_at(noon)).equation_of_time);
+    for (int pass = 0; pass < 3; ++pass)
+        noon = solar_noon(sun_position(centuries_at(noon)).equation_of_time);
     times.solar_noon_minute = noon;
 
     const double noon_cosine =
@@ -127,7 +135,8 @@ SunTimes sun_times(GeoLocation place, CivilDate date, int utc_offset_minutes) {
             const SunPosition position = sun_position(centuries_at(minute));
             const double cosine =
                 std::clamp(horizon_hour_angle_cosine(latitude, position.declination), -1.0, 1.0);
-            minute = solar_noon(position.equation_of_time) + sign * 4.0 * degrees(std::acos(cosine));
+            minute =
+                solar_noon(position.equation_of_time) + sign * 4.0 * degrees(std::acos(cosine));
         }
         return minute;
     };
@@ -141,54 +150,30 @@ namespace {
 // Spread over both hemispheres and every band of time zones, the date line's two sides
 // included.
 constexpr std::array<City, 48> cities{{
-    {"Amsterdam", {52.3676, 4.9041}},
-    {"Anchorage", {61.2181, -149.9003}},
-    {"Apia", {-13.8333, -171.7500}},
-    {"Athens", {37.9838, 23.7275}},
-    {"Auckland", {-36.8485, 174.7633}},
-    {"Bangkok", {13.7563, 100.5018}},
-    {"Beijing", {39.9042, 116.4074}},
-    {"Berlin", {52.5200, 13.4050}},
-    {"Bogotá", {4.7110, -74.0721}},
-    {"Buenos Aires", {-34.6037, -58.3816}},
-    {"Cairo", {30.0444, 31.2357}},
-    {"Cape Town", {-33.9249, 18.4241}},
-    {"Chicago", {41.8781, -87.6298}},
-    {"Delhi", {28.6139, 77.2090}},
-    {"Denver", {39.7392, -104.9903}},
-    {"Dubai", {25.2048, 55.2708}},
-    {"Helsinki", {60.1699, 24.9384}},
-    {"Honolulu", {21.3069, -157.8583}},
-    {"Hong Kong", {22.3193, 114.1694}},
-    {"Istanbul", {41.0082, 28.9784}},
-    {"Jakarta", {-6.2088, 106.8456}},
-    {"Johannesburg", {-26.2041, 28.0473}},
-    {"Lagos", {6.5244, 3.3792}},
-    {"Lima", {-12.0464, -77.0428}},
-    {"London", {51.5074, -0.1278}},
-    {"Los Angeles", {34.0522, -118.2437}},
-    {"Madrid", {40.4168, -3.7038}},
-    {"Mexico City", {19.4326, -99.1332}},
-    {"Moscow", {55.7558, 37.6173}},
-    {"Mumbai", {19.0760, 72.8777}},
-    {"Nairobi", {-1.2921, 36.8219}},
-    {"New York", {40.7128, -74.0060}},
-    {"Oslo", {59.9139, 10.7522}},
-    {"Paris", {48.8566, 2.3522}},
-    {"Perth", {-31.9505, 115.8605}},
-    {"Reykjavík", {64.1466, -21.9426}},
-    {"Rome", {41.9028, 12.4964}},
-    {"Santiago", {-33.4489, -70.6693}},
-    {"São Paulo", {-23.5505, -46.6333}},
-    {"Seoul", {37.5665, 126.9780}},
-    {"Singapore", {1.3521, 103.8198}},
-    {"Stockholm", {59.3293, 18.0686}},
-    {"Sydney", {-33.8688, 151.2093}},
-    {"Tokyo", {35.6762, 139.6503}},
-    {"Toronto", {43.6532, -79.3832}},
-    {"Tromsø", {69.6492, 18.9553}},
-    {"Vancouver", {49.2827, -123.1207}},
-    {"Warsaw", {52.2297, 21.0122}},
+    {"Amsterdam", {52.3676, 4.9041}},    {"Anchorage", {61.2181, -149.9003}},
+    {"Apia", {-13.8333, -171.7500}},     {"Athens", {37.9838, 23.7275}},
+    {"Auckland", {-36.8485, 174.7633}},  {"Bangkok", {13.7563, 100.5018}},
+    {"Beijing", {39.9042, 116.4074}},    {"Berlin", {52.5200, 13.4050}},
+    {"Bogotá", {4.7110, -74.0721}},      {"Buenos Aires", {-34.6037, -58.3816}},
+    {"Cairo", {30.0444, 31.2357}},       {"Cape Town", {-33.9249, 18.4241}},
+    {"Chicago", {41.8781, -87.6298}},    {"Delhi", {28.6139, 77.2090}},
+    {"Denver", {39.7392, -104.9903}},    {"Dubai", {25.2048, 55.2708}},
+    {"Helsinki", {60.1699, 24.9384}},    {"Honolulu", {21.3069, -157.8583}},
+    {"Hong Kong", {22.3193, 114.1694}},  {"Istanbul", {41.0082, 28.9784}},
+    {"Jakarta", {-6.2088, 106.8456}},    {"Johannesburg", {-26.2041, 28.0473}},
+    {"Lagos", {6.5244, 3.3792}},         {"Lima", {-12.0464, -77.0428}},
+    {"London", {51.5074, -0.1278}},      {"Los Angeles", {34.0522, -118.2437}},
+    {"Madrid", {40.4168, -3.7038}},      {"Mexico City", {19.4326, -99.1332}},
+    {"Moscow", {55.7558, 37.6173}},      {"Mumbai", {19.0760, 72.8777}},
+    {"Nairobi", {-1.2921, 36.8219}},     {"New York", {40.7128, -74.0060}},
+    {"Oslo", {59.9139, 10.7522}},        {"Paris", {48.8566, 2.3522}},
+    {"Perth", {-31.9505, 115.8605}},     {"Reykjavík", {64.1466, -21.9426}},
+    {"Rome", {41.9028, 12.4964}},        {"Santiago", {-33.4489, -70.6693}},
+    {"São Paulo", {-23.5505, -46.6333}}, {"Seoul", {37.5665, 126.9780}},
+    {"Singapore", {1.3521, 103.8198}},   {"Stockholm", {59.3293, 18.0686}},
+    {"Sydney", {-33.8688, 151.2093}},    {"Tokyo", {35.6762, 139.6503}},
+    {"Toronto", {43.6532, -79.3832}},    {"Tromsø", {69.6492, 18.9553}},
+    {"Vancouver", {49.2827, -123.1207}}, {"Warsaw", {52.2297, 21.0122}},
 }};
 
 bool same_name(std::string_view a, std::string_view b) {
@@ -204,7 +189,9 @@ bool same_name(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::span<const City> built_in_cities() { return cities; }
+std::span<const City> built_in_cities() {
+    return cities;
+}
 
 std::optional<City> find_city(std::string_view name) {
     for (const City& city : cities)

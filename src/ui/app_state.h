@@ -96,20 +96,48 @@ AppState make_initial_state(SettingsSender sender, std::optional<bool> ddc_avail
 // The messages, in declaration order. Each is emitted by one kind of control, by the
 // window's close request, or (the last two) by the engine.
 namespace msg {
-struct DimModeSelected { DimMode mode; };
-struct AutoDdcChanged { bool value; };
-struct AutoOverlayChanged { bool value; };
-struct DdcBrightnessChanged { float value; };
-struct DdcContrastChanged { float value; };
-struct DdcDarkLevelChanged { float value; };
-struct DdcBrightLevelChanged { float value; };
-struct OverlayOpacityChanged { float value; };
-struct WarmthIntensityChanged { float value; };
-struct BlueLightToggled { bool value; };
-struct OverlayDarkLevelChanged { float value; };
-struct OverlayBrightLevelChanged { float value; };
-struct MinimizeToTrayToggled { bool value; };
-struct StartWithWindowsToggled { bool value; };
+struct DimModeSelected {
+    DimMode mode;
+};
+struct AutoDdcChanged {
+    bool value;
+};
+struct AutoOverlayChanged {
+    bool value;
+};
+struct DdcBrightnessChanged {
+    float value;
+};
+struct DdcContrastChanged {
+    float value;
+};
+struct DdcDarkLevelChanged {
+    float value;
+};
+struct DdcBrightLevelChanged {
+    float value;
+};
+struct OverlayOpacityChanged {
+    float value;
+};
+struct WarmthIntensityChanged {
+    float value;
+};
+struct BlueLightToggled {
+    bool value;
+};
+struct OverlayDarkLevelChanged {
+    float value;
+};
+struct OverlayBrightLevelChanged {
+    float value;
+};
+struct MinimizeToTrayToggled {
+    bool value;
+};
+struct StartWithWindowsToggled {
+    bool value;
+};
 struct DdcWarningAcknowledged {};
 struct RescanDdc {};
 struct CloseRequested {};
@@ -146,34 +174,58 @@ struct PauseToggled {
     bool from_anywhere = true;
 };
 // A quick level from the tray menu: dim by this many percent, by hand.
-struct QuickLevelChosen { int percent; };
+struct QuickLevelChosen {
+    int percent;
+};
 // The tray icon's double click or "Show App".
 struct ShowMainWindow {};
 // The tray icon's single click: the panel at the icon opens there, or closes when open.
-struct PanelToggled { PanelAnchor anchor; };
+struct PanelToggled {
+    PanelAnchor anchor;
+};
 // The panel closes: Esc, a click outside it, or it lost activation.
 struct PanelClosed {};
 // The shortcuts' page opened or closed.
-struct ShortcutsPageShown { bool shown; };
+struct ShortcutsPageShown {
+    bool shown;
+};
 // A shortcut's button pressed: the next keys become its shortcut; none cancels the recording.
-struct ShortcutRecording { std::optional<ShortcutAction> action; };
+struct ShortcutRecording {
+    std::optional<ShortcutAction> action;
+};
 // Keys pressed in the window while a shortcut is being recorded.
-struct ShortcutKeysPressed { Shortcut keys; };
-struct ShortcutCleared { ShortcutAction action; };
+struct ShortcutKeysPressed {
+    Shortcut keys;
+};
+struct ShortcutCleared {
+    ShortcutAction action;
+};
 struct ShortcutsReset {};
 // What the system made of the shortcuts when they were held.
-struct ShortcutStatesChanged { ShortcutStates states; };
+struct ShortcutStatesChanged {
+    ShortcutStates states;
+};
 // The settings file, which start-up could not read, was read: what the user did not change in
 // this run comes from it.
-struct LateSettingsFileRead { Settings settings; };
+struct LateSettingsFileRead {
+    Settings settings;
+};
 // Why the settings cannot be saved; empty once they are saved again.
-struct SettingsProblemChanged { std::string problem; };
+struct SettingsProblemChanged {
+    std::string problem;
+};
 // The monitors as the user sees them changed.
-struct DisplaysChanged { std::vector<DisplayInfo> displays; };
+struct DisplaysChanged {
+    std::vector<DisplayInfo> displays;
+};
 // "Same level on every monitor" switched.
-struct SameLevelToggled { bool value; };
+struct SameLevelToggled {
+    bool value;
+};
 // "Continue below the minimum with the overlay" switched.
-struct BelowMinimumToggled { bool value; };
+struct BelowMinimumToggled {
+    bool value;
+};
 // One monitor's level control moved (by its key): the method's level, as the shared control's
 // (the overlay's opacity, or the brightness on the DDC/CI scale).
 struct MonitorLevelChanged {
@@ -186,10 +238,16 @@ struct MonitorContrastChanged {
     float value;
 };
 // The schedule's page opened or closed.
-struct SchedulePageShown { bool shown; };
+struct SchedulePageShown {
+    bool shown;
+};
 // The schedule, or the rules of the desk and the programs, as the page changed them.
-struct ScheduleEdited { DaySchedule schedule; };
-struct PresenceEdited { PresenceRules rules; };
+struct ScheduleEdited {
+    DaySchedule schedule;
+};
+struct PresenceEdited {
+    PresenceRules rules;
+};
 // The clock moved on to when the schedule asked to be asked again, or was set, or the system
 // woke from sleep: the schedule answers anew for the time now.
 struct ClockChanged {};
@@ -200,7 +258,9 @@ struct DeskChanged {
     std::string other_program;
 };
 // A field's button pressed: its value is typed next; none stops typing.
-struct FieldTyping { std::optional<TypedField> field; };
+struct FieldTyping {
+    std::optional<TypedField> field;
+};
 // A key pressed while a field is typed (a virtual-key code).
 struct FieldKeyPressed {
     unsigned key;
@@ -221,8 +281,8 @@ using Message = std::variant<
     msg::ShortcutStatesChanged, msg::LateSettingsFileRead, msg::SettingsProblemChanged,
     msg::CommandReceived, msg::DisplaysChanged, msg::SameLevelToggled, msg::BelowMinimumToggled,
     msg::MonitorLevelChanged, msg::MonitorContrastChanged, msg::SchedulePageShown,
-    msg::ScheduleEdited, msg::PresenceEdited, msg::ClockChanged, msg::DeskChanged,
-    msg::FieldTyping, msg::FieldKeyPressed>;
+    msg::ScheduleEdited, msg::PresenceEdited, msg::ClockChanged, msg::DeskChanged, msg::FieldTyping,
+    msg::FieldKeyPressed>;
 
 // The message an engine report becomes in the window.
 [[nodiscard]] Message from_engine(const EngineReport& report);

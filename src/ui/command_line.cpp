@@ -356,9 +356,8 @@ std::string get_text(const Settings& s, const std::vector<DisplayInfo>& displays
             "\",\"auto\":" + json_bool(automatic(s)) + ",\"level\":" + std::to_string(level) +
             ",\"dark_level\":" + std::to_string(dark) +
             ",\"bright_level\":" + std::to_string(bright) + ",\"warmth\":" + json_number(warmth) +
-            ",\"paused\":" + json_bool(s.paused) + ",\"same_level\":" +
-            json_bool(s.same_level) + ",\"below_minimum\":" + json_bool(s.below_minimum) +
-            ",\"monitors\":[";
+            ",\"paused\":" + json_bool(s.paused) + ",\"same_level\":" + json_bool(s.same_level) +
+            ",\"below_minimum\":" + json_bool(s.below_minimum) + ",\"monitors\":[";
         for (std::size_t i = 0; i < displays.size(); ++i) {
             if (i > 0) out += ',';
             out += "{\"number\":" + std::to_string(displays[i].number) +

@@ -27,7 +27,9 @@ void set_warmth_in_force(Settings& s, float warmth) {
     if (warmth > 0.0f) s.warmth_intensity = limited(warmth);
 }
 
-bool near(float a, float b) { return std::fabs(a - b) < 0.01f; }
+bool near(float a, float b) {
+    return std::fabs(a - b) < 0.01f;
+}
 
 WallClock now_of(const AppState& state) {
     return state.wall_clock ? state.wall_clock() : WallClock{};
@@ -79,9 +81,9 @@ bool take_typed(AppState& state) {
             while (!name.empty() && name.front() == ' ') name.erase(name.begin());
             if (name.empty()) return false;
             auto& programs = state.settings.presence.programs;
-            const bool known = std::any_of(programs.begin(), programs.end(), [&](const ProgramRule& r) {
-                return rule_matches(r.program, name);
-            });
+            const bool known =
+                std::any_of(programs.begin(), programs.end(),
+                            [&](const ProgramRule& r) { return rule_matches(r.program, name); });
             if (!known) programs.push_back({name, ProgramAction::Pause, 0.0f});
             return true;
         }
@@ -152,10 +154,11 @@ bool follow_desk(AppState& state) {
     DeskOverride over;
     over.paused = decision.paused;
     if (!decision.paused) {
-        const auto rule = std::find_if(rules.programs.begin(), rules.programs.end(), [&](const ProgramRule& r) {
-            return !state.desk.foreground_program.empty() &&
-                   rule_matches(r.program, state.desk.foreground_program);
-        });
+        const auto rule =
+            std::find_if(rules.programs.begin(), rules.programs.end(), [&](const ProgramRule& r) {
+                return !state.desk.foreground_program.empty() &&
+                       rule_matches(r.program, state.desk.foreground_program);
+            });
         if (rule != rules.programs.end() && rule->action == ProgramAction::UseLevel) {
             over.level = limited(rule->level);
         }
@@ -218,9 +221,12 @@ std::string field_text(const AppState& state, TypedField field) {
     if (state.typing == field) return state.typed + "_";
     const GeoLocation& place = state.settings.schedule.location;
     switch (field) {
-        case TypedField::Latitude: return degrees_text(place.latitude);
-        case TypedField::Longitude: return degrees_text(place.longitude);
-        case TypedField::Program: return "Type a program's name…";
+        case TypedField::Latitude:
+            return degrees_text(place.latitude);
+        case TypedField::Longitude:
+            return degrees_text(place.longitude);
+        case TypedField::Program:
+            return "Type a program's name…";
     }
     return {};
 }

@@ -150,13 +150,11 @@ void step_dimming(Settings& s, bool darker, std::optional<float> by) {
         // The DDC/CI levels are brightness: darker is lower.
         move_pair(s.ddc_dark_level, s.ddc_bright_level, darker ? -step : step);
     } else {
-        s.ddc_brightness =
-            walked(s.ddc_brightness, !darker, by, lowest_level(s), s.below_minimum);
+        s.ddc_brightness = walked(s.ddc_brightness, !darker, by, lowest_level(s), s.below_minimum);
     }
 }
 
-void step_monitor(Settings& s, const DisplayInfo& display, bool darker,
-                  std::optional<float> by) {
+void step_monitor(Settings& s, const DisplayInfo& display, bool darker, std::optional<float> by) {
     s.paused = false;
     MonitorLevel level = monitor_level(s, display.key);
     float& value = method_level(s, level);

@@ -55,8 +55,8 @@ void set_quick_level(Settings& settings, int percent);
 
 // The dimming in force as the tray and the level window show it.
 struct DimmingStatus {
-    std::string method;  // "Overlay", "Auto overlay", "DDC/CI brightness", "Auto DDC/CI"
-    std::string level;   // "40 %", "0–40 %", or "Paused"
+    std::string method;             // "Overlay", "Auto overlay", "DDC/CI brightness", "Auto DDC/CI"
+    std::string level;              // "40 %", "0–40 %", or "Paused"
     std::optional<float> fraction;  // 0..1: how far the level bar is filled; none for a range
     bool paused = false;
     bool operator==(const DimmingStatus&) const = default;

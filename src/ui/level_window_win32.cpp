@@ -112,8 +112,8 @@ std::unique_ptr<LevelWindow> LevelWindow::create(std::shared_ptr<CaptureHoles> h
     auto impl = std::make_unique<Impl>();
     impl->holes = std::move(holes);
     impl->duration = duration;
-    const HWND window = CreateWindowExW(level_ex_style, class_name, L"", WS_POPUP, 0, 0, 1,
-                                        1, nullptr, nullptr, instance, impl.get());
+    const HWND window = CreateWindowExW(level_ex_style, class_name, L"", WS_POPUP, 0, 0, 1, 1,
+                                        nullptr, nullptr, instance, impl.get());
     if (!window) return nullptr;
     impl->window = window;
     impl->excluded = SetWindowDisplayAffinity(window, WDA_EXCLUDEFROMCAPTURE) != FALSE;

@@ -129,8 +129,8 @@ int run_main_window(AppState state, bool start_hidden,
     // The panel at the tray icon shares the window's program: both show one state, and each
     // draws again after the other changed it.
     std::unique_ptr<PanelWindow> panel;
-    surroundings.state_changed = [&panel, told = std::move(surroundings.state_changed)](
-                                     const AppState& s) {
+    surroundings.state_changed = [&panel,
+                                  told = std::move(surroundings.state_changed)](const AppState& s) {
         if (told) told(s);
         if (panel) panel->refresh();
     };

@@ -58,8 +58,8 @@ ScreenRect place_panel(const PanelPlacementInput& input) {
         case TaskbarEdge::Left:
         case TaskbarEdge::Right:
             r.top = centred_within(centre.y, height, work.top + margin_y, work.bottom - margin_y);
-            r.left = edge == TaskbarEdge::Right ? work.right - margin_x - width
-                                                : work.left + margin_x;
+            r.left =
+                edge == TaskbarEdge::Right ? work.right - margin_x - width : work.left + margin_x;
             break;
     }
     r.right = r.left + width;

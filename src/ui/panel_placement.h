@@ -30,8 +30,12 @@ struct PanelPlacementInput {
 // The gap between the panel and the taskbar's edge of the work area, in logical pixels.
 inline constexpr float panel_margin = 12.0f;
 
-[[nodiscard]] inline int width_of(const ScreenRect& r) { return r.right - r.left; }
-[[nodiscard]] inline int height_of(const ScreenRect& r) { return r.bottom - r.top; }
+[[nodiscard]] inline int width_of(const ScreenRect& r) {
+    return r.right - r.left;
+}
+[[nodiscard]] inline int height_of(const ScreenRect& r) {
+    return r.bottom - r.top;
+}
 
 // The panel's rectangle in physical pixels: its size is the logical size times the scale
 // (shrunk to the work area when larger); it stands against the work area's edge on the

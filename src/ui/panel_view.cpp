@@ -133,8 +133,8 @@ gui::View<Message> panel_view(const AppState& state) {
     const Settings& s = state.settings;
     const bool ddc = s.dim_mode == DimMode::DdcCi;
 
-    std::vector<Element> content{small_text(ddc ? "DDC/CI brightness" : "Overlay opacity",
-                                            style::grey)};
+    std::vector<Element> content{
+        small_text(ddc ? "DDC/CI brightness" : "Overlay opacity", style::grey)};
     for (const PanelRow& r : panel_rows(state)) content.push_back(level_row(on, r));
     content.push_back(gui::gap(4));
     content.push_back(gui::column(
@@ -148,12 +148,12 @@ gui::View<Message> panel_view(const AppState& state) {
                               [](float v) { return Message{msg::WarmthIntensityChanged{v}}; }),
                     panel_warmth_label)}));
     content.push_back(gui::spring());
-    content.push_back(gui::row(
-        {.width = Length::fill(), .spacing = 10},
-        {on.button(s.paused ? panel_resume_label : panel_pause_label, gui::ButtonStyle::Secondary,
-                   msg::PauseToggled{false}, Length::fill()),
-         on.button(panel_settings_label, gui::ButtonStyle::Secondary, msg::ShowMainWindow{},
-                   Length::fill())}));
+    content.push_back(
+        gui::row({.width = Length::fill(), .spacing = 10},
+                 {on.button(s.paused ? panel_resume_label : panel_pause_label,
+                            gui::ButtonStyle::Secondary, msg::PauseToggled{false}, Length::fill()),
+                  on.button(panel_settings_label, gui::ButtonStyle::Secondary,
+                            msg::ShowMainWindow{}, Length::fill())}));
     v.root = gui::column(
         {.width = Length::fill(), .height = Length::fill(), .padding = 16, .spacing = 8},
         std::move(content));

@@ -30,7 +30,7 @@ struct PanelRow {
     std::string name;
     // The monitor's identity; empty for the row of every monitor.
     std::string key;
-    std::string level;          // as the tray says it: "40 %", "0–40 %"
+    std::string level;  // as the tray says it: "40 %", "0–40 %"
     PanelScale scale = PanelScale::OverlayOpacity;
     // The slider's level; none when the row has nothing to move by hand (Auto moves it, or
     // DDC/CI is not ready: its warning is not acknowledged or no monitor answers).

@@ -1,4 +1,5 @@
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <optional>
@@ -59,11 +60,16 @@ std::optional<TaskbarEdge> taskbar_edge(HMONITOR monitor, const MONITORINFO& inf
     if (SHAppBarMessage(ABM_GETTASKBARPOS, &bar) &&
         MonitorFromRect(&bar.rc, MONITOR_DEFAULTTONULL) == monitor) {
         switch (bar.uEdge) {
-            case ABE_LEFT: return TaskbarEdge::Left;
-            case ABE_TOP: return TaskbarEdge::Top;
-            case ABE_RIGHT: return TaskbarEdge::Right;
-            case ABE_BOTTOM: return TaskbarEdge::Bottom;
-            default: break;
+            case ABE_LEFT:
+                return TaskbarEdge::Left;
+            case ABE_TOP:
+                return TaskbarEdge::Top;
+            case ABE_RIGHT:
+                return TaskbarEdge::Right;
+            case ABE_BOTTOM:
+                return TaskbarEdge::Bottom;
+            default:
+                break;
         }
     }
     const RECT& m = info.rcMonitor;

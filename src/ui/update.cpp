@@ -2,9 +2,9 @@
 #include <cmath>
 #include <utility>
 
-#include "ui/app_state.h"
-#include "model/settings_file.h"
 #include "model/monitor_level.h"
+#include "model/settings_file.h"
+#include "ui/app_state.h"
 #include "ui/day_and_desk.h"
 #include "ui/dimming.h"
 
@@ -457,8 +457,8 @@ CommandPlan plan_command(const AppState& state, const Command& c,
                           "(nothing changed)");
         }
         if (ddc && !s.below_minimum && !named->ddc()) {
-            return refuse(exit_failed, "'" + named->name +
-                                           "' does not answer DDC/CI (nothing changed)");
+            return refuse(exit_failed,
+                          "'" + named->name + "' does not answer DDC/CI (nothing changed)");
         }
     }
     if (ddc && (aimed || c.kind == CommandKind::Auto)) {
@@ -494,7 +494,8 @@ CommandPlan plan_command(const AppState& state, const Command& c,
                 }
             }
             if (s.paused) plan.messages.push_back(msg::PauseToggled{false});
-            plan.messages.push_back(msg::MonitorLevelChanged{named->key, static_cast<float>(value)});
+            plan.messages.push_back(
+                msg::MonitorLevelChanged{named->key, static_cast<float>(value)});
             plan.shown_monitor = named->key;
             break;
         }
@@ -529,14 +530,18 @@ CommandPlan plan_command(const AppState& state, const Command& c,
         case CommandKind::Resume:
             if (s.paused) plan.messages.push_back(msg::PauseToggled{});
             break;
-        case CommandKind::TogglePause: plan.messages.push_back(msg::PauseToggled{}); break;
+        case CommandKind::TogglePause:
+            plan.messages.push_back(msg::PauseToggled{});
+            break;
         case CommandKind::Warmth:
             if (c.value) {
                 plan.messages.push_back(msg::WarmthIntensityChanged{static_cast<float>(*c.value)});
             }
             plan.messages.push_back(msg::BlueLightToggled{c.value.has_value()});
             break;
-        case CommandKind::Method: plan.messages.push_back(msg::DimModeSelected{c.method}); break;
+        case CommandKind::Method:
+            plan.messages.push_back(msg::DimModeSelected{c.method});
+            break;
         case CommandKind::Auto:
             if (ddc) {
                 plan.messages.push_back(msg::AutoDdcChanged{c.on});
@@ -544,13 +549,21 @@ CommandPlan plan_command(const AppState& state, const Command& c,
                 plan.messages.push_back(msg::AutoOverlayChanged{c.on});
             }
             break;
-        case CommandKind::SameLevel: plan.messages.push_back(msg::SameLevelToggled{c.on}); break;
+        case CommandKind::SameLevel:
+            plan.messages.push_back(msg::SameLevelToggled{c.on});
+            break;
         case CommandKind::BelowMinimum:
             plan.messages.push_back(msg::BelowMinimumToggled{c.on});
             break;
-        case CommandKind::List: plan.answer.out = list_text(s, displays, c.json); break;
-        case CommandKind::Get: plan.answer.out = get_text(s, displays, c.json); break;
-        case CommandKind::Help: plan.answer.out = usage_text(); break;
+        case CommandKind::List:
+            plan.answer.out = list_text(s, displays, c.json);
+            break;
+        case CommandKind::Get:
+            plan.answer.out = get_text(s, displays, c.json);
+            break;
+        case CommandKind::Help:
+            plan.answer.out = usage_text();
+            break;
     }
     // A monitor that keeps refusing changes is given the level again and again; the script is
     // told it is not there yet.

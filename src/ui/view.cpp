@@ -339,7 +339,9 @@ Element shortcut_row(On& on, const AppState& s, ShortcutAction action) {
     if (std::string words = shortcut_state_text(s, action); !words.empty() && keys && !recording) {
         title.push_back(sized_text(std::move(words), style::hint_size, style::amber));
     }
-    const std::string shown = recording ? recording_text : keys ? shortcut_text(*keys) : no_shortcut_text;
+    const std::string shown = recording ? recording_text
+                              : keys    ? shortcut_text(*keys)
+                                        : no_shortcut_text;
     Element record = gui::named(
         button(on, shown, recording,
                msg::ShortcutRecording{recording ? std::nullopt : std::optional(action)}, true),
@@ -351,11 +353,11 @@ Element shortcut_row(On& on, const AppState& s, ShortcutAction action) {
                   gui::named(button(on, "Clear", false, msg::ShortcutCleared{action}),
                              std::string("Clear ") + action_label(action) + " shortcut")})};
     if (recording) {
-        const char* hint = !s.recording_refused  ? "Esc cancels"
+        const char* hint = !s.recording_refused   ? "Esc cancels"
                            : s.recording_reserved ? shortcut_reserved_hint
                                                   : shortcut_refused_text;
-        rows.push_back(sized_text(hint, style::hint_size,
-                                  s.recording_refused ? style::amber : style::grey));
+        rows.push_back(
+            sized_text(hint, style::hint_size, s.recording_refused ? style::amber : style::grey));
     }
     return gui::column({.spacing = 4}, std::move(rows));
 }
@@ -365,9 +367,10 @@ Element shortcut_row(On& on, const AppState& s, ShortcutAction action) {
 Element paused_banner(On& on) {
     return gui::container(
         {.width = Length::fill(), .padding = {0, 20, 0, 20}},
-        rounded_box(gui::row({.padding = 10, .spacing = 10, .align_y = Align::Center},
-                             {sized_text(paused_text, style::small_size, style::amber), gui::spring(),
-                              button(on, "Resume", true, msg::PauseToggled{false})})));
+        rounded_box(
+            gui::row({.padding = 10, .spacing = 10, .align_y = Align::Center},
+                     {sized_text(paused_text, style::small_size, style::amber), gui::spring(),
+                      button(on, "Resume", true, msg::PauseToggled{false})})));
 }
 
 // While the settings cannot be saved, the window says so and why: what the user changes now
@@ -375,22 +378,23 @@ Element paused_banner(On& on) {
 Element settings_banner(const AppState& s) {
     return gui::container(
         {.width = Length::fill(), .padding = {0, 20, 0, 20}},
-        gui::container({.width = Length::fill(), .padding = 10, .style = BoxStyle::Rounded},
-                       gui::text(settings_unsaved_text(s.settings_problem),
-                                 {.size = style::small_size, .color = style::amber, .wrap = true})));
+        gui::container(
+            {.width = Length::fill(), .padding = 10, .style = BoxStyle::Rounded},
+            gui::text(settings_unsaved_text(s.settings_problem),
+                      {.size = style::small_size, .color = style::amber, .wrap = true})));
 }
 
 Element shortcuts_page(On& on, const AppState& s) {
-    std::vector<Element> rows{sized_text("Keyboard Shortcuts", style::default_text_size),
-                              sized_text("They work in any program.", style::hint_size, style::grey),
-                              gui::gap(4)};
+    std::vector<Element> rows{
+        sized_text("Keyboard Shortcuts", style::default_text_size),
+        sized_text("They work in any program.", style::hint_size, style::grey), gui::gap(4)};
     for (auto action : {ShortcutAction::Darker, ShortcutAction::Brighter, ShortcutAction::Pause}) {
         rows.push_back(shortcut_row(on, s, action));
     }
     rows.push_back(gui::gap(4));
-    rows.push_back(gui::row({}, {button(on, "Restore Defaults", false, msg::ShortcutsReset{}),
-                                 gui::spring(),
-                                 button(on, "Done", true, msg::ShortcutsPageShown{false})}));
+    rows.push_back(
+        gui::row({}, {button(on, "Restore Defaults", false, msg::ShortcutsReset{}), gui::spring(),
+                      button(on, "Done", true, msg::ShortcutsPageShown{false})}));
     return gui::column({.padding = 20},
                        {rounded_box(gui::column({.padding = 15, .spacing = 8}, std::move(rows)))});
 }
@@ -413,17 +417,16 @@ Element stepper(On& on, const std::string& name, const std::string& value, Messa
 
 // A labelled switch of the schedule's page.
 Element switch_row(On& on, bool checked, const char* label, std::function<Message(bool)> changed) {
-    return gui::row({.spacing = 8, .align_y = Align::Center},
-                    {on.checkbox(checked, 16, std::move(changed)),
-                     sized_text(label, style::small_size)});
+    return gui::row(
+        {.spacing = 8, .align_y = Align::Center},
+        {on.checkbox(checked, 16, std::move(changed)), sized_text(label, style::small_size)});
 }
 
 // A slider of the schedule's page, with its label above it.
 Element page_slider(On& on, const std::string& label, float value,
                     std::function<Message(float)> changed) {
-    return gui::column({.spacing = 3},
-                       {gui::text(value_label(label + ": {}%", value)),
-                        gui::named(on.slider(value, std::move(changed)), label)});
+    return gui::column({.spacing = 3}, {gui::text(value_label(label + ": {}%", value)),
+                                        gui::named(on.slider(value, std::move(changed)), label)});
 }
 
 // A field typed by pressing its button: the button shows the value, or what is typed.
@@ -439,10 +442,10 @@ Element typed_field(On& on, const AppState& s, TypedField field, const std::stri
 }
 
 Element typing_hint(const AppState& s) {
-    const char* hint = !s.typed_refused                             ? typing_hint_text
-                       : s.typing == TypedField::Program            ? typed_name_refused_text
-                       : s.typing == TypedField::Latitude           ? typed_latitude_refused_text
-                                                                    : typed_longitude_refused_text;
+    const char* hint = !s.typed_refused                   ? typing_hint_text
+                       : s.typing == TypedField::Program  ? typed_name_refused_text
+                       : s.typing == TypedField::Latitude ? typed_latitude_refused_text
+                                                          : typed_longitude_refused_text;
     return sized_text(hint, style::hint_size, s.typed_refused ? style::amber : style::grey);
 }
 
@@ -453,26 +456,25 @@ Element day_night_section(On& on, const AppState& s) {
         change(copy);
         return Message{msg::ScheduleEdited{copy}};
     };
-    std::vector<Element> rows{
-        sized_text("Day and Night", style::default_text_size),
-        switch_row(on, d.enabled, "Follow the time of day",
-                   [d](bool v) {
-                       DaySchedule copy = d;
-                       copy.enabled = v;
-                       return Message{msg::ScheduleEdited{copy}};
-                   })};
+    std::vector<Element> rows{sized_text("Day and Night", style::default_text_size),
+                              switch_row(on, d.enabled, "Follow the time of day", [d](bool v) {
+                                  DaySchedule copy = d;
+                                  copy.enabled = v;
+                                  return Message{msg::ScheduleEdited{copy}};
+                              })};
     if (std::string status = schedule_status(s.schedule_state); !status.empty()) {
         rows.push_back(sized_text(std::move(status), style::hint_size, style::grey));
     }
     const bool sun = d.bounds == NightBounds::Sun;
     auto bounds_option = [&](const char* label, NightBounds bounds) {
         const bool selected = d.bounds == bounds;
-        return gui::as_choice(
-            button(on, label, selected, edited([bounds](DaySchedule& c) { c.bounds = bounds; }), true),
-            gui::Choice::Option, selected);
+        return gui::as_choice(button(on, label, selected,
+                                     edited([bounds](DaySchedule& c) { c.bounds = bounds; }), true),
+                              gui::Choice::Option, selected);
     };
-    rows.push_back(gui::row({}, {bounds_option("Fixed times", NightBounds::FixedTimes), gui::gap(10),
-                                 bounds_option("Sunset to sunrise", NightBounds::Sun)}));
+    rows.push_back(
+        gui::row({}, {bounds_option("Fixed times", NightBounds::FixedTimes), gui::gap(10),
+                      bounds_option("Sunset to sunrise", NightBounds::Sun)}));
     if (!sun) {
         for (const bool begins : {true, false}) {
             const int minute = begins ? d.night_begins_minute : d.night_ends_minute;
@@ -492,8 +494,8 @@ Element day_night_section(On& on, const AppState& s) {
         }
         auto pick = [&](bool next) {
             const std::size_t count = cities.size();
-            const std::size_t i = !city ? (next ? 0 : count - 1)
-                                        : (*city + (next ? 1 : count - 1)) % count;
+            const std::size_t i =
+                !city ? (next ? 0 : count - 1) : (*city + (next ? 1 : count - 1)) % count;
             const GeoLocation place = cities[i].location;
             return edited([place](DaySchedule& c) { c.location = place; });
         };
@@ -508,7 +510,9 @@ Element day_night_section(On& on, const AppState& s) {
     const int transition = d.transition_minutes;
     const int step = transition > 10 ? 5 : 1;
     rows.push_back(stepper(on, "Transition", std::to_string(transition) + " min",
-                           edited([step](DaySchedule& c) { c.transition_minutes = std::max(1, c.transition_minutes - step); }),
+                           edited([step](DaySchedule& c) {
+                               c.transition_minutes = std::max(1, c.transition_minutes - step);
+                           }),
                            edited([](DaySchedule& c) {
                                c.transition_minutes += c.transition_minutes >= 10 ? 5 : 1;
                            })));
@@ -551,7 +555,9 @@ Element desk_section(On& on, const AppState& s) {
                        return Message{msg::PresenceEdited{c}};
                    }),
         stepper(on, "After", std::to_string(r.idle.after_minutes) + " min without input",
-                edited([](PresenceRules& c) { c.idle.after_minutes = std::max(1, c.idle.after_minutes - 1); }),
+                edited([](PresenceRules& c) {
+                    c.idle.after_minutes = std::max(1, c.idle.after_minutes - 1);
+                }),
                 edited([](PresenceRules& c) { ++c.idle.after_minutes; })),
         page_slider(on, "Darker by", r.idle.dim_by, [r](float v) {
             PresenceRules c = r;
@@ -570,39 +576,40 @@ Element programs_section(On& on, const AppState& s) {
     };
     std::vector<Element> rows{
         sized_text("Programs in Front", style::default_text_size),
-        switch_row(on, r.pause_when_full_screen, "Pause for any full-screen program",
-                   [r](bool v) {
-                       PresenceRules c = r;
-                       c.pause_when_full_screen = v;
-                       return Message{msg::PresenceEdited{c}};
-                   })};
+        switch_row(on, r.pause_when_full_screen, "Pause for any full-screen program", [r](bool v) {
+            PresenceRules c = r;
+            c.pause_when_full_screen = v;
+            return Message{msg::PresenceEdited{c}};
+        })};
     for (std::size_t i = 0; i < r.programs.size(); ++i) {
         const ProgramRule& rule = r.programs[i];
         const bool pause = rule.action == ProgramAction::Pause;
         auto action_option = [&](const char* label, ProgramAction action) {
             const bool selected = rule.action == action;
             return gui::as_choice(
-                gui::named(button(on, label, selected,
-                                  edited([i, action](PresenceRules& c) { c.programs[i].action = action; })),
+                gui::named(button(on, label, selected, edited([i, action](PresenceRules& c) {
+                                      c.programs[i].action = action;
+                                  })),
                            rule.program + ": " + label),
                 gui::Choice::Option, selected);
         };
-        rows.push_back(gui::row(
-            {.spacing = 6, .align_y = Align::Center},
-            {sized_text(rule.program, style::small_size), gui::spring(),
-             action_option("Pause", ProgramAction::Pause),
-             action_option("Level", ProgramAction::UseLevel),
-             gui::named(button(on, "✕", false,
-                               edited([i](PresenceRules& c) {
-                                   c.programs.erase(c.programs.begin() + static_cast<std::ptrdiff_t>(i));
-                               })),
-                        "Remove " + rule.program)}));
+        rows.push_back(gui::row({.spacing = 6, .align_y = Align::Center},
+                                {sized_text(rule.program, style::small_size), gui::spring(),
+                                 action_option("Pause", ProgramAction::Pause),
+                                 action_option("Level", ProgramAction::UseLevel),
+                                 gui::named(button(on, "✕", false, edited([i](PresenceRules& c) {
+                                                       c.programs.erase(
+                                                           c.programs.begin() +
+                                                           static_cast<std::ptrdiff_t>(i));
+                                                   })),
+                                            "Remove " + rule.program)}));
         if (!pause) {
-            rows.push_back(page_slider(on, "Level for " + rule.program, rule.level, [r, i](float v) {
-                PresenceRules c = r;
-                c.programs[i].level = v;
-                return Message{msg::PresenceEdited{c}};
-            }));
+            rows.push_back(
+                page_slider(on, "Level for " + rule.program, rule.level, [r, i](float v) {
+                    PresenceRules c = r;
+                    c.programs[i].level = v;
+                    return Message{msg::PresenceEdited{c}};
+                }));
         }
     }
     const bool known = std::any_of(r.programs.begin(), r.programs.end(), [&](const ProgramRule& p) {
@@ -625,10 +632,10 @@ Element programs_section(On& on, const AppState& s) {
 }
 
 Element schedule_page(On& on, const AppState& s) {
-    return gui::column({.padding = 20, .spacing = 10},
-                       {day_night_section(on, s), desk_section(on, s), programs_section(on, s),
-                        gui::row({}, {gui::spring(),
-                                      button(on, "Done", true, msg::SchedulePageShown{false})})});
+    return gui::column(
+        {.padding = 20, .spacing = 10},
+        {day_night_section(on, s), desk_section(on, s), programs_section(on, s),
+         gui::row({}, {gui::spring(), button(on, "Done", true, msg::SchedulePageShown{false})})});
 }
 
 // Why the level is what it is, under the tabs: "Night until 07:12", "Paused for game.exe".
@@ -645,23 +652,25 @@ Element footer(On& on, const AppState& s) {
         {.padding = 5},
         gui::container({.padding = 10, .style = BoxStyle::Rounded},
                        sized_text("Support me through Ko-fi", style::small_size, style::white)));
-    return gui::row({.padding = 10},
-                    {button(on, "Shortcuts", s.shortcuts_shown,
-                            msg::ShortcutsPageShown{!s.shortcuts_shown}),
-                     gui::gap(8),
-                     button(on, "Schedule", s.schedule_shown,
-                            msg::SchedulePageShown{!s.schedule_shown}),
-                     gui::spring(),
-                     gui::with_tooltip(button(on, "Donate", true, msg::Donate{}), std::move(tip))});
+    return gui::row(
+        {.padding = 10},
+        {button(on, "Shortcuts", s.shortcuts_shown, msg::ShortcutsPageShown{!s.shortcuts_shown}),
+         gui::gap(8),
+         button(on, "Schedule", s.schedule_shown, msg::SchedulePageShown{!s.schedule_shown}),
+         gui::spring(),
+         gui::with_tooltip(button(on, "Donate", true, msg::Donate{}), std::move(tip))});
 }
 
 }  // namespace
 
 const char* action_label(ShortcutAction action) {
     switch (action) {
-        case ShortcutAction::Darker: return "Darker";
-        case ShortcutAction::Brighter: return "Brighter";
-        case ShortcutAction::Pause: return "Pause / resume";
+        case ShortcutAction::Darker:
+            return "Darker";
+        case ShortcutAction::Brighter:
+            return "Brighter";
+        case ShortcutAction::Pause:
+            return "Pause / resume";
     }
     return "";
 }
@@ -694,9 +703,12 @@ std::string settings_unsaved_text(std::string_view problem) {
 
 std::string shortcut_state_text(const AppState& state, ShortcutAction action) {
     switch (state.shortcut_states[static_cast<std::size_t>(action)]) {
-        case ShortcutState::Taken: return shortcut_taken_text;
-        case ShortcutState::Refused: return shortcut_unavailable_text;
-        case ShortcutState::Reserved: return shortcut_reserved_text;
+        case ShortcutState::Taken:
+            return shortcut_taken_text;
+        case ShortcutState::Refused:
+            return shortcut_unavailable_text;
+        case ShortcutState::Reserved:
+            return shortcut_reserved_text;
         case ShortcutState::Duplicate:
             if (const auto holder = shortcut_holder(state.settings.shortcuts, action)) {
                 return std::string(shortcut_used_by_text) + action_label(*holder);
@@ -727,6 +739,7 @@ gui::View<Message> view(const AppState& s) {
     }
     parts.push_back(blue_light_section(on, s));
     parts.push_back(footer(on, s));
-    Element root = gui::column({.width = Length::fill(), .height = Length::fill()}, std::move(parts));
+    Element root =
+        gui::column({.width = Length::fill(), .height = Length::fill()}, std::move(parts));
     return {std::move(root), std::move(on)};
 }

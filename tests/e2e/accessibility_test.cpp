@@ -32,7 +32,9 @@ TEST(AccessibilityEndToEnd, ScreenReaderInAnotherProcessReadsTheWindow) {
         {L"Opacity", uia_slider},
         {L"Enable Blue Light Filter", uia_check_box},
         {L"Warmth Intensity", uia_slider},
-        {L"Shortcuts", uia_button}, {L"Schedule", uia_button}, {L"Donate", uia_button},
+        {L"Shortcuts", uia_button},
+        {L"Schedule", uia_button},
+        {L"Donate", uia_button},
     };
     EXPECT_EQ(tree, expected);
     EXPECT_EQ(uia.text(uia.find(root, L"Donate"), UIA_HelpTextPropertyId),

@@ -22,8 +22,9 @@ void press(std::initializer_list<WORD> modifiers, WORD key) {
         INPUT input{};
         input.type = INPUT_KEYBOARD;
         input.ki.wVk = vk;
-        input.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) |
-                           (vk == VK_PRIOR || vk == VK_NEXT || vk == VK_END ? KEYEVENTF_EXTENDEDKEY : 0);
+        input.ki.dwFlags =
+            (up ? KEYEVENTF_KEYUP : 0) |
+            (vk == VK_PRIOR || vk == VK_NEXT || vk == VK_END ? KEYEVENTF_EXTENDEDKEY : 0);
         inputs.push_back(input);
     };
     for (WORD m : modifiers) add(m, false);
@@ -33,7 +34,9 @@ void press(std::initializer_list<WORD> modifiers, WORD key) {
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
-void ctrl_alt(WORD key) { press({VK_CONTROL, VK_MENU}, key); }
+void ctrl_alt(WORD key) {
+    press({VK_CONTROL, VK_MENU}, key);
+}
 
 AppState overlay_at(float opacity) {
     AppState s;
@@ -60,8 +63,9 @@ TEST(DimmingFromAnywhere, ShortcutsStepAndPauseTheOverlayAndTheWindowFollows) {
         << program.describe();
 
     // Another program has the keyboard: the keys still reach us.
-    const HWND other = CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                       500, 100, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    const HWND other =
+        CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500,
+                        100, 200, 100, nullptr, nullptr, nullptr, nullptr);
     SetForegroundWindow(other);
     ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == other; }));
 
@@ -77,7 +81,8 @@ TEST(DimmingFromAnywhere, ShortcutsStepAndPauseTheOverlayAndTheWindowFollows) {
     EXPECT_NE(GetForegroundWindow(), level);
     EXPECT_TRUE(wait_until([&] { return IsWindowVisible(level) == FALSE; }));
     EXPECT_EQ(GetForegroundWindow(), other);
-    EXPECT_TRUE(wait_until([&] { return DrawnWindow(overlay_at(45)).window_shows(window, "Opacity: 45%"); }));
+    EXPECT_TRUE(wait_until(
+        [&] { return DrawnWindow(overlay_at(45)).window_shows(window, "Opacity: 45%"); }));
 
     ctrl_alt(VK_END);  // pause: the level is kept, and the window says it is paused
     EXPECT_TRUE(wait_until([&] { return undimmed(program); })) << program.describe();
@@ -85,19 +90,23 @@ TEST(DimmingFromAnywhere, ShortcutsStepAndPauseTheOverlayAndTheWindowFollows) {
     paused.settings.paused = true;
     EXPECT_TRUE(wait_until([&] {
         const DrawnWindow drawn(paused);
-        return drawn.window_shows(window, paused_text) && drawn.window_shows(window, "Opacity: 45%");
+        return drawn.window_shows(window, paused_text) &&
+               drawn.window_shows(window, "Opacity: 45%");
     })) << DrawnWindow(paused).difference(window, paused_text);
 
     ctrl_alt(VK_PRIOR);  // brighter, which resumes
     EXPECT_TRUE(wait_until([&] { return program.dims_with(opacity_to_alpha(40)); }))
         << program.describe();
-    EXPECT_TRUE(wait_until([&] { return DrawnWindow(overlay_at(40)).window_shows(window, "Opacity: 40%"); }));
+    EXPECT_TRUE(wait_until(
+        [&] { return DrawnWindow(overlay_at(40)).window_shows(window, "Opacity: 40%"); }));
 
     // The level is remembered; the pause was for this run only.
-    EXPECT_TRUE(wait_until([&] {
-        const auto file = program.settings_file();
-        return file && file->find("overlay_opacity=40\n") != std::string::npos;
-    }, std::chrono::seconds(15)));
+    EXPECT_TRUE(wait_until(
+        [&] {
+            const auto file = program.settings_file();
+            return file && file->find("overlay_opacity=40\n") != std::string::npos;
+        },
+        std::chrono::seconds(15)));
     DestroyWindow(other);
 }
 
@@ -113,8 +122,9 @@ TEST(DimmingFromAnywhere, AShortcutAnotherProgramHoldsIsShownAsTaken) {
     page.shortcuts_shown = true;
     page.shortcut_states = {ShortcutState::Held, ShortcutState::Held, ShortcutState::Taken};
     click_at(window, DrawnWindow(AppState{}).bounds("Shortcuts").center());
-    EXPECT_TRUE(wait_until([&] { return DrawnWindow(page).window_shows(window, shortcut_taken_text); }))
-        << DrawnWindow(page).difference(window, shortcut_taken_text);
+    EXPECT_TRUE(wait_until([&] {
+        return DrawnWindow(page).window_shows(window, shortcut_taken_text);
+    })) << DrawnWindow(page).difference(window, shortcut_taken_text);
     UnregisterHotKey(nullptr, 1);
 
     // The others work.
@@ -167,8 +177,8 @@ TEST(DimmingFromAnywhere, TheTrayMenusQuickLevelsAndPauseAndTheWheelOverTheIcon)
     ASSERT_TRUE(SetCursorPos(700, 500));
     // Sent, not posted: once it returns, the icon has taken the move (and holds the wheel).
     DWORD_PTR answer = 0;
-    ASSERT_NE(SendMessageTimeoutW(tray, tray_callback_message, tray_icon_id, WM_MOUSEMOVE, SMTO_BLOCK,
-                                  5000, &answer),
+    ASSERT_NE(SendMessageTimeoutW(tray, tray_callback_message, tray_icon_id, WM_MOUSEMOVE,
+                                  SMTO_BLOCK, 5000, &answer),
               0);
     INPUT wheel{};
     wheel.type = INPUT_MOUSE;
@@ -182,5 +192,6 @@ TEST(DimmingFromAnywhere, TheTrayMenusQuickLevelsAndPauseAndTheWheelOverTheIcon)
     choose(6);  // Show App
     const HWND window = program.wait_for_visible_main_window();
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(wait_until([&] { return DrawnWindow(overlay_at(55)).window_shows(window, "Opacity: 55%"); }));
+    EXPECT_TRUE(wait_until(
+        [&] { return DrawnWindow(overlay_at(55)).window_shows(window, "Opacity: 55%"); }));
 }

@@ -42,7 +42,8 @@ bool start_on_ddc_page(Started& s, const StandinMonitorsFile& file, std::size_t 
                 if (e.event == "get" || (e.event == "i2c-read" && e.details.at(0) == "6e")) ++reads;
             }
             return reads >= reads_wanted;
-        }, 20s);
+        },
+        20s);
     return read && open_ddc_page(s.window);
 }
 
@@ -83,7 +84,8 @@ TEST(DdcMonitorsEndToEnd, EveryMonitorTakesTheSliderAndOneReachedBothWaysCountsO
     ASSERT_TRUE(wait_until(
         [&] {
             return all_at(file, {"Alpha", "Beta", "Gamma"}, 40);
-        }, 20s))
+        },
+        20s))
         << s.program.describe();
 
     for (const char* name : {"Alpha", "Beta", "Gamma"}) {
@@ -258,7 +260,8 @@ TEST(DdcMonitorsEndToEnd, TheListLeavesAMonitorOutAndSaysWhichOneRefusesChanges)
             const auto text = s.program.settings_file();
             return text && text->find("\nddc_excluded_monitors=edid:TNB-1234-00000005\n") !=
                                std::string::npos;
-        }, 20s))
+        },
+        20s))
         << s.program.settings_file().value_or("(no settings file)");
     file.clear_events();
     press_slider_at(s.window, page.bounds("Brightness: {}%"), 40);

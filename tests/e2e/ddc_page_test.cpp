@@ -95,7 +95,8 @@ TEST(DdcPageEndToEnd, SlidersStartAtTheMonitorWriteItAndARescanFindsItGone) {
         [&] {
             const std::vector<int> w = writes(file, "10");
             return !w.empty() && w.back() == 40;
-        }, 10s))
+        },
+        10s))
         << "stand-in log:\n"
         << file.log();
     EXPECT_EQ(file.monitor("Alpha").brightness, 40);

@@ -126,8 +126,8 @@ TEST(DdcStartup, ASlowMonitorDoesNotHoldTheWindowBack) {
     AppState found = state_showing(true, true, true);
     found.settings.ddc_brightness = 20;
     found.settings.ddc_contrast = 30;
-    EXPECT_TRUE(wait_until(
-        [&] { return DrawnWindow(found).window_shows(window, "Brightness: 20%"); }, 30s))
+    EXPECT_TRUE(
+        wait_until([&] { return DrawnWindow(found).window_shows(window, "Brightness: 20%"); }, 30s))
         << DrawnWindow(found).difference(window, "Brightness: 20%") << "\nstand-in log:\n"
         << file.log();
     EXPECT_TRUE(wait_until(

@@ -28,12 +28,11 @@ std::string lower(std::string text) {
 // HKLM\SYSTEM\CurrentControlSet\Control\Session Manager, on Windows 10 and 11): mapped from
 // the system directory for every process, whatever the search order says.
 constexpr const char* known_dlls[] = {
-    "advapi32.dll", "clbcatq.dll",  "combase.dll",  "comdlg32.dll", "coml2.dll",
-    "difxapi.dll",  "gdi32.dll",    "gdiplus.dll",  "imagehlp.dll", "imm32.dll",
-    "kernel32.dll", "msctf.dll",    "msvcrt.dll",   "normaliz.dll", "nsi.dll",
-    "ole32.dll",    "oleaut32.dll", "psapi.dll",    "rpcrt4.dll",   "sechost.dll",
-    "setupapi.dll", "shcore.dll",   "shell32.dll",  "shlwapi.dll",  "user32.dll",
-    "wldap32.dll",  "ws2_32.dll",
+    "advapi32.dll", "clbcatq.dll",  "combase.dll",  "comdlg32.dll", "coml2.dll",    "difxapi.dll",
+    "gdi32.dll",    "gdiplus.dll",  "imagehlp.dll", "imm32.dll",    "kernel32.dll", "msctf.dll",
+    "msvcrt.dll",   "normaliz.dll", "nsi.dll",      "ole32.dll",    "oleaut32.dll", "psapi.dll",
+    "rpcrt4.dll",   "sechost.dll",  "setupapi.dll", "shcore.dll",   "shell32.dll",  "shlwapi.dll",
+    "user32.dll",   "wldap32.dll",  "ws2_32.dll",
 };
 
 // Known DLLs, ntdll (in every process before anything else) and the API sets, which the
@@ -60,22 +59,24 @@ TEST(ExecutableImports, OnlyLibrariesWindowsAlwaysTakesFromTheSystemDirectory) {
     const PeImports imports = read_pe_imports(bytes);
     ASSERT_EQ(imports.error, "");
     // The table was found and read: every program imports kernel32.
-    const auto kernel32 = std::find_if(imports.dlls.begin(), imports.dlls.end(),
-                                       [](const std::string& d) { return lower(d) == "kernel32.dll"; });
+    const auto kernel32 =
+        std::find_if(imports.dlls.begin(), imports.dlls.end(),
+                     [](const std::string& d) { return lower(d) == "kernel32.dll"; });
     EXPECT_NE(kernel32, imports.dlls.end());
     for (const std::string& dll : imports.dlls) {
         EXPECT_TRUE(always_from_the_system(dll))
-            << dll << " is imported, so Windows looks for it beside the executable first: load "
-                      "it at run time through base/system_library.h";
+            << dll
+            << " is imported, so Windows looks for it beside the executable first: load "
+               "it at run time through base/system_library.h";
     }
 }
 
 // The same check on the libraries the program used to import, so the allow-list itself is
 // kept honest: none of them is a known DLL.
 TEST(ExecutableImports, LibrariesThatAreNotKnownDllsAreRefused) {
-    for (const char* dll : {"dwmapi.dll", "wtsapi32.dll", "windowscodecs.dll", "dxva2.dll",
-                            "uxtheme.dll", "version.dll", "comctl32.dll", "winmm.dll",
-                            "ext-ms-win-ntuser-window-l1-1-0.dll"}) {
+    for (const char* dll :
+         {"dwmapi.dll", "wtsapi32.dll", "windowscodecs.dll", "dxva2.dll", "uxtheme.dll",
+          "version.dll", "comctl32.dll", "winmm.dll", "ext-ms-win-ntuser-window-l1-1-0.dll"}) {
         EXPECT_FALSE(always_from_the_system(dll)) << dll;
     }
     EXPECT_TRUE(always_from_the_system("KERNEL32.dll"));

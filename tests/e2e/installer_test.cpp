@@ -1,5 +1,6 @@
 // The installer and uninstaller as a user runs them: silently, per user.
 #include <windows.h>
+
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -10,7 +11,8 @@
 
 namespace {
 
-const wchar_t* const uninstall_key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tenebryx";
+const wchar_t* const uninstall_key =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tenebryx";
 const wchar_t* const run_key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 std::wstring known_folder(REFKNOWNFOLDERID id) {
@@ -21,7 +23,9 @@ std::wstring known_folder(REFKNOWNFOLDERID id) {
     return result;
 }
 
-bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 // Runs a program and waits for it; returns its exit status, or -1 when it could not start.
 long run(const std::wstring& command_line) {
@@ -29,7 +33,8 @@ long run(const std::wstring& command_line) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
         return -1;
     }
     WaitForSingleObject(process.hProcess, 120000);
@@ -43,7 +48,8 @@ long run(const std::wstring& command_line) {
 std::wstring read_string(HKEY hive, const wchar_t* key, const wchar_t* name) {
     wchar_t buffer[1024] = {};
     DWORD size = sizeof(buffer);
-    if (RegGetValueW(hive, key, name, RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS) return {};
+    if (RegGetValueW(hive, key, name, RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS)
+        return {};
     return buffer;
 }
 
@@ -53,7 +59,8 @@ bool value_exists(HKEY hive, const wchar_t* key, const wchar_t* name) {
 
 void write_run_value(HKEY hive, const std::wstring& data) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(hive, run_key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExW(hive, run_key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
     RegSetValueExW(key, L"Tenebryx", 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                    static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
@@ -72,7 +79,8 @@ struct InstallerTest : testing::Test {
             CloseHandle(program.hThread);
         }
         // Leave the prefix as it was, whatever the test reached.
-        if (exists(install_dir + L"\\uninstall.exe")) run(L"\"" + install_dir + L"\\uninstall.exe\" /S");
+        if (exists(install_dir + L"\\uninstall.exe"))
+            run(L"\"" + install_dir + L"\\uninstall.exe\" /S");
         wait_until([&] { return !exists(install_dir); }, std::chrono::seconds(20));
         RegDeleteKeyValueW(HKEY_CURRENT_USER, run_key, L"Tenebryx");
         RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, run_key, L"Tenebryx");
@@ -80,7 +88,8 @@ struct InstallerTest : testing::Test {
 
     HWND visible_main_window() {
         HWND found = nullptr;
-        for (HWND w = FindWindowW(nullptr, L"Tenebryx"); w; w = FindWindowExW(nullptr, w, nullptr, L"Tenebryx")) {
+        for (HWND w = FindWindowW(nullptr, L"Tenebryx"); w;
+             w = FindWindowExW(nullptr, w, nullptr, L"Tenebryx")) {
             DWORD pid = 0;
             GetWindowThreadProcessId(w, &pid);
             if (pid == program.dwProcessId && IsWindowVisible(w)) found = w;
@@ -111,12 +120,13 @@ TEST_F(InstallerTest, InstallsSilentlyRunsAndUninstallsCleanly) {
     startup.cb = sizeof(startup);
     ASSERT_TRUE(CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                install_dir.c_str(), &startup, &program));
-    ASSERT_TRUE(wait_until([&] { return visible_main_window() != nullptr; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(
+        wait_until([&] { return visible_main_window() != nullptr; }, std::chrono::seconds(20)));
 
     // What the program may leave behind: its settings file and the start-with-Windows values.
     {
-        const HANDLE file = CreateFileW((install_dir + L"\\tenebryx_config.txt").c_str(), GENERIC_WRITE,
-                                        0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        const HANDLE file = CreateFileW((install_dir + L"\\tenebryx_config.txt").c_str(),
+                                        GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         CloseHandle(file);
     }
@@ -125,8 +135,9 @@ TEST_F(InstallerTest, InstallsSilentlyRunsAndUninstallsCleanly) {
 
     // The uninstaller ends the running copy and removes everything.
     ASSERT_EQ(run(L"\"" + install_dir + L"\\uninstall.exe\" /S"), 0);
-    EXPECT_TRUE(wait_until([&] { return WaitForSingleObject(program.hProcess, 0) == WAIT_OBJECT_0; },
-                           std::chrono::seconds(20)))
+    EXPECT_TRUE(
+        wait_until([&] { return WaitForSingleObject(program.hProcess, 0) == WAIT_OBJECT_0; },
+                   std::chrono::seconds(20)))
         << "the running copy was not ended";
     // The uninstaller finishes from a copy of itself in the temporary folder.
     EXPECT_TRUE(wait_until([&] { return !exists(install_dir); }, std::chrono::seconds(20)))
@@ -136,7 +147,8 @@ TEST_F(InstallerTest, InstallsSilentlyRunsAndUninstallsCleanly) {
     EXPECT_FALSE(value_exists(HKEY_CURRENT_USER, run_key, L"Tenebryx"));
     EXPECT_FALSE(value_exists(HKEY_LOCAL_MACHINE, run_key, L"Tenebryx"));
     // The entry in Installed apps goes last, after the folder.
-    EXPECT_TRUE(wait_until([&] { return !value_exists(HKEY_CURRENT_USER, uninstall_key, L"DisplayName"); },
-                           std::chrono::seconds(20)))
+    EXPECT_TRUE(
+        wait_until([&] { return !value_exists(HKEY_CURRENT_USER, uninstall_key, L"DisplayName"); },
+                   std::chrono::seconds(20)))
         << "the Installed apps entry is still there";
 }

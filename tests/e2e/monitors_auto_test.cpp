@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "support/monitor_heads.h"
 #include "support/program_under_test.h"
 #include "support/screen_cover.h"

@@ -27,7 +27,8 @@ namespace {
 constexpr const char* per_monitor_settings = "same_level=false\noverlay_opacity=20\n";
 
 // Each monitor has exactly one shown dimming window covering it, at its own alpha.
-bool monitors_dimmed(const std::vector<SeenDimmingWindow>& windows, const std::vector<int>& alphas) {
+bool monitors_dimmed(const std::vector<SeenDimmingWindow>& windows,
+                     const std::vector<int>& alphas) {
     if (windows.size() != TWO_HEADS.size()) return false;
     for (std::size_t i = 0; i < TWO_HEADS.size(); ++i) {
         int over = 0;
@@ -96,7 +97,7 @@ void ctrl_alt(WORD key) {
 }
 
 class LevelsPerMonitor : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(stand_in_heads()) << "run through support/monitors_session.sh";
         ASSERT_TRUE(set_heads(TWO_HEADS));
@@ -113,8 +114,11 @@ TEST_F(LevelsPerMonitor, ADragOfTheSecondMonitorsRowInThePanelDimsItAlone) {
     ASSERT_NE(tray, nullptr);
     const int at_20 = opacity_to_alpha(20);
     std::vector<SeenDimmingWindow> seen;
-    ASSERT_TRUE(wait_until([&] { return monitors_dimmed(seen = dimming_windows(program), {at_20, at_20}); },
-                           std::chrono::seconds(30)))
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return monitors_dimmed(seen = dimming_windows(program), {at_20, at_20});
+        },
+        std::chrono::seconds(30)))
         << describe(seen);
 
     // A click on the icon with the pointer on the first monitor: the panel opens there with
@@ -160,8 +164,11 @@ TEST_F(LevelsPerMonitor, AShortcutWithThePointerOverTheSecondMonitorStepsItAlone
     ASSERT_TRUE(program.started());
     const int at_20 = opacity_to_alpha(20);
     std::vector<SeenDimmingWindow> seen;
-    ASSERT_TRUE(wait_until([&] { return monitors_dimmed(seen = dimming_windows(program), {at_20, at_20}); },
-                           std::chrono::seconds(30)))
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return monitors_dimmed(seen = dimming_windows(program), {at_20, at_20});
+        },
+        std::chrono::seconds(30)))
         << describe(seen);
     ASSERT_TRUE(wait_until([&] { return program.engine_is_cycling(); }));
 

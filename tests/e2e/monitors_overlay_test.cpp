@@ -18,8 +18,8 @@
 namespace {
 
 // Exactly one shown window over each monitor, covering it exactly, at the alpha; no other.
-bool each_monitor_dimmed(const std::vector<SeenDimmingWindow>& windows, const std::vector<RECT>& monitors,
-                         int alpha) {
+bool each_monitor_dimmed(const std::vector<SeenDimmingWindow>& windows,
+                         const std::vector<RECT>& monitors, int alpha) {
     if (windows.size() != monitors.size()) return false;
     for (const RECT& monitor : monitors) {
         int over = 0;
@@ -32,7 +32,7 @@ bool each_monitor_dimmed(const std::vector<SeenDimmingWindow>& windows, const st
 }
 
 class TwoMonitors : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(stand_in_heads()) << "run through support/monitors_session.sh";
         ASSERT_TRUE(set_heads(TWO_HEADS));

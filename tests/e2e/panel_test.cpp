@@ -31,8 +31,8 @@ HWND shown_panel(const ProgramUnderTest& program) {
 }
 
 // A click on the icon as the shell reports it, with the pointer at `at`.
-void click_icon(HWND tray, POINT at, std::initializer_list<UINT> messages = {WM_LBUTTONDOWN,
-                                                                             WM_LBUTTONUP}) {
+void click_icon(HWND tray, POINT at,
+                std::initializer_list<UINT> messages = {WM_LBUTTONDOWN, WM_LBUTTONUP}) {
     SetCursorPos(at.x, at.y);
     for (UINT m : messages) PostMessageW(tray, tray_callback_message, tray_icon_id, m);
 }
@@ -70,8 +70,8 @@ gui::Rect level_slider(const AppState& state) {
 }  // namespace
 
 TEST(Panel, AClickOnTheIconOpensItInTheWorkAreaWithTheFocusOnTheLevel) {
-    ProgramUnderTest program(
-        "overlay_opacity=30\nblue_light_enabled=true\nwarmth_intensity=25\n", L"--hidden");
+    ProgramUnderTest program("overlay_opacity=30\nblue_light_enabled=true\nwarmth_intensity=25\n",
+                             L"--hidden");
     ASSERT_TRUE(program.started());
     const HWND tray = program.wait_for_window(tray_window_class);
     ASSERT_NE(tray, nullptr);
@@ -101,13 +101,14 @@ TEST(Panel, AClickOnTheIconOpensItInTheWorkAreaWithTheFocusOnTheLevel) {
     // It has drawn its dark theme (by its left edge, beside the controls), and as it
     // opened it goes to the README (scripts/screenshots points the folder at docs/).
     const gui::Color background = style::dark_theme().background;
-    const std::uint32_t dark = (std::uint32_t{background.r} << 16) |
-                               (std::uint32_t{background.g} << 8) | background.b;
+    const std::uint32_t dark =
+        (std::uint32_t{background.r} << 16) | (std::uint32_t{background.g} << 8) | background.b;
     ScreenCapture drawn;
     EXPECT_TRUE(wait_until([&] {
         drawn = capture_drawn(panel);
         return drawn.width > 4 && drawn.at(4, drawn.height / 2) == dark;
-    })) << std::hex << (drawn.width > 4 ? drawn.at(4, drawn.height / 2) : 0);
+    })) << std::hex
+        << (drawn.width > 4 ? drawn.at(4, drawn.height / 2) : 0);
     EXPECT_TRUE(save_png(drawn, (screenshot_folder() / "panel.png").string()));
 
     // The keys go to the level's slider: one step brighter... darker, then Page Up.

@@ -102,8 +102,7 @@ TEST(PersistenceEndToEnd, TheEndOfTheSessionSavesTheLatestChange) {
 TEST(PersistenceEndToEnd, ASecondStartShowsTheFirstCopyAndEnds) {
     ProgramUnderTest first(nullptr, L"--hidden");
     ASSERT_TRUE(first.started());
-    ASSERT_TRUE(
-        wait_until([&] { return first.main_window() && first.engine_is_cycling(); }, 20s));
+    ASSERT_TRUE(wait_until([&] { return first.main_window() && first.engine_is_cycling(); }, 20s));
     const HWND window = first.main_window();
     ASSERT_FALSE(IsWindowVisible(window));
     // A window of another program that only shares the title (an Explorer window open on a
@@ -196,7 +195,8 @@ TEST(PersistenceEndToEnd, AFileHeldByAnotherProgramAtStartUpLosesNothing) {
         [&] {
             const auto now = program.settings_file();
             return now && now->find("\nwarmth_intensity=50\n") != std::string::npos;
-        }, 20s))
+        },
+        20s))
         << program.settings_file().value_or("<no file>");
 
     // Every other line is as it was, in its place; the settings the file did not hold follow.

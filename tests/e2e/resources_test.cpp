@@ -10,13 +10,16 @@
 
 namespace {
 
-std::wstring exe_path() { return test_binary_dir() + L"tenebryx.exe"; }
+std::wstring exe_path() {
+    return test_binary_dir() + L"tenebryx.exe";
+}
 
 std::wstring version_string(const std::vector<BYTE>& info, const wchar_t* name) {
     wchar_t* value = nullptr;
     UINT length = 0;
     const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
-    if (!VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&value), &length)) return {};
+    if (!VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&value), &length))
+        return {};
     return std::wstring(value, length ? length - 1 : 0);
 }
 
@@ -47,8 +50,8 @@ TEST(Resources, VersionDetailsReadBack) {
 }
 
 TEST(Resources, ManifestDeclaresDpiAwarenessSystemsAndUtf8) {
-    const HMODULE module = LoadLibraryExW(exe_path().c_str(), nullptr,
-                                          LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    const HMODULE module = LoadLibraryExW(
+        exe_path().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(module, nullptr);
     const HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
     ASSERT_NE(resource, nullptr);
@@ -64,11 +67,12 @@ TEST(Resources, ManifestDeclaresDpiAwarenessSystemsAndUtf8) {
 
 TEST(Resources, GuiSubsystemAndOnlySystemDllsImported) {
     // Mapped as an image, so addresses inside it are relative to its base.
-    const HMODULE module = LoadLibraryExW(exe_path().c_str(), nullptr,
-                                          LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    const HMODULE module = LoadLibraryExW(
+        exe_path().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(module, nullptr);
     // The low bits of a data-file handle flag the mapping; the image starts at the aligned base.
-    const auto* base = reinterpret_cast<const BYTE*>(reinterpret_cast<ULONG_PTR>(module) & ~ULONG_PTR{3});
+    const auto* base =
+        reinterpret_cast<const BYTE*>(reinterpret_cast<ULONG_PTR>(module) & ~ULONG_PTR{3});
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
     EXPECT_EQ(nt->OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
@@ -77,7 +81,8 @@ TEST(Resources, GuiSubsystemAndOnlySystemDllsImported) {
     const auto& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     ASSERT_NE(directory.VirtualAddress, 0u);
     std::vector<std::string> imported;
-    for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
+    for (auto* entry =
+             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
          entry->Name != 0; ++entry) {
         std::string name = reinterpret_cast<const char*>(base + entry->Name);
         for (auto& c : name) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
@@ -92,7 +97,8 @@ TEST(Resources, GuiSubsystemAndOnlySystemDllsImported) {
         EXPECT_EQ(name.find("libwinpthread"), std::string::npos) << name;
         // Loaded at run time from the system directory, and only when needed.
         for (const char* optional : {"dxva2", "nvapi", "d3d11", "dxgi"}) {
-            EXPECT_EQ(name.find(optional), std::string::npos) << name << " must be loaded at run time";
+            EXPECT_EQ(name.find(optional), std::string::npos)
+                << name << " must be loaded at run time";
         }
     }
 }
@@ -100,8 +106,8 @@ TEST(Resources, GuiSubsystemAndOnlySystemDllsImported) {
 // Explorer's icon for the executable: one group with every size the shell asks for, each an
 // image the system decodes at exactly that size, with the artwork's transparent corners.
 TEST(Resources, IconGroupHoldsEverySizeTheShellAsksFor) {
-    const HMODULE module = LoadLibraryExW(exe_path().c_str(), nullptr,
-                                          LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    const HMODULE module = LoadLibraryExW(
+        exe_path().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(module, nullptr);
     const HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));
     ASSERT_NE(group, nullptr);

@@ -223,7 +223,8 @@ TEST(StartWithWindowsEndToEnd, ARunValueOfAMovedCopyIsMadeToStartThisOne) {
         [&] {
             const auto value = read_value(HKEY_CURRENT_USER, run_key);
             return value && value->type == REG_SZ && text_of(*value) == expected;
-        }, 20s));
+        },
+        20s));
     // Rewritten where it was; nothing added machine-wide.
     EXPECT_FALSE(read_value(HKEY_LOCAL_MACHINE, run_key).has_value());
 }

@@ -14,8 +14,8 @@ struct RunningProgram {
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         const std::wstring dir = exe.substr(0, exe.find_last_of(L'\\'));
-        EXPECT_TRUE(CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0,
-                                   nullptr, dir.c_str(), &startup, &process));
+        EXPECT_TRUE(CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   dir.c_str(), &startup, &process));
     }
     ~RunningProgram() {
         if (process.hProcess) {
@@ -25,7 +25,9 @@ struct RunningProgram {
             CloseHandle(process.hThread);
         }
     }
-    [[nodiscard]] bool running() const { return WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT; }
+    [[nodiscard]] bool running() const {
+        return WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT;
+    }
 };
 
 // The engine thread builds its windows, runs its first cycle, then waits in its message loop.
@@ -68,10 +70,12 @@ TEST(Startup, ReadsTheSettingsFileBesideItsExecutableWithoutRewritingIt) {
     const std::string hand_written = "close_to_tray=true\r\n# kept until the next change\r\n";
     const std::wstring settings = dir.path() + L"\\tenebryx_config.txt";
     {
-        const HANDLE file = CreateFileW(settings.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        const HANDLE file =
+            CreateFileW(settings.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         DWORD written = 0;
-        WriteFile(file, hand_written.data(), static_cast<DWORD>(hand_written.size()), &written, nullptr);
+        WriteFile(file, hand_written.data(), static_cast<DWORD>(hand_written.size()), &written,
+                  nullptr);
         CloseHandle(file);
     }
     RunningProgram program(exe);

@@ -2,6 +2,7 @@
 // runs a copy of tenebryx.exe from a folder of its own with spaces in its path, so the settings
 // file beside it is the test's.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ void delete_run_values() {
 }
 
 class TrayEndToEnd : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         wchar_t temp[MAX_PATH] = {};
         GetTempPathW(MAX_PATH, temp);
@@ -142,8 +143,9 @@ protected:
     // Starts the program, its standard error going to a file of the test's.
     bool launch(const std::wstring& arguments) {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        const HANDLE error_file = CreateFileW(error_path().c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                              &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE error_file =
+            CreateFileW(error_path().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         std::wstring line = L"\"" + exe_ + L"\" " + arguments;
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
@@ -173,9 +175,9 @@ protected:
     // The program's main window, found by its title as the tray finds it.
     HWND main_window() {
         HWND window = nullptr;
-        EXPECT_TRUE(wait_until(
-            [&] { return (window = find_window(process_.dwProcessId, nullptr, L"Tenebryx", false)); }))
-            << "the program made no main window";
+        EXPECT_TRUE(wait_until([&] {
+            return (window = find_window(process_.dwProcessId, nullptr, L"Tenebryx", false));
+        })) << "the program made no main window";
         return window;
     }
 
@@ -188,16 +190,17 @@ protected:
     void choose_menu_item(HWND tray, int position) {
         PostMessageW(tray, tray_callback_message, tray_icon_id, WM_RBUTTONUP);
         HWND menu = nullptr;
-        ASSERT_TRUE(wait_until(
-            [&] { return (menu = find_window(process_.dwProcessId, L"#32768", nullptr, true)); }))
-            << "the menu did not open";
+        ASSERT_TRUE(wait_until([&] {
+            return (menu = find_window(process_.dwProcessId, L"#32768", nullptr, true));
+        })) << "the menu did not open";
         for (int i = 0; i <= position; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
         PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
     }
 
     DWORD wait_for_exit() {
-        EXPECT_TRUE(wait_until([&] { return WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0; }))
-            << "the program did not end";
+        EXPECT_TRUE(wait_until([&] {
+            return WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0;
+        })) << "the program did not end";
         DWORD status = 12345;
         GetExitCodeProcess(process_.hProcess, &status);
         return status;
@@ -224,7 +227,8 @@ TEST_F(TrayEndToEnd, HiddenStartShowsNoMainWindowButHasTheTrayIcon) {
 TEST_F(TrayEndToEnd, NormalStartShowsTheMainWindow) {
     const HWND tray = start(L"");
     ASSERT_NE(tray, nullptr);
-    EXPECT_TRUE(wait_until([&] { return find_window(process_.dwProcessId, nullptr, L"Tenebryx", true); }));
+    EXPECT_TRUE(
+        wait_until([&] { return find_window(process_.dwProcessId, nullptr, L"Tenebryx", true); }));
 }
 
 TEST_F(TrayEndToEnd, ASingleClickOpensOrClosesThePanelAndADoubleClickShowsTheMainWindow) {
@@ -323,7 +327,8 @@ TEST_F(TrayEndToEnd, IconThatCannotBeDecodedIsFatalWithTheDecodersError) {
     ASSERT_NE(update, nullptr);
     char not_png[] = "this is not a PNG image";
     ASSERT_TRUE(UpdateResourceW(update, MAKEINTRESOURCEW(10), L"APP_ICON_PNG",
-                                MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), not_png, sizeof not_png));
+                                MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), not_png,
+                                sizeof not_png));
     ASSERT_TRUE(EndUpdateResourceW(update, FALSE));
 
     ASSERT_TRUE(launch(L"--hidden"));

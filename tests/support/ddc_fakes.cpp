@@ -77,7 +77,7 @@ std::vector<std::string> FakeMonitor::reads() const {
 namespace {
 
 class FakeChannel final : public VcpChannel {
-public:
+  public:
     explicit FakeChannel(std::shared_ptr<FakeMonitor> monitor) : m_(std::move(monitor)) {}
     ~FakeChannel() override {
         m_->log.push_back("release");
@@ -90,14 +90,13 @@ public:
         return VcpReading{m_->values[code], 100, 0};
     }
     VcpWriteResult write(VcpCode code, std::uint16_t value) override {
-        note("write(" + std::to_string(static_cast<int>(code)) + "," + std::to_string(value) +
-             ")");
+        note("write(" + std::to_string(static_cast<int>(code)) + "," + std::to_string(value) + ")");
         if (refused(code)) return fail(DdcError{DdcError::Source::System, 31, "refused"});
         m_->values[code] = value;
         return {};
     }
 
-private:
+  private:
     void note(const std::string& what) {
         m_->log.push_back(what);
         if (m_->clock) m_->timeline.emplace_back(m_->clock(), what);

@@ -15,7 +15,7 @@
 #include "support/standin_monitors.h"
 
 class FakeClock final : public DdcClock {
-public:
+  public:
     time_point now() override { return now_; }
     void sleep_for(duration span) override {
         sleeps.push_back(span);
@@ -28,7 +28,7 @@ public:
     }
     std::vector<duration> sleeps;
 
-private:
+  private:
     time_point now_{std::chrono::seconds(1000)};
 };
 
@@ -39,7 +39,7 @@ struct I2cRecord {
 };
 
 class FakeI2cBus final : public I2cBus {
-public:
+  public:
     FakeI2cBus(StandinMonitor& monitor, FakeClock& clock, std::vector<I2cRecord>& records)
         : monitor_(monitor), clock_(clock), records_(records) {}
 
@@ -51,7 +51,7 @@ public:
     // Changes the next reply before it is read, to show how bad replies are handled.
     std::optional<std::pair<std::size_t, std::uint8_t>> corrupt_reply_byte;
 
-private:
+  private:
     StandinMonitor& monitor_;
     FakeClock& clock_;
     std::vector<I2cRecord>& records_;

@@ -1,9 +1,9 @@
 // A stand-in for the system's dxva2.dll: the Monitor Configuration calls the program uses,
 // answered for the "mc" monitors of the test's state file. Each monitor hangs on the display
 // monitor its state names (the primary one unless told otherwise), as real displays each have
-// their own physical monitors. Handles are handed out fresh on each enumeration, as the system does, and
-// each destroy is logged so a test can see which handles the program released. A monitor with
-// a delay takes that long over each Get and Set, without holding back the other monitors.
+// their own physical monitors. Handles are handed out fresh on each enumeration, as the system
+// does, and each destroy is logged so a test can see which handles the program released. A monitor
+// with a delay takes that long over each Get and Set, without holding back the other monitors.
 #include <windows.h>
 
 #include <map>

@@ -19,7 +19,7 @@ struct CallLog {
 };
 
 class FakeSurface final : public OverlaySurface {
-public:
+  public:
     FakeSurface(CallLog& log, std::string name) : log_(log), name_(std::move(name)) {}
     void show_with_alpha(std::uint8_t alpha) override {
         visible = true;
@@ -33,13 +33,13 @@ public:
     bool visible = false;  // created hidden
     std::uint8_t alpha = 0;
 
-private:
+  private:
     CallLog& log_;
     std::string name_;
 };
 
 class FakeSampler final : public ColorSampler {
-public:
+  public:
     explicit FakeSampler(CallLog& log) : log_(log) {}
     Rgb sample_color(int width, int height) override {
         log_.add("sample(" + std::to_string(width) + "x" + std::to_string(height) + ")");
@@ -56,19 +56,27 @@ public:
     std::optional<std::chrono::milliseconds> look_again;
     std::function<void()> wake;
 
-private:
+  private:
     CallLog& log_;
 };
 
 class FakeDdcControl final : public DdcControl {
-public:
+  public:
     explicit FakeDdcControl(CallLog& log, std::optional<DdcLevels> levels = std::nullopt)
         : log_(log), levels_(levels) {}
     void rescan() override { log_.add("ddc.rescan"); }
-    void manual_apply_now(float b, float c) override { log_.add("ddc.manual_apply_now(" + num(b) + "," + num(c) + ")"); }
-    void manual_tick(float b, float c) override { log_.add("ddc.manual_tick(" + num(b) + "," + num(c) + ")"); }
-    void auto_apply_now(float d, float b) override { log_.add("ddc.auto_apply_now(" + num(d) + "," + num(b) + ")"); }
-    void auto_tick(float d, float b) override { log_.add("ddc.auto_tick(" + num(d) + "," + num(b) + ")"); }
+    void manual_apply_now(float b, float c) override {
+        log_.add("ddc.manual_apply_now(" + num(b) + "," + num(c) + ")");
+    }
+    void manual_tick(float b, float c) override {
+        log_.add("ddc.manual_tick(" + num(b) + "," + num(c) + ")");
+    }
+    void auto_apply_now(float d, float b) override {
+        log_.add("ddc.auto_apply_now(" + num(d) + "," + num(b) + ")");
+    }
+    void auto_tick(float d, float b) override {
+        log_.add("ddc.auto_tick(" + num(d) + "," + num(b) + ")");
+    }
     void stand_down() override { log_.add("ddc.stand_down"); }
     void set_excluded(const std::vector<std::string>& keys) override {
         excluded = keys;
@@ -87,24 +95,24 @@ public:
     }
 
     bool settling_now = false;
-    std::vector<std::string> excluded;  // as last set
+    std::vector<std::string> excluded;      // as last set
     std::vector<DdcMonitorTarget> targets;  // as last set
     // The list of monitors the next poll finds changed.
     std::optional<std::vector<MonitorReport>> fresh_list;
 
-private:
+  private:
     static std::string num(float v) { return std::to_string(static_cast<int>(v)); }
     CallLog& log_;
     std::optional<DdcLevels> levels_;
 };
 
 class FakeRegistration final : public Registration {
-public:
+  public:
     explicit FakeRegistration(CallLog& log) : log_(log) {}
     void enable() override { log_.add("registration.enable"); }
     void disable() override { log_.add("registration.disable"); }
 
-private:
+  private:
     CallLog& log_;
 };
 

@@ -37,9 +37,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
     const HWND window =
         full ? CreateWindowExW(0, window_class.lpszClassName, L"Front window", WS_POPUP, 0, 0,
                                width, height, nullptr, nullptr, instance, nullptr)
-             : CreateWindowExW(0, window_class.lpszClassName, L"Front window",
-                               WS_OVERLAPPEDWINDOW, 400, 300, 300, 200, nullptr, nullptr,
-                               instance, nullptr);
+             : CreateWindowExW(0, window_class.lpszClassName, L"Front window", WS_OVERLAPPEDWINDOW,
+                               400, 300, 300, 200, nullptr, nullptr, instance, nullptr);
     if (!window) return 1;
     // Shown without coming to the front: the test alone brings it there (coming to the front
     // by itself, late under load, it could take the front back after the test moved on).

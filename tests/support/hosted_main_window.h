@@ -49,7 +49,7 @@ struct HostedMainWindow : testing::Test {
         ASSERT_TRUE(created.ok()) << created.error();
         window = std::move(created).value();
         SetWindowPos(hwnd(), HWND_TOP, 200, 60, 0, 0, SWP_NOSIZE);  // clear of Wine's tray
-        between_looks();  // takes in what the move sent
+        between_looks();                                            // takes in what the move sent
     }
 
     // Tells the window, as the system does, that a setting changed.
@@ -83,7 +83,8 @@ struct HostedMainWindow : testing::Test {
             [&] {
                 const ScreenCapture c = capture_client(hwnd());
                 return c.width > x && c.height > y && c.at(x, y) == colour;
-            }, std::chrono::seconds(5));
+            },
+            std::chrono::seconds(5));
     }
 
     static std::uint32_t rgb_of(gui::Color c) {

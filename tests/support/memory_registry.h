@@ -12,7 +12,7 @@
 #include "desktop/registry.h"
 
 class MemoryRegistry final : public Registry {
-public:
+  public:
     enum class Op { Read, Write, Delete };
 
     // Changes under HKEY_LOCAL_MACHINE are refused with access denied.
@@ -75,7 +75,7 @@ public:
         return {};
     }
 
-private:
+  private:
     void note(const char* op, Hive hive, std::string_view key) {
         const bool run = key.find("StartupApproved") == std::string_view::npos;
         log.push_back(std::string(op) + (hive == Hive::LocalMachine ? " HKLM " : " HKCU ") +

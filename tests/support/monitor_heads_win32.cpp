@@ -21,7 +21,9 @@ std::wstring heads_file() {
 
 }  // namespace
 
-bool stand_in_heads() { return !heads_file().empty(); }
+bool stand_in_heads() {
+    return !heads_file().empty();
+}
 
 bool set_heads(const std::vector<RECT>& heads) {
     const std::wstring file = heads_file();
@@ -50,9 +52,9 @@ bool set_heads(const std::vector<RECT>& heads) {
     CloseHandle(process.hThread);
     // Messages are handled meanwhile: the change is broadcast to this thread's windows too.
     DWORD status = 1;
-    const bool ended = wait_until(
-        [&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; },
-        std::chrono::seconds(60));
+    const bool ended =
+        wait_until([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; },
+                   std::chrono::seconds(60));
     if (ended) GetExitCodeProcess(process.hProcess, &status);
     CloseHandle(process.hProcess);
     return ended && status == DISP_CHANGE_SUCCESSFUL;

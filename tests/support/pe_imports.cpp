@@ -5,7 +5,7 @@
 namespace {
 
 class Reader {
-public:
+  public:
     explicit Reader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
 
     [[nodiscard]] bool has(std::size_t offset, std::size_t size) const {
@@ -23,11 +23,12 @@ public:
         return {};
     }
 
-private:
+  private:
     [[nodiscard]] std::uint32_t little(std::size_t offset, int size) const {
         if (!has(offset, static_cast<std::size_t>(size))) return 0;
         std::uint32_t value = 0;
-        for (int i = size - 1; i >= 0; --i) value = (value << 8) | bytes_[offset + static_cast<std::size_t>(i)];
+        for (int i = size - 1; i >= 0; --i)
+            value = (value << 8) | bytes_[offset + static_cast<std::size_t>(i)];
         return value;
     }
     const std::vector<std::uint8_t>& bytes_;

@@ -45,8 +45,8 @@ ProgramUnderTest::ProgramUnderTest(const char* settings_file, const wchar_t* arg
     GetTempPathW(MAX_PATH, temp);
     // A portable copy in a folder whose path has spaces and letters beyond ASCII, as a user's
     // Downloads folder may.
-    folder_ = fs::path(temp) / (L"Tenebryx e2e Ünïcødé " + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                std::to_wstring(GetTickCount64()));
+    folder_ = fs::path(temp) / (L"Tenebryx e2e Ünïcødé " + std::to_wstring(GetCurrentProcessId()) +
+                                L"-" + std::to_wstring(GetTickCount64()));
     fs::create_directories(folder_);
     exe_ = folder_ / "tenebryx.exe";
     fs::copy_file(beside_this_test(L"tenebryx.exe"), exe_);
@@ -93,7 +93,8 @@ ProgramUnderTest::~ProgramUnderTest() {
             std::error_code ignored;
             fs::remove_all(folder_, ignored);
             return !fs::exists(folder_, ignored);
-        }, 10s);
+        },
+        10s);
 }
 
 std::optional<std::string> ProgramUnderTest::settings_file() const {
@@ -157,17 +158,20 @@ HWND ProgramUnderTest::wait_for_visible_main_window() const {
         [&] {
             w = main_window();
             return w != nullptr && IsWindowVisible(w) != FALSE && engine_is_cycling();
-        }, 20s);
+        },
+        20s);
     if (!shown) return nullptr;
     // Without a notification area on the test display, Wine shows tray icons in a small window
     // of its own in the top-left corner, where a new window also opens: move ours clear of it,
     // as a user would, so that clicks meant for the window reach it.
     constexpr int left = 480, top = 160;
     SetWindowPos(w, HWND_TOP, left, top, 0, 0, SWP_NOSIZE);
-    (void)wait_until([&] {
-        RECT r{};
-        return GetWindowRect(w, &r) && r.left == left && r.top == top;
-    }, 5s);
+    (void)wait_until(
+        [&] {
+            RECT r{};
+            return GetWindowRect(w, &r) && r.left == left && r.top == top;
+        },
+        5s);
     SetForegroundWindow(w);
     return w;
 }
@@ -180,7 +184,8 @@ bool ProgramUnderTest::engine_is_cycling() const {
 
 std::string ProgramUnderTest::describe() const {
     std::ostringstream out;
-    out << "process " << (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT ? "running" : "ended");
+    out << "process "
+        << (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT ? "running" : "ended");
     for (HWND overlay : windows(L"PureGdiOverlay", nullptr)) {
         out << "; dimming window " << (IsWindowVisible(overlay) ? "shown" : "hidden") << " alpha "
             << (alpha_of(overlay) ? static_cast<int>(*alpha_of(overlay)) : -1);
@@ -193,8 +198,9 @@ std::string ProgramUnderTest::describe() const {
     DWORD owner = 0;
     GetWindowThreadProcessId(under, &owner);
     out << "; pointer at " << cursor.x << "," << cursor.y << " over a window of class "
-        << std::string(class_name, class_name + wcslen(class_name)) << (owner == id() ? " (ours)" : " (not ours)")
-        << "; foreground " << (GetForegroundWindow() == main_window() ? "main window" : "other");
+        << std::string(class_name, class_name + wcslen(class_name))
+        << (owner == id() ? " (ours)" : " (not ours)") << "; foreground "
+        << (GetForegroundWindow() == main_window() ? "main window" : "other");
     if (const HWND main = main_window()) {
         DWORD_PTR result = 0;
         const bool answers =
@@ -257,8 +263,8 @@ ProgramUnderTest::ScriptRun ProgramUnderTest::run_script(const std::wstring& arg
 bool ProgramUnderTest::follow_running_copy() {
     const DWORD pid = first_copy_process_id();
     if (pid == 0) return false;
-    const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION,
-                                       FALSE, pid);
+    const HANDLE process = OpenProcess(
+        PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
     if (!process) return false;
     if (started_) {
         (void)wait_for_exit(10000);
@@ -292,10 +298,12 @@ void mouse(DWORD flags, POINT at) {
     // At a person's pace: the pointer is where it was sent before the next event goes, and
     // the program gets a moment to take each one in turn (a burst of events within a
     // millisecond is not something a mouse produces, and under Wine it is sometimes lost).
-    (void)wait_until([&] {
-        POINT now{};
-        return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
-    }, 500ms);
+    (void)wait_until(
+        [&] {
+            POINT now{};
+            return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
+        },
+        500ms);
     pump_messages_for(15);
 }
 

@@ -30,4 +30,3 @@ struct ScreenCapture {
 // Handles this thread's messages, after waiting up to `ms` for the first; the tick count in ms.
 void pump_messages_for(unsigned ms);
 unsigned long long tick_ms();
-

@@ -10,7 +10,7 @@
 // A plain topmost popup of one colour over a rectangle of the screen; never activated.
 // Destroyed with the object.
 class ScreenCover {
-public:
+  public:
     ScreenCover(int left, int top, int width, int height, Rgb colour);
     ~ScreenCover();
     ScreenCover(const ScreenCover&) = delete;
@@ -20,7 +20,7 @@ public:
     void set_colour(Rgb colour);
     [[nodiscard]] void* handle() const { return window_; }
 
-private:
+  private:
     void* window_ = nullptr;
 };
 

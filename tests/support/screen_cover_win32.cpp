@@ -9,24 +9,24 @@ constexpr wchar_t cover_class[] = L"TenebryxTestCover";
 
 LRESULT CALLBACK cover_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-    case WM_ERASEBKGND: {
-        const auto colour = static_cast<COLORREF>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        RECT area;
-        GetClientRect(window, &area);
-        const UniqueBrush brush(CreateSolidBrush(colour));
-        FillRect(reinterpret_cast<HDC>(wparam), &area, brush.get());
-        return 1;
-    }
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        BeginPaint(window, &paint);
-        EndPaint(window, &paint);
-        return 0;
-    }
-    case WM_MOUSEACTIVATE:
-        return MA_NOACTIVATE;
-    default:
-        return DefWindowProcW(window, message, wparam, lparam);
+        case WM_ERASEBKGND: {
+            const auto colour = static_cast<COLORREF>(GetWindowLongPtrW(window, GWLP_USERDATA));
+            RECT area;
+            GetClientRect(window, &area);
+            const UniqueBrush brush(CreateSolidBrush(colour));
+            FillRect(reinterpret_cast<HDC>(wparam), &area, brush.get());
+            return 1;
+        }
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            BeginPaint(window, &paint);
+            EndPaint(window, &paint);
+            return 0;
+        }
+        case WM_MOUSEACTIVATE:
+            return MA_NOACTIVATE;
+        default:
+            return DefWindowProcW(window, message, wparam, lparam);
     }
 }
 
@@ -42,7 +42,9 @@ void register_cover_class() {
     (void)registered;
 }
 
-COLORREF colorref(Rgb c) { return RGB(c.red, c.green, c.blue); }
+COLORREF colorref(Rgb c) {
+    return RGB(c.red, c.green, c.blue);
+}
 
 }  // namespace
 
@@ -68,8 +70,12 @@ void ScreenCover::set_colour(Rgb colour) {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
-int primary_width() { return GetSystemMetrics(SM_CXSCREEN); }
-int primary_height() { return GetSystemMetrics(SM_CYSCREEN); }
+int primary_width() {
+    return GetSystemMetrics(SM_CXSCREEN);
+}
+int primary_height() {
+    return GetSystemMetrics(SM_CYSCREEN);
+}
 
 void pump_messages() {
     MSG message;

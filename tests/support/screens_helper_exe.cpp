@@ -110,9 +110,9 @@ int wmain(int argc, wchar_t** argv) {
         long long covered_after = -1;
         while (Clock::now() - start < std::chrono::seconds(10)) {
             if (all_cover(overlays(), virtual_screen())) {
-                covered_after = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    Clock::now() - start)
-                                    .count();
+                covered_after =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start)
+                        .count();
                 break;
             }
             Sleep(1);

@@ -23,13 +23,13 @@ void log_standin_event(const StandinEvent& event);
 // Holds the state's mutex (shared with the test's process) for its lifetime. A transfer that
 // takes time waits with the lock released, so one slow monitor holds no other back.
 class StandinGuard {
-public:
+  public:
     StandinGuard();
     ~StandinGuard();
     StandinGuard(const StandinGuard&) = delete;
     StandinGuard& operator=(const StandinGuard&) = delete;
 
-private:
+  private:
     void* mutex_;
 };
 

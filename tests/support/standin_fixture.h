@@ -9,7 +9,7 @@
 #include "support/standin_monitors.h"
 
 class StandinMonitorsFile {
-public:
+  public:
     // A fresh file in the temporary directory, with no monitors and an empty log.
     explicit StandinMonitorsFile(const std::string& name);
     ~StandinMonitorsFile();
@@ -44,7 +44,7 @@ public:
     [[nodiscard]] std::string log() const;
     [[nodiscard]] const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
     void* mutex_ = nullptr;
 };

@@ -6,7 +6,7 @@ namespace {
 
 // Holds the mutex the stand-ins hold while they read or change the state.
 class Held {
-public:
+  public:
     explicit Held(void* mutex) : mutex_(mutex) {
         if (mutex_) WaitForSingleObject(mutex_, INFINITE);
     }
@@ -16,7 +16,7 @@ public:
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
 
-private:
+  private:
     void* mutex_;
 };
 

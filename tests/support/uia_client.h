@@ -109,7 +109,9 @@ inline constexpr int uia_tab_item = 50019;
 class WindowProviders {
   public:
     // Takes the reference to the window's root provider (HostWindow::automation_provider).
-    explicit WindowProviders(void* root) { root_.Attach(static_cast<IRawElementProviderSimple*>(root)); }
+    explicit WindowProviders(void* root) {
+        root_.Attach(static_cast<IRawElementProviderSimple*>(root));
+    }
     [[nodiscard]] bool valid() const { return static_cast<bool>(root_); }
 
     // The control with that name, or none.
@@ -131,7 +133,8 @@ class WindowProviders {
                                     const GUID& iid) const {
         ComPtr<T> out;
         ComPtr<IUnknown> unknown;
-        if (control && SUCCEEDED(control->GetPatternProvider(id, unknown.GetAddressOf())) && unknown) {
+        if (control && SUCCEEDED(control->GetPatternProvider(id, unknown.GetAddressOf())) &&
+            unknown) {
             (void)unknown->QueryInterface(iid, reinterpret_cast<void**>(out.GetAddressOf()));
         }
         return out;

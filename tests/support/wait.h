@@ -12,7 +12,9 @@
 #ifdef _WIN32
 void between_looks();
 #else
-inline void between_looks() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+inline void between_looks() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 #endif
 
 // Looks at the condition until it holds or the deadline passes; returns its last answer.

@@ -29,14 +29,14 @@ COLORREF class_brush_colour(HWND window);
 // A fresh directory under the temporary folder (its name may hold spaces and non-ASCII
 // letters); removed with its files when the object goes.
 class TempDir {
-public:
+  public:
     explicit TempDir(const std::wstring& name_hint = L"tenebryx test");
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     [[nodiscard]] const std::wstring& path() const { return path_; }
 
-private:
+  private:
     std::wstring path_;
 };
 

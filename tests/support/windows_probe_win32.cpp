@@ -17,7 +17,8 @@ std::vector<HWND> find_windows(const wchar_t* class_name, DWORD process_id) {
             GetClassNameW(window, name, 128);
             DWORD owner = 0;
             GetWindowThreadProcessId(window, &owner);
-            if (std::wstring(name) == s.class_name && (s.process_id == 0 || owner == s.process_id)) {
+            if (std::wstring(name) == s.class_name &&
+                (s.process_id == 0 || owner == s.process_id)) {
                 s.found.push_back(window);
             }
             return TRUE;
@@ -36,7 +37,8 @@ int layered_alpha(HWND window) {
 
 bool answers_messages(HWND window, unsigned timeout_ms) {
     DWORD_PTR result = 0;
-    return window && SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, timeout_ms, &result) != 0;
+    return window &&
+           SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, timeout_ms, &result) != 0;
 }
 
 std::wstring class_of(HWND window) {
@@ -91,7 +93,9 @@ TempDir::TempDir(const std::wstring& name_hint) {
     }
 }
 
-TempDir::~TempDir() { remove_tree(path_); }
+TempDir::~TempDir() {
+    remove_tree(path_);
+}
 
 std::wstring test_binary_dir() {
     wchar_t path[MAX_PATH] = {};

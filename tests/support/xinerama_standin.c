@@ -21,9 +21,9 @@ typedef struct {
 /* The X library's allocator frees what XineramaQueryScreens returns (XFree); it is malloc. */
 enum { MAX_HEADS = 16 };
 
-static int read_heads(XineramaScreenInfo *heads) {
-    const char *path = getenv("TENEBRYX_XINERAMA_HEADS");
-    FILE *file;
+static int read_heads(XineramaScreenInfo* heads) {
+    const char* path = getenv("TENEBRYX_XINERAMA_HEADS");
+    FILE* file;
     char line[128];
     int count = 0;
     if (!path || !*path) return 0;
@@ -44,29 +44,29 @@ static int read_heads(XineramaScreenInfo *heads) {
     return count;
 }
 
-int XineramaQueryExtension(void *display, int *event_base, int *error_base) {
+int XineramaQueryExtension(void* display, int* event_base, int* error_base) {
     (void)display;
     if (event_base) *event_base = 0;
     if (error_base) *error_base = 0;
     return 1;
 }
 
-int XineramaQueryVersion(void *display, int *major, int *minor) {
+int XineramaQueryVersion(void* display, int* major, int* minor) {
     (void)display;
     if (major) *major = 1;
     if (minor) *minor = 1;
     return 1;
 }
 
-int XineramaIsActive(void *display) {
+int XineramaIsActive(void* display) {
     XineramaScreenInfo heads[MAX_HEADS];
     (void)display;
     return read_heads(heads) > 0;
 }
 
-XineramaScreenInfo *XineramaQueryScreens(void *display, int *number) {
+XineramaScreenInfo* XineramaQueryScreens(void* display, int* number) {
     XineramaScreenInfo heads[MAX_HEADS];
-    XineramaScreenInfo *copy;
+    XineramaScreenInfo* copy;
     const int count = read_heads(heads);
     (void)display;
     if (number) *number = 0;

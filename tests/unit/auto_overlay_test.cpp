@@ -38,14 +38,14 @@ TEST(AutoOverlay, TargetAlphaLiesOnTheLineFromDarkToBrightLevel) {
         const char* call;
     };
     const Case cases[] = {
-        {black, 0, 40, "auto.hide"},       // start-up levels, dark scene: opacity 0
-        {grey, 0, 40, "auto.show(51)"},    // 20.3 %
-        {white, 0, 40, "auto.show(102)"},  // 40 %
-        {black, 60, 20, "auto.show(153)"}, // dark above bright dims dark scenes more
+        {black, 0, 40, "auto.hide"},        // start-up levels, dark scene: opacity 0
+        {grey, 0, 40, "auto.show(51)"},     // 20.3 %
+        {white, 0, 40, "auto.show(102)"},   // 40 %
+        {black, 60, 20, "auto.show(153)"},  // dark above bright dims dark scenes more
         {white, 60, 20, "auto.show(51)"},
         {white, 90, 100, "auto.show(229)"},  // never fully opaque
         {black, 95, 0, "auto.show(229)"},
-        {white, 0, 0.5f, "auto.hide"},     // alpha 1: below the visible threshold
+        {white, 0, 0.5f, "auto.hide"},  // alpha 1: below the visible threshold
         {white, 0, 1, "auto.show(2)"},
     };
     for (const auto& c : cases) {
@@ -121,7 +121,7 @@ TEST(AutoOverlay, DriveOffFormsTakeNoSample) {
     AutoRig rig;
     rig.overlay->drive_off_tick();  // applied 0: nothing
     EXPECT_EQ(rig.take(), Calls{});
-    rig.overlay->drive_off_now();   // always hides
+    rig.overlay->drive_off_now();  // always hides
     EXPECT_EQ(rig.take(), Calls{"auto.hide"});
     EXPECT_EQ(rig.overlay->applied_alpha(), 0);
 
@@ -143,7 +143,7 @@ namespace {
 
 // A picture of its own on each monitor.
 class MonitorsSampler final : public ColorSampler {
-public:
+  public:
     explicit MonitorsSampler(CallLog& log) : log_(log) {}
     Rgb sample_color(int, int) override {
         ADD_FAILURE() << "the primary monitor's picture alone was asked for";
@@ -157,12 +157,12 @@ public:
     }
     std::vector<Rgb> colours;
 
-private:
+  private:
     CallLog& log_;
 };
 
 class FakeMonitorDimming final : public MonitorDimming {
-public:
+  public:
     explicit FakeMonitorDimming(CallLog& log) : log_(log) {}
     void show_with_alpha(std::uint8_t alpha) override {
         log_.add("all.show(" + std::to_string(alpha) + ")");
@@ -173,7 +173,7 @@ public:
     }
     void hide_monitor(std::size_t monitor) override { log_.add(std::to_string(monitor) + ".hide"); }
 
-private:
+  private:
     CallLog& log_;
 };
 

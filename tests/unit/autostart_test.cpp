@@ -93,8 +93,7 @@ TEST(AutoStartLayout, EnableWritesBothValuesExactly) {
     ASSERT_NE(f.run(HKLM), nullptr);
     EXPECT_EQ(*f.run(HKLM), sz(u"\"C:\\Program Files\\Tenebryx\\tenebryx.exe\" --hidden "));
     ASSERT_NE(f.approved(HKLM), nullptr);
-    EXPECT_EQ(*f.approved(HKLM),
-              (RegistryValue{3, {0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}));
+    EXPECT_EQ(*f.approved(HKLM), (RegistryValue{3, {0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}));
     EXPECT_EQ(f.run(HKCU), nullptr);  // machine-wide when allowed
     EXPECT_EQ(f.registry->log, (Log{"create+write HKLM Run", "write HKLM StartupApproved"}));
 }
@@ -182,7 +181,8 @@ TEST(AutoStartInspect, WhatEachHiveSays) {
          {R::Absent}},
         {"an expandable command counts as present",
          [](MemoryRegistry& r) {
-             r.put(HKLM, run_key, "Tenebryx", {reg_type::expand_sz, sz(u"%ProgramFiles%\\t.exe").data});
+             r.put(HKLM, run_key, "Tenebryx",
+                   {reg_type::expand_sz, sz(u"%ProgramFiles%\\t.exe").data});
          },
          {R::OtherCopy},
          {R::Absent}},
@@ -284,12 +284,16 @@ TEST(AutoStartInspect, StartupApprovalForms) {
         {"07 with a time", {reg_type::binary, with(0x07, stamp, 3)}, true},
         {"07 without a time", {reg_type::binary, with(0x07, zeros, 3)}, true},
         {"8 bytes: 03 and zeros", {reg_type::binary, with(0x03, Bytes(7, 0), 0)}, true},
-        {"8 bytes: 02 and a part of a time", {reg_type::binary, {0x02, 0, 0, 0, 0x5E, 0x1C, 0x33, 0x7A}}, false},
+        {"8 bytes: 02 and a part of a time",
+         {reg_type::binary, {0x02, 0, 0, 0, 0x5E, 0x1C, 0x33, 0x7A}},
+         false},
         {"one byte 03", {reg_type::binary, {0x03}}, true},
         {"empty", {reg_type::binary, {}}, false},
         {"a number 3 (not binary)", {reg_type::dword, {3, 0, 0, 0}}, false},
         {"text (not binary)", {reg_type::sz, {'3', 0, 0, 0}}, false},
-        {"binary of another type's name: 03 as REG_EXPAND_SZ", {reg_type::expand_sz, with(0x03, stamp, 3)}, false},
+        {"binary of another type's name: 03 as REG_EXPAND_SZ",
+         {reg_type::expand_sz, with(0x03, stamp, 3)},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,7 +371,8 @@ TEST(AutoStartReconcile, Cases) {
     const RegistryValue enabled = startup_approved_value();
     const RegistryValue disabled = disabled_by_task_manager();
     // Task Manager's other form of "disabled": 03 and no time.
-    const RegistryValue disabled_without_time{reg_type::binary, {0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
+    const RegistryValue disabled_without_time{reg_type::binary,
+                                              {0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
     using V = std::optional<RegistryValue>;
     struct Case {
         const char* name;

@@ -59,8 +59,8 @@ TEST(BrightnessScale, WhatEachLevelAsksOfAMonitor) {
 TEST(BrightnessScale, EveryValueOfTheMonitorsRangeReadsBackAsItself) {
     // The level shown for a value the monitor holds writes that same value again: adopting the
     // monitor's own level never moves it.
-    for (const DdcRange range : {FULL, DdcRange{0, 50}, DdcRange{10, 100}, DdcRange{0, 255},
-                                 DdcRange{0, 7}}) {
+    for (const DdcRange range :
+         {FULL, DdcRange{0, 50}, DdcRange{10, 100}, DdcRange{0, 255}, DdcRange{0, 7}}) {
         for (int value = range.minimum; value <= range.maximum; ++value) {
             const float level = level_for_ddc_value(value, range);
             EXPECT_GE(level, 0.0f);
@@ -76,9 +76,9 @@ TEST(BrightnessScale, EveryValueOfTheMonitorsRangeReadsBackAsItself) {
 }
 
 TEST(BrightnessScale, GoingDarkerTheDdcValueNeverRisesAndTheOverlayNeverFalls) {
-    for (const std::optional<DdcRange> ddc : {std::optional<DdcRange>(FULL),
-                                              std::optional<DdcRange>(DdcRange{10, 60}),
-                                              std::optional<DdcRange>()}) {
+    for (const std::optional<DdcRange> ddc :
+         {std::optional<DdcRange>(FULL), std::optional<DdcRange>(DdcRange{10, 60}),
+          std::optional<DdcRange>()}) {
         MonitorOutput before = monitor_output(100, ddc);
         for (int level = 99; level >= -100; --level) {
             const MonitorOutput now = monitor_output(static_cast<float>(level), ddc);
@@ -102,13 +102,23 @@ TEST(BrightnessScale, AStepStopsOnTheMinimumBeforeGoingPastIt) {
         float to;
     };
     const Case cases[] = {
-        {10, -5, true, 5},    {5, -5, true, 0},     {3, -5, true, 0},
-        {0, -5, true, -5},    {-5, -5, true, -10},  {-3, 5, true, 0},
-        {0, 5, true, 5},      {-98, -5, true, -100}, {98, 5, true, 100},
-        {100, -200, true, 0}, {-100, 200, true, 0},  {NaN, -5, true, 95},
+        {10, -5, true, 5},
+        {5, -5, true, 0},
+        {3, -5, true, 0},
+        {0, -5, true, -5},
+        {-5, -5, true, -10},
+        {-3, 5, true, 0},
+        {0, 5, true, 5},
+        {-98, -5, true, -100},
+        {98, 5, true, 100},
+        {100, -200, true, 0},
+        {-100, 200, true, 0},
+        {NaN, -5, true, 95},
         {40, NaN, true, 40},
         // Without DDC/CI there is no minimum of the monitor's own to stop on.
-        {3, -5, false, -2},   {-3, 5, false, 2},     {-98, -5, false, -100},
+        {3, -5, false, -2},
+        {-3, 5, false, 2},
+        {-98, -5, false, -100},
     };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(step_level(c.level, c.step, c.ddc), c.to)

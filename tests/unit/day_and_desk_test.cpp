@@ -31,7 +31,10 @@ struct Scheduled {
         receiver = std::move(rx);
         Settings s;
         s.overlay_opacity = 5;
-        s.schedule = {.enabled = true, .day_level = 0, .night_level = 60, .day_warmth = 0,
+        s.schedule = {.enabled = true,
+                      .day_level = 0,
+                      .night_level = 60,
+                      .day_warmth = 0,
                       .night_warmth = 40};
         state = make_initial_state(tx, true, s);
         state.wall_clock = [this] { return now; };
@@ -199,16 +202,42 @@ TEST(TheDesk, TheProgramInFrontAndTheIdleTimePutTheirLevelOverTheSettings) {
     };
     const std::int64_t minute = 60'000;
     const Case cases[] = {
-        {"a rule pauses", "C:\\Games\\GAME.EXE", 0, false, false, over(true), "Paused for GAME.EXE", {}},
-        {"a rule's level", "D:\\editor.exe", minute, false, false, over(false, 15.0f), "Level 15 % for editor.exe",
-         1'000'000 + 9 * minute},
+        {"a rule pauses",
+         "C:\\Games\\GAME.EXE",
+         0,
+         false,
+         false,
+         over(true),
+         "Paused for GAME.EXE",
+         {}},
+        {"a rule's level", "D:\\editor.exe", minute, false, false, over(false, 15.0f),
+         "Level 15 % for editor.exe", 1'000'000 + 9 * minute},
         {"another program", "notes.exe", 2 * minute, false, false, {}, "", 1'000'000 + 8 * minute},
-        {"away", "notes.exe", 10 * minute, false, false, over(false, {}, 20.0f), "Dimmed while away", {}},
-        {"away with a rule's level", "editor.exe", 11 * minute, false, false, over(false, 15.0f, 20.0f),
-         "Dimmed while away", {}},
+        {"away",
+         "notes.exe",
+         10 * minute,
+         false,
+         false,
+         over(false, {}, 20.0f),
+         "Dimmed while away",
+         {}},
+        {"away with a rule's level",
+         "editor.exe",
+         11 * minute,
+         false,
+         false,
+         over(false, 15.0f, 20.0f),
+         "Dimmed while away",
+         {}},
         {"not away over a full-screen program", "film.exe", 30 * minute, true, false, {}, "", {}},
-        {"not away while the display is kept on: looked at again later", "film.exe", 30 * minute, false, true, {},
-         "", 1'000'000 + 10 * minute},
+        {"not away while the display is kept on: looked at again later",
+         "film.exe",
+         30 * minute,
+         false,
+         true,
+         {},
+         "",
+         1'000'000 + 10 * minute},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,18 +284,24 @@ TEST(TheDesk, WhatTheScreenShowsUnderTheDesksWord) {
              s.paused = true;
              s = shown_settings(s);
          }},
-        {"a level leaves Auto", [](SharedSettings& s) { s.auto_overlay = true, s.desk.level = 70.0f; },
+        {"a level leaves Auto",
+         [](SharedSettings& s) { s.auto_overlay = true, s.desk.level = 70.0f; },
          [](Settings& s) { s.auto_overlay = false, s.overlay_opacity = 70; }},
-        {"a level in DDC/CI is brightness", [](SharedSettings& s) { s.dim_mode = DimMode::DdcCi, s.desk.level = 70.0f; },
+        {"a level in DDC/CI is brightness",
+         [](SharedSettings& s) { s.dim_mode = DimMode::DdcCi, s.desk.level = 70.0f; },
          [](Settings& s) { s.dim_mode = DimMode::DdcCi, s.ddc_brightness = 30; }},
         {"further by hand", [](SharedSettings& s) { s.overlay_opacity = 90, s.desk.further = 20; },
-         [](Settings& s) { s.overlay_opacity = 100, s.overlay_dark_level = 20, s.overlay_bright_level = 60,
-                           s.ddc_dark_level = 60, s.ddc_bright_level = 0, s.ddc_brightness = 280; }},
+         [](Settings& s) {
+             s.overlay_opacity = 100, s.overlay_dark_level = 20, s.overlay_bright_level = 60,
+             s.ddc_dark_level = 60, s.ddc_bright_level = 0, s.ddc_brightness = 280;
+         }},
         {"further in Auto moves both levels",
          [](SharedSettings& s) { s.auto_overlay = true, s.desk.further = 10; },
-         [](Settings& s) { s.auto_overlay = true, s.overlay_opacity = 10, s.overlay_dark_level = 10,
-                           s.overlay_bright_level = 50, s.ddc_dark_level = 70, s.ddc_bright_level = 10,
-                           s.ddc_brightness = 290; }},
+         [](Settings& s) {
+             s.auto_overlay = true, s.overlay_opacity = 10, s.overlay_dark_level = 10,
+             s.overlay_bright_level = 50, s.ddc_dark_level = 70, s.ddc_bright_level = 10,
+             s.ddc_brightness = 290;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,7 +346,8 @@ TEST(TypedFields, LatitudeLongitudeAndAProgramsName) {
     type({minus}, true);
     type({'2', period, 'E', 'X', 'E', enter});
     ASSERT_EQ(s.settings.presence.programs.size(), 1u);
-    EXPECT_EQ(s.settings.presence.programs[0], (ProgramRule{"game_2.exe", ProgramAction::Pause, 0}));
+    EXPECT_EQ(s.settings.presence.programs[0],
+              (ProgramRule{"game_2.exe", ProgramAction::Pause, 0}));
     (void)update(s, msg::FieldTyping{TypedField::Program});
     type({'G', 'a' - 'a' + 'A', 'M', 'E'});
     type({minus}, true);
@@ -347,8 +383,9 @@ TEST(SchedulePage, ReachedFromTheFooterAndDrivenByItsControls) {
     const FixedWidthFont font;
     AppState state;
     state.other_program = "game.exe";
-    gui::Simulator<Message> sim([&] { return view(state); }, [&](const Message& m) { (void)update(state, m); },
-                                {360, 560}, font, style::default_text_size);
+    gui::Simulator<Message> sim([&] { return view(state); },
+                                [&](const Message& m) { (void)update(state, m); }, {360, 560}, font,
+                                style::default_text_size);
     sim.click("Schedule");
     ASSERT_TRUE(state.schedule_shown);
     EXPECT_THROW((void)sim.find("Overlay"), std::exception);  // the tabs give it the room

@@ -8,7 +8,9 @@
 
 namespace {
 
-constexpr int hm(int hours, int minutes) { return hours * 60 + minutes; }
+constexpr int hm(int hours, int minutes) {
+    return hours * 60 + minutes;
+}
 constexpr std::int64_t minute = 60;
 constexpr std::int64_t hour = 3600;
 constexpr std::int64_t day = 86400;
@@ -57,7 +59,8 @@ const GeoLocation tromso{69.6492, 18.9553};
 
 // The largest change of the level or the warmth in one minute that a transition allows.
 double allowed_step(const DaySchedule& s) {
-    const double span = std::max(std::abs(s.night_level - s.day_level), std::abs(s.night_warmth - s.day_warmth));
+    const double span =
+        std::max(std::abs(s.night_level - s.day_level), std::abs(s.night_warmth - s.day_warmth));
     return span / std::clamp(s.transition_minutes, 1, 720) + 1e-3;
 }
 
@@ -75,8 +78,18 @@ TEST(DaySchedule, FortyEightHoursInMinuteStepsNeverJumpAndReachBothLevels) {
     const Case cases[] = {
         {"night across midnight", fixed(hm(22, 0), hm(7, 0)), {2024, 5, 14}, 60, true, true},
         {"night within one day", fixed(hm(1, 0), hm(5, 0), 90), {2024, 5, 14}, -300, true, true},
-        {"night shorter than the transition", fixed(hm(1, 0), hm(1, 10), 30), {2024, 5, 14}, 0, true, false},
-        {"transition across midnight", fixed(hm(23, 45), hm(6, 0), 60), {2024, 5, 14}, 330, true, true},
+        {"night shorter than the transition",
+         fixed(hm(1, 0), hm(1, 10), 30),
+         {2024, 5, 14},
+         0,
+         true,
+         false},
+        {"transition across midnight",
+         fixed(hm(23, 45), hm(6, 0), 60),
+         {2024, 5, 14},
+         330,
+         true,
+         true},
         {"one-minute transition", fixed(hm(20, 0), hm(8, 0), 1), {2024, 5, 14}, 0, true, true},
         {"sunset and sunrise", by_sun(london), {2024, 6, 20}, 60, true, true},
         {"the last sunsets before the polar night", by_sun(tromso), {2024, 11, 25}, 60, true, true},
@@ -95,7 +108,8 @@ TEST(DaySchedule, FortyEightHoursInMinuteStepsNeverJumpAndReachBothLevels) {
             largest = std::max({largest, static_cast<double>(std::abs(now.level - previous.level)),
                                 static_cast<double>(std::abs(now.warmth - previous.warmth))});
             day_seen |= now.level == c.schedule.day_level && now.warmth == c.schedule.day_warmth;
-            night_seen |= now.level == c.schedule.night_level && now.warmth == c.schedule.night_warmth;
+            night_seen |=
+                now.level == c.schedule.night_level && now.warmth == c.schedule.night_warmth;
             previous = now;
         }
         EXPECT_LE(largest, allowed_step(c.schedule));
@@ -157,12 +171,15 @@ TEST(DaySchedule, FixedTimesOnEitherSideOfMidnight) {
         {hm(6, 0), hm(6, 0), hm(3, 0), DayPhase::Day},  // equal times: no night at all
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.begins) + "-" + std::to_string(c.ends) + " at " + std::to_string(c.at));
+        SCOPED_TRACE(std::to_string(c.begins) + "-" + std::to_string(c.ends) + " at " +
+                     std::to_string(c.at));
         EXPECT_EQ(schedule_at(fixed(c.begins, c.ends), clock({2024, 5, 14}, c.at)).phase, c.phase);
     }
-    const ScheduleState state = schedule_at(fixed(hm(23, 45), hm(6, 0)), clock({2024, 5, 14}, hm(0, 0)));
+    const ScheduleState state =
+        schedule_at(fixed(hm(23, 45), hm(6, 0)), clock({2024, 5, 14}, hm(0, 0)));
     EXPECT_NEAR(state.level, 40.0f, 1e-3);  // half way, the midnight in the middle
-    const ScheduleState no_night = schedule_at(fixed(hm(6, 0), hm(6, 0)), clock({2024, 5, 14}, hm(3, 0)));
+    const ScheduleState no_night =
+        schedule_at(fixed(hm(6, 0), hm(6, 0)), clock({2024, 5, 14}, hm(3, 0)));
     EXPECT_EQ(no_night.next_transition_in_seconds, std::nullopt);
     EXPECT_EQ(schedule_status(no_night), "Day");
 }
@@ -225,14 +242,16 @@ TEST(DaySchedule, DaylightSavingDaysLandOnTheWallClocksLevel) {
     // repeated).
     const DaySchedule s = fixed(hm(22, 0), hm(7, 0), 30);
     const auto night_minutes = [&](CivilDate evening) {
-        const std::int64_t begin = utc_seconds(clock(evening, hm(12, 0), central_europe(utc_seconds(clock(evening, hm(12, 0), 60)))));
+        const std::int64_t begin = utc_seconds(
+            clock(evening, hm(12, 0), central_europe(utc_seconds(clock(evening, hm(12, 0), 60)))));
         int minutes = 0;
         float previous = schedule_at(s, wall_at(begin, central_europe(begin))).level;
         for (std::int64_t t = begin; t < begin + 24 * hour; t += minute) {
             const WallClock wall = wall_at(t, central_europe(t));
             const ScheduleState state = schedule_at(s, wall);
             // The same wall-clock time on an ordinary day gives the same level.
-            const ScheduleState ordinary = schedule_at(s, clock({2024, 5, 14}, wall.second_of_day / 60));
+            const ScheduleState ordinary =
+                schedule_at(s, clock({2024, 5, 14}, wall.second_of_day / 60));
             EXPECT_EQ(state.level, ordinary.level) << wall.second_of_day / 60;
             EXPECT_LE(std::abs(state.level - previous), allowed_step(s));
             previous = state.level;
@@ -292,12 +311,14 @@ TEST(DaySchedule, AChangeByHandHoldsUntilTheNextTransitionBegins) {
         EXPECT_NEAR(state.warmth, c.warmth, 1e-3);
         EXPECT_EQ(state.hand_change_holds, c.holds);
     }
-    EXPECT_EQ(schedule_status(schedule_at(s, clock(morning, hm(3, 0)), hand)), "Set by hand until 07:00");
+    EXPECT_EQ(schedule_status(schedule_at(s, clock(morning, hm(3, 0)), hand)),
+              "Set by hand until 07:00");
     EXPECT_EQ(schedule_at(s, clock(morning, hm(3, 0)), hand).ask_again_in_seconds, 4 * hour);
 
     // Minute by minute from the change to the next evening, nothing jumps but the change itself.
     float previous = schedule_at(s, hand.set_at, hand).level;
-    for (std::int64_t t = utc_seconds(hand.set_at); t < utc_seconds(clock(morning, hm(23, 0))); t += minute) {
+    for (std::int64_t t = utc_seconds(hand.set_at); t < utc_seconds(clock(morning, hm(23, 0)));
+         t += minute) {
         const float level = schedule_at(s, wall_at(t, 0), hand).level;
         EXPECT_LE(std::abs(level - previous), allowed_step(s)) << t;
         previous = level;
@@ -340,7 +361,8 @@ TEST(DaySchedule, AChangeByHandEndsOnlyAtATransitionThatBeginsAfterIt) {
     const std::int64_t later_utc = utc_seconds(travelled.set_at) + 30 * minute;
     EXPECT_TRUE(schedule_at(s, wall_at(later_utc, -240), travelled).hand_change_holds);
     EXPECT_TRUE(schedule_at(s, wall_at(later_utc + 6 * hour, -240), travelled).hand_change_holds);
-    EXPECT_FALSE(schedule_at(s, wall_at(later_utc + 6 * hour + 31 * minute, -240), travelled).hand_change_holds);
+    EXPECT_FALSE(schedule_at(s, wall_at(later_utc + 6 * hour + 31 * minute, -240), travelled)
+                     .hand_change_holds);
 }
 
 TEST(DaySchedule, SunsetAndSunriseFromALocation) {
@@ -362,9 +384,11 @@ TEST(DaySchedule, SunsetAndSunriseFromALocation) {
     // From the first day of the midnight sun (18 May at Tromsø) it is day all day, although
     // the sun dipped under the horizon for a moment after the midnight before.
     for (int hour_of_day = 0; hour_of_day < 24; ++hour_of_day)
-        EXPECT_EQ(schedule_at(by_sun(tromso), clock({2024, 5, 18}, hm(hour_of_day, 30), 120)).phase, DayPhase::Day)
+        EXPECT_EQ(schedule_at(by_sun(tromso), clock({2024, 5, 18}, hm(hour_of_day, 30), 120)).phase,
+                  DayPhase::Day)
             << hour_of_day;
-    const ScheduleState polar_night = schedule_at(by_sun(tromso), clock({2024, 12, 21}, hm(12, 0), 60));
+    const ScheduleState polar_night =
+        schedule_at(by_sun(tromso), clock({2024, 12, 21}, hm(12, 0), 60));
     EXPECT_EQ(polar_night.phase, DayPhase::Night);
     EXPECT_EQ(polar_night.level, s.night_level);
     EXPECT_EQ(schedule_status(polar_night), "Night");

@@ -18,7 +18,7 @@ constexpr Rgb GREY_128{128, 128, 128};
 constexpr Rgb WHITE{255, 255, 255};
 
 class DdcMonitorControl : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<FakeMonitor> monitor(const std::string& name, std::uint16_t brightness,
                                          std::uint16_t contrast) {
         auto m = std::make_shared<FakeMonitor>();
@@ -127,8 +127,8 @@ TEST_F(DdcMonitorControl, TheFirstLookIsToldOnceTheFirstMonitorControlledHasBeen
     EXPECT_EQ(d->poll(), std::nullopt);
     ASSERT_TRUE(report);  // the list already names them
     EXPECT_EQ(report->size(), 2u);
-    EXPECT_TRUE(looks.empty());  // but their levels are not known yet
-    d->step(now);  // the reads
+    EXPECT_TRUE(looks.empty());                 // but their levels are not known yet
+    d->step(now);                               // the reads
     EXPECT_EQ(d->poll(), (DdcLevels{70, 55}));  // for the engine to take, once
     EXPECT_EQ(looks, (std::vector<DdcAvailabilityFound>{{true, DdcLevels{70, 55}}}));
     pass();

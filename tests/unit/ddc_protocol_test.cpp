@@ -97,7 +97,7 @@ TEST(ToVcpValue, RoundsHalfAwayFromZeroAndSaturates) {
 
 // The NVAPI path's protocol over a simulated monitor and a clock that never sleeps.
 class DdcCiChannelTest : public ::testing::Test {
-protected:
+  protected:
     DdcCiChannelTest() {
         monitor.brightness = 306;
         monitor.brightness_max = 1000;

@@ -51,16 +51,43 @@ TEST(Dimming, StepsMoveTheLevelOfTheMethodInUse) {
         {"the other method's level stays", overlay(40), true,
          [](const Settings& s) { return s.ddc_brightness == 50; }},
         {"Auto overlay: both levels together",
-         [] { Settings s; s.auto_overlay = true; s.overlay_dark_level = 10; s.overlay_bright_level = 42; return s; }(),
-         true, [](const Settings& s) { return s.overlay_dark_level == 15 && s.overlay_bright_level == 47; }},
+         [] {
+             Settings s;
+             s.auto_overlay = true;
+             s.overlay_dark_level = 10;
+             s.overlay_bright_level = 42;
+             return s;
+         }(),
+         true,
+         [](const Settings& s) {
+             return s.overlay_dark_level == 15 && s.overlay_bright_level == 47;
+         }},
         {"Auto overlay: one at the end stays there",
-         [] { Settings s; s.auto_overlay = true; s.overlay_dark_level = 0; s.overlay_bright_level = 40; return s; }(),
-         false, [](const Settings& s) { return s.overlay_dark_level == 0 && s.overlay_bright_level == 35; }},
+         [] {
+             Settings s;
+             s.auto_overlay = true;
+             s.overlay_dark_level = 0;
+             s.overlay_bright_level = 40;
+             return s;
+         }(),
+         false,
+         [](const Settings& s) {
+             return s.overlay_dark_level == 0 && s.overlay_bright_level == 35;
+         }},
         {"Auto DDC/CI darker lowers both brightness levels",
-         [] { Settings s = ddc(50); s.auto_ddc = true; return s; }(),
-         true, [](const Settings& s) { return s.ddc_dark_level == 75 && s.ddc_bright_level == 15; }},
+         [] {
+             Settings s = ddc(50);
+             s.auto_ddc = true;
+             return s;
+         }(),
+         true,
+         [](const Settings& s) { return s.ddc_dark_level == 75 && s.ddc_bright_level == 15; }},
         {"a step resumes a pause",
-         [] { Settings s = overlay(40); s.paused = true; return s; }(),
+         [] {
+             Settings s = overlay(40);
+             s.paused = true;
+             return s;
+         }(),
          true, [](const Settings& s) { return !s.paused && s.overlay_opacity == 45; }},
     };
     for (const Case& c : cases) {
@@ -113,11 +140,14 @@ TEST(Dimming, StatusReadsTheMethodAndTheLevel) {
     const std::vector<Case> cases = {
         {overlay(40), {"Overlay", "40 %", 0.4f, false}, "Tenebryx \u2014 Overlay 40 %"},
         {overlay(33.6f), {"Overlay", "34 %", 0.336f, false}, "Tenebryx \u2014 Overlay 34 %"},
-        {ddc(75), {"DDC/CI brightness", "75 %", 0.75f, false},
+        {ddc(75),
+         {"DDC/CI brightness", "75 %", 0.75f, false},
          "Tenebryx \u2014 DDC/CI brightness 75 %"},
-        {auto_overlay, {"Auto overlay", "0\u201340 %", std::nullopt, false},
+        {auto_overlay,
+         {"Auto overlay", "0\u201340 %", std::nullopt, false},
          "Tenebryx \u2014 Auto overlay 0\u201340 %"},
-        {auto_ddc, {"Auto DDC/CI", "20\u201380 %", std::nullopt, false},
+        {auto_ddc,
+         {"Auto DDC/CI", "20\u201380 %", std::nullopt, false},
          "Tenebryx \u2014 Auto DDC/CI 20\u201380 %"},
         {same, {"Auto overlay", "0 %", std::nullopt, false}, "Tenebryx \u2014 Auto overlay 0 %"},
         {paused, {"Overlay", "Paused", std::nullopt, true}, "Tenebryx \u2014 Paused"},

@@ -43,7 +43,8 @@ TEST(DisplayList, EachDisplayIsNamedAsAPersonKnowsItAndGetsItsOwnDdcMonitors) {
     const std::string lg = R"(\\?\DISPLAY#GSM5B7F#5&1a&0&UID2#{e6f07b5f})";
     SystemDisplay one{
         R"(\\.\DISPLAY1)", true, {device(dell, "Generic PnP Monitor", "DELL U2720Q")}, {}};
-    SystemDisplay two{R"(\\.\DISPLAY2)", false, {device(lg, "Generic PnP Monitor", "LG HDR 4K")}, {}};
+    SystemDisplay two{
+        R"(\\.\DISPLAY2)", false, {device(lg, "Generic PnP Monitor", "LG HDR 4K")}, {}};
     SystemDisplay three{R"(\\.\DISPLAY3)", false, {device("", "Generic Non-PnP Monitor")}, {}};
     SystemDisplay four{R"(\\.\DISPLAY4)", false, {}, {}};
     struct Case {

@@ -90,12 +90,19 @@ TEST(EngineCycle, ApplyNowOnExactlyTheFourTriggers) {
     const std::vector<Case> cases = {
         {"method changes", [](auto&) {}, [](auto& s) { s.dim_mode = DimMode::DdcCi; }, true},
         {"force_apply", [](auto&) {}, [](auto& s) { s.force_apply = true; }, true},
-        {"auto_ddc in DdcCi", [](auto& s) { s.dim_mode = DimMode::DdcCi; }, [](auto& s) { s.auto_ddc = true; }, true},
+        {"auto_ddc in DdcCi", [](auto& s) { s.dim_mode = DimMode::DdcCi; },
+         [](auto& s) { s.auto_ddc = true; }, true},
         {"auto_overlay in Overlay", [](auto&) {}, [](auto& s) { s.auto_overlay = true; }, true},
         {"auto_ddc in Overlay", [](auto&) {}, [](auto& s) { s.auto_ddc = true; }, false},
-        {"auto_overlay in DdcCi", [](auto& s) { s.dim_mode = DimMode::DdcCi; }, [](auto& s) { s.auto_overlay = true; }, false},
+        {"auto_overlay in DdcCi", [](auto& s) { s.dim_mode = DimMode::DdcCi; },
+         [](auto& s) { s.auto_overlay = true; }, false},
         {"slider alone", [](auto&) {}, [](auto& s) { s.overlay_opacity = 0.5f; }, false},
-        {"blue light alone", [](auto&) {}, [](auto& s) { s.blue_light_enabled = true; s.warmth_intensity = 50; }, false},
+        {"blue light alone", [](auto&) {},
+         [](auto& s) {
+             s.blue_light_enabled = true;
+             s.warmth_intensity = 50;
+         },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,17 +402,15 @@ TEST(EngineCycle, APauseTakesEverythingOffAndResumingPutsItBackWithoutASave) {
              s.ddc_brightness = 30;
              s.ddc_contrast = 60;
          },
-         {"warmth.hide", "dimming.hide", "ddc.manual_apply_now(100,60)",
-          "ddc.manual_tick(100,60)"},
-         {"warmth.hide", "dimming.hide", "ddc.manual_apply_now(30,60)",
-          "ddc.manual_tick(30,60)"}},
+         {"warmth.hide", "dimming.hide", "ddc.manual_apply_now(100,60)", "ddc.manual_tick(100,60)"},
+         {"warmth.hide", "dimming.hide", "ddc.manual_apply_now(30,60)", "ddc.manual_tick(30,60)"}},
         {"automatic DDC/CI: the monitors at full brightness",
          [](SharedSettings& s) {
              s.dim_mode = DimMode::DdcCi;
              s.auto_ddc = true;
          },
-         {"warmth.hide", "dimming.hide", "ddc.manual_apply_now(100,50)",
-          "ddc.manual_tick(100,50)", "sampler.rest"},
+         {"warmth.hide", "dimming.hide", "ddc.manual_apply_now(100,50)", "ddc.manual_tick(100,50)",
+          "sampler.rest"},
          {"warmth.hide", "dimming.hide", "ddc.auto_apply_now(80,20)", "ddc.auto_tick(80,20)"}},
     };
     for (const Case& c : cases) {

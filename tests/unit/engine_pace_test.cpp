@@ -16,7 +16,7 @@ namespace {
 // scheduled for a moment happen when the clock reaches it; each of them may wake the engine, as
 // the real channel and sampler do.
 class SimulatedWait final : public CycleWait {
-public:
+  public:
     explicit SimulatedWait(std::chrono::steady_clock::time_point& engine_clock)
         : engine_clock_(engine_clock) {}
 
@@ -53,7 +53,7 @@ public:
     long end = 0;
     int waits = 0;
 
-private:
+  private:
     void sync_clock() {
         engine_clock_ = std::chrono::steady_clock::time_point(std::chrono::milliseconds(now));
     }

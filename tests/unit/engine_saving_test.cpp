@@ -357,8 +357,8 @@ TEST(EngineStart, AppliesTheRememberedSettingsAtOnceAndTheMonitorWhenItIsThere) 
                               .blue_light_enabled = true});
         f.sampler->colour = {255, 255, 255};
         f.engine->start();
-        EXPECT_EQ(f.log.calls,
-                  (Calls{"warmth.show(3)", "dimming.hide", "sample(1920x1080)", "dimming.show(102)"}));
+        EXPECT_EQ(f.log.calls, (Calls{"warmth.show(3)", "dimming.hide", "sample(1920x1080)",
+                                      "dimming.show(102)"}));
     }
     {
         SCOPED_TRACE("DDC/CI by hand");

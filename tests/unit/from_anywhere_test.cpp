@@ -4,7 +4,9 @@
 
 TEST(FromAnywhere, TrayCommandsAndShortcutsBecomeTheWindowsMessages) {
     using K = TrayCommandKind;
-    auto index = [](const std::optional<Message>& m) { return m ? static_cast<int>(m->index()) : -1; };
+    auto index = [](const std::optional<Message>& m) {
+        return m ? static_cast<int>(m->index()) : -1;
+    };
     // A click opens the panel there: at the icon when the shell tells where it is, else at
     // the pointer.
     const auto at_icon = message_for(TrayCommand{K::TogglePanel, 0, {5, 6}, {1, 2, 25, 26}});
@@ -14,7 +16,8 @@ TEST(FromAnywhere, TrayCommandsAndShortcutsBecomeTheWindowsMessages) {
     const auto at_pointer = message_for(TrayCommand{K::TogglePanel, 0, {5, 6}, {}});
     ASSERT_TRUE(at_pointer && std::holds_alternative<msg::PanelToggled>(*at_pointer));
     EXPECT_EQ(std::get<msg::PanelToggled>(*at_pointer).anchor, (PanelAnchor{{5, 6}, std::nullopt}));
-    EXPECT_EQ(index(message_for(TrayCommand{K::ShowWindow})), index(Message{msg::ShowMainWindow{}}));
+    EXPECT_EQ(index(message_for(TrayCommand{K::ShowWindow})),
+              index(Message{msg::ShowMainWindow{}}));
     EXPECT_EQ(index(message_for(TrayCommand{K::Exit})), index(Message{msg::Quit{}}));
     EXPECT_EQ(index(message_for(TrayCommand{K::TogglePause})), index(Message{msg::PauseToggled{}}));
 

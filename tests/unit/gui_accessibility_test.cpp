@@ -123,8 +123,8 @@ TEST(Accessibility, EveryPageReadsAsAPersonWouldSayIt) {
         expected.insert(expected.end(), c.middle.begin(), c.middle.end());
         for (const char* tail :
              {"check box \"Enable Blue Light Filter\" unchecked",
-              "slider \"Warmth Intensity\" 25 %", "button \"Shortcuts\"",
-              "button \"Schedule\"", "button \"Donate\" (Support me through Ko-fi)"}) {
+              "slider \"Warmth Intensity\" 25 %", "button \"Shortcuts\"", "button \"Schedule\"",
+              "button \"Donate\" (Support me through Ko-fi)"}) {
             expected.emplace_back(tail);
         }
         EXPECT_EQ(lines(d.controls), expected);

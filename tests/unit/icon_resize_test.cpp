@@ -10,7 +10,8 @@ namespace {
 using Pixel = std::array<std::uint8_t, 4>;
 
 RgbaImage image_of(int width, int height, const std::function<Pixel(int, int)>& at) {
-    RgbaImage image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+    RgbaImage image{width, height,
+                    std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const Pixel p = at(x, y);
@@ -33,20 +34,24 @@ constexpr int icon_sizes[] = {16, 20, 24, 32, 40, 48, 64, 96};
 TEST(IconResize, SameSizeIsAnExactCopy) {
     const RgbaImage source = image_of(9, 9, [](int x, int y) {
         return Pixel{static_cast<std::uint8_t>(x * 28), static_cast<std::uint8_t>(y * 28),
-                     static_cast<std::uint8_t>((x + y) * 14), static_cast<std::uint8_t>(255 - x * y * 3)};
+                     static_cast<std::uint8_t>((x + y) * 14),
+                     static_cast<std::uint8_t>(255 - x * y * 3)};
     });
     EXPECT_EQ(resize_rgba(source, 9, 9).pixels, source.pixels);
 }
 
 TEST(IconResize, FlatColourStaysFlatAtEverySize) {
-    const RgbaImage source = image_of(256, 256, [](int, int) { return Pixel{0xFF, 0xC4, 0x4D, 200}; });
+    const RgbaImage source = image_of(256, 256, [](int, int) {
+        return Pixel{0xFF, 0xC4, 0x4D, 200};
+    });
     for (int size : icon_sizes) {
         const RgbaImage out = resize_rgba(source, size, size);
         ASSERT_EQ(out.width, size);
         ASSERT_EQ(out.height, size);
         for (int y = 0; y < size; ++y) {
             for (int x = 0; x < size; ++x) {
-                ASSERT_EQ(pixel(out, x, y), (Pixel{0xFF, 0xC4, 0x4D, 200})) << size << " " << x << "," << y;
+                ASSERT_EQ(pixel(out, x, y), (Pixel{0xFF, 0xC4, 0x4D, 200}))
+                    << size << " " << x << "," << y;
             }
         }
     }

@@ -15,16 +15,18 @@ std::string text(const ScreenRect& r) {
 // Each window is named after the order it was made in ("w1", "w2", ...) and logs what it is told,
 // including when it goes.
 class FakeMonitorWindow final : public MonitorSurface {
-public:
+  public:
     FakeMonitorWindow(CallLog& log, std::string name) : log_(log), name_(std::move(name)) {}
     ~FakeMonitorWindow() override { log_.add(name_ + ".destroy"); }
     void show_with_alpha(std::uint8_t alpha) override {
         log_.add(name_ + ".show(" + std::to_string(alpha) + ")");
     }
     void hide() override { log_.add(name_ + ".hide"); }
-    void cover(const ScreenRect& monitor) override { log_.add(name_ + ".cover(" + text(monitor) + ")"); }
+    void cover(const ScreenRect& monitor) override {
+        log_.add(name_ + ".cover(" + text(monitor) + ")");
+    }
 
-private:
+  private:
     CallLog& log_;
     std::string name_;
 };
@@ -77,21 +79,28 @@ TEST(MonitorOverlays, OneLevelForAllOrOneMonitorAlone) {
 TEST(MonitorOverlays, FollowsTheMonitors) {
     struct Case {
         const char* what;
-        bool dimmed;                          // every monitor at 76 before the change
+        bool dimmed;  // every monitor at 76 before the change
         std::vector<ScreenRect> monitors;
         Calls calls;
     };
     const Case cases[] = {
         {"nothing changed", true, {Fixture::LEFT, Fixture::RIGHT}, {}},
         {"the second went", true, {Fixture::LEFT}, {"w2.destroy"}},
-        {"the second moved above", true, {Fixture::LEFT, Fixture::ABOVE},
+        {"the second moved above",
+         true,
+         {Fixture::LEFT, Fixture::ABOVE},
          {"w2.cover(0,-1080,1920,0)"}},
-        {"a third came while dimmed", true,
+        {"a third came while dimmed",
+         true,
          {Fixture::LEFT, Fixture::RIGHT, Fixture::ABOVE},
          {"w3.make(0,-1080,1920,0)", "w3.show(76)"}},
-        {"a third came while not dimmed", false,
-         {Fixture::LEFT, Fixture::RIGHT, Fixture::ABOVE}, {"w3.make(0,-1080,1920,0)"}},
-        {"the first went: the primary is now the right one", true, {Fixture::RIGHT},
+        {"a third came while not dimmed",
+         false,
+         {Fixture::LEFT, Fixture::RIGHT, Fixture::ABOVE},
+         {"w3.make(0,-1080,1920,0)"}},
+        {"the first went: the primary is now the right one",
+         true,
+         {Fixture::RIGHT},
          {"w1.cover(1280,0,2304,768)", "w2.destroy"}},
     };
     for (const Case& c : cases) {

@@ -7,8 +7,8 @@
 
 TEST(OpacityToAlpha, Table) {
     const std::vector<std::pair<float, int>> cases = {
-        {0, 0},    {0.5f, 1}, {0.78f, 1}, {1, 2},     {10, 25},  {30, 76},   {40, 102},
-        {50, 127}, {89, 226}, {90, 229},  {100, 229}, {-5, 0},   {1e9f, 229}, {NAN, 0},
+        {0, 0},    {0.5f, 1}, {0.78f, 1}, {1, 2},     {10, 25}, {30, 76},    {40, 102},
+        {50, 127}, {89, 226}, {90, 229},  {100, 229}, {-5, 0},  {1e9f, 229}, {NAN, 0},
     };
     for (auto [percent, alpha] : cases) {
         EXPECT_EQ(opacity_to_alpha(percent), alpha) << percent;
@@ -17,8 +17,8 @@ TEST(OpacityToAlpha, Table) {
 
 TEST(ManualOverlay, ApplyNowShowsAboveTheThresholdAndHidesBelow) {
     const std::vector<std::pair<float, std::string>> cases = {
-        {0, "m.hide"}, {0.78f, "m.hide"}, {1, "m.show(2)"}, {-3, "m.hide"},
-        {30, "m.show(76)"}, {100, "m.show(229)"},
+        {0, "m.hide"},  {0.78f, "m.hide"},  {1, "m.show(2)"},
+        {-3, "m.hide"}, {30, "m.show(76)"}, {100, "m.show(229)"},
     };
     for (auto [percent, call] : cases) {
         CallLog log;

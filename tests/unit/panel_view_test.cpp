@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "gui/simulator.h"
-#include "support/fixed_width_font.h"
 #include "model/monitor_level.h"
+#include "support/fixed_width_font.h"
 #include "ui/dimming.h"
 #include "ui/panel_view.h"
 #include "ui/panel_window.h"
@@ -28,8 +28,7 @@ struct Panel {
         : state(std::move(initial)),
           sim([this] { return panel_view(state); },
               [this](const Message& m) { effects.push_back(update(state, m)); },
-              panel_size_for(state),
-              font, style::default_text_size) {}
+              panel_size_for(state), font, style::default_text_size) {}
 
     // The slider assistive technology knows by this name.
     int slider(std::string_view name) const {
@@ -83,8 +82,8 @@ TEST(PanelView, OneRowOnTheScaleOfTheMethodInUse) {
          PanelScale::OverlayOpacity, "10–40 %"},
         {"auto DDC/CI", DimMode::DdcCi, true, true, true, std::nullopt, PanelScale::Brightness,
          "20–60 %"},
-        {"DDC/CI before its warning is confirmed", DimMode::DdcCi, false, false, true,
-         std::nullopt, PanelScale::Brightness, "70 %"},
+        {"DDC/CI before its warning is confirmed", DimMode::DdcCi, false, false, true, std::nullopt,
+         PanelScale::Brightness, "70 %"},
         {"DDC/CI while the monitors are looked for", DimMode::DdcCi, false, true, std::nullopt,
          std::nullopt, PanelScale::Brightness, "70 %"},
         {"DDC/CI with no monitor", DimMode::DdcCi, false, true, false, std::nullopt,
@@ -166,9 +165,9 @@ TEST(PanelView, FollowsChangesMadeElsewhere) {
     (void)update(p.state, msg::BlueLightToggled{true});
     p.sim.rebuild();
     EXPECT_TRUE(p.sim.has_text("45 %"));
-    EXPECT_EQ(p.sim.controls()[static_cast<std::size_t>(p.slider(panel_all_monitors))]
-                  .element->value,
-              45.0f);
+    EXPECT_EQ(
+        p.sim.controls()[static_cast<std::size_t>(p.slider(panel_all_monitors))].element->value,
+        45.0f);
     EXPECT_TRUE(p.sim.control(panel_warmth_label).element->checked);
 }
 
@@ -183,9 +182,9 @@ TEST(PanelView, TheKeyboardMovesTheFirstSliderAndTabMovesOn) {
         Key key;
         float expected;
     };
-    for (const Step s : {Step{Key::Right, 41}, Step{Key::Up, 42}, Step{Key::Left, 41},
-                         Step{Key::PageUp, 51}, Step{Key::PageDown, 41}, Step{Key::End, 100},
-                         Step{Key::Home, 0}}) {
+    for (const Step s :
+         {Step{Key::Right, 41}, Step{Key::Up, 42}, Step{Key::Left, 41}, Step{Key::PageUp, 51},
+          Step{Key::PageDown, 41}, Step{Key::End, 100}, Step{Key::Home, 0}}) {
         p.sim.send(KeyPressed{s.key});
         EXPECT_EQ(p.state.settings.overlay_opacity, s.expected) << static_cast<int>(s.key);
     }
@@ -239,7 +238,8 @@ TEST(PanelView, ARowForEachMonitorWhileEachHasItsOwnLevel) {
         std::vector<Expected> rows;
     };
     const Case cases[] = {
-        {"overlay: each its own opacity, the second the shared one it started from", {},
+        {"overlay: each its own opacity, the second the shared one it started from",
+         {},
          {{"DELL U2720Q", "10 %", 10.0f, 0, false}, {"Display 2", "40 %", 40.0f, 0, false}}},
         {"DDC/CI: the monitor without it has nothing to move",
          [](AppState& s) {

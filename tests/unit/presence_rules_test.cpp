@@ -22,7 +22,9 @@ struct Desk {
         state.foreground_program = std::move(program);
         state.foreground_full_screen = full_screen;
     }
-    [[nodiscard]] PresenceDecision decide() const { return decide_presence(rules, base_level, base_status, state); }
+    [[nodiscard]] PresenceDecision decide() const {
+        return decide_presence(rules, base_level, base_status, state);
+    }
 };
 
 PresenceRules idle_after(int minutes, float dim_by) {
@@ -74,7 +76,8 @@ TEST(PresenceRules, AHostFollowingTheIdleCheckTurnsAwayOnTime) {
     Desk desk;
     desk.rules = idle_after(5, 20.0f);
     desk.front("editor.exe");
-    const std::int64_t inputs[] = {0, 30 * second, 4 * minute, 4 * minute + 59 * second, 20 * minute, 22 * minute};
+    const std::int64_t inputs[] = {0,           30 * second, 4 * minute, 4 * minute + 59 * second,
+                                   20 * minute, 22 * minute};
     std::optional<std::int64_t> timer;
     std::int64_t away_since = -1;
     std::size_t next_input = 0;
@@ -93,7 +96,8 @@ TEST(PresenceRules, AHostFollowingTheIdleCheckTurnsAwayOnTime) {
             ++asks;
             // The system's idle time is what it is; the timer re-arms from it.
             const PresenceDecision d = desk.decide();
-            timer = d.idle_check_in_ms ? std::optional<std::int64_t>(t + *d.idle_check_in_ms) : std::nullopt;
+            timer = d.idle_check_in_ms ? std::optional<std::int64_t>(t + *d.idle_check_in_ms)
+                                       : std::nullopt;
             if (d.away && away_since < 0) away_since = t;
             if (!d.away) away_since = -1;
         }
@@ -131,7 +135,8 @@ TEST(PresenceRules, NotAwayOverAFullScreenProgramOrAKeptOnDisplay) {
 TEST(PresenceRules, TheProgramInFrontPausesOrSetsItsLevelAndLeavingRestores) {
     Desk desk;
     desk.rules = idle_after(5, 20.0f);
-    desk.rules.programs = {{"Game.EXE", ProgramAction::Pause, 0.0f}, {"photo.exe", ProgramAction::UseLevel, 15.0f}};
+    desk.rules.programs = {{"Game.EXE", ProgramAction::Pause, 0.0f},
+                           {"photo.exe", ProgramAction::UseLevel, 15.0f}};
     desk.at(0);
     desk.input();
 
@@ -145,12 +150,17 @@ TEST(PresenceRules, TheProgramInFrontPausesOrSetsItsLevelAndLeavingRestores) {
         const char* status;
     };
     const Step steps[] = {
-        {"C:\\Windows\\explorer.exe", false, 1 * minute, PresenceReason::Base, false, 30.0f, "Night until 07:12"},
-        {"D:\\Games\\game.exe", true, 2 * minute, PresenceReason::ProgramPause, true, 30.0f, "Paused for game.exe"},
+        {"C:\\Windows\\explorer.exe", false, 1 * minute, PresenceReason::Base, false, 30.0f,
+         "Night until 07:12"},
+        {"D:\\Games\\game.exe", true, 2 * minute, PresenceReason::ProgramPause, true, 30.0f,
+         "Paused for game.exe"},
         // Paused, the desk is never "away": a game may be watched without input.
-        {"D:\\Games\\game.exe", true, 20 * minute, PresenceReason::ProgramPause, true, 30.0f, "Paused for game.exe"},
-        {"C:\\Apps\\Photo.exe", false, 21 * minute, PresenceReason::Away, false, 35.0f, "Dimmed while away"},
-        {"C:\\Windows\\explorer.exe", false, 22 * minute, PresenceReason::Away, false, 50.0f, "Dimmed while away"},
+        {"D:\\Games\\game.exe", true, 20 * minute, PresenceReason::ProgramPause, true, 30.0f,
+         "Paused for game.exe"},
+        {"C:\\Apps\\Photo.exe", false, 21 * minute, PresenceReason::Away, false, 35.0f,
+         "Dimmed while away"},
+        {"C:\\Windows\\explorer.exe", false, 22 * minute, PresenceReason::Away, false, 50.0f,
+         "Dimmed while away"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.at / minute);
@@ -224,7 +234,8 @@ TEST(PresenceRules, ProgramsAreMatchedByTheExecutablesFileName) {
     const Case cases[] = {
         {"game.exe", "C:\\Games\\GAME.EXE", true},
         {" Game.exe\t", "game.exe", true},
-        {"C:\\Old\\game.exe", "D:\\New\\game.exe", true},  // a path typed in the rule counts by its name
+        {"C:\\Old\\game.exe", "D:\\New\\game.exe",
+         true},  // a path typed in the rule counts by its name
         {"game.exe", "C:/Games/game.exe", true},
         {"game", "game.exe", false},
         {"game.exe", "mygame.exe", false},
@@ -234,7 +245,8 @@ TEST(PresenceRules, ProgramsAreMatchedByTheExecutablesFileName) {
         {"", "game.exe", false},
         {"game.exe", "", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(rule_matches(c.rule, c.program), c.matches) << c.rule << " / " << c.program;
+    for (const Case& c : cases)
+        EXPECT_EQ(rule_matches(c.rule, c.program), c.matches) << c.rule << " / " << c.program;
     EXPECT_EQ(executable_name("C:\\Program Files\\App\\app.exe"), "app.exe");
     EXPECT_EQ(executable_name("app.exe"), "app.exe");
 }

@@ -123,8 +123,9 @@ TEST(PixelAverage, TheFastAndThePortableSumsAgree) {
     // Odd lengths leave pixels over after the groups of four; offsets shift the alignment.
     Picture p(70001);
     for (std::size_t i = 0; i < p.pixels(); ++i) {
-        p.set(i, {static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(255 - i % 251),
-                  static_cast<std::uint8_t>(i * i)},
+        p.set(i,
+              {static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(255 - i % 251),
+               static_cast<std::uint8_t>(i * i)},
               static_cast<std::uint8_t>(i));
     }
     for (std::size_t offset : {0u, 1u, 3u}) {

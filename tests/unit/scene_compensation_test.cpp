@@ -22,8 +22,8 @@ struct Screen {
         bool in_capture = true;
     };
     Rgb picture{255, 255, 255};
-    std::list<Window> windows;           // stable addresses
-    std::vector<Window*> z_order;        // bottom to top
+    std::list<Window> windows;     // stable addresses
+    std::vector<Window*> z_order;  // bottom to top
     int reads = 0;
     int rests = 0;  // of the readers of this screen
     int readers_gone = 0;
@@ -40,7 +40,8 @@ struct Screen {
     }
     Rgb captured() const {
         auto blend = [](int beneath, int colour, int alpha) {
-            return static_cast<int>(std::lround((beneath * (255 - alpha) + colour * alpha) / 255.0));
+            return static_cast<int>(
+                std::lround((beneath * (255 - alpha) + colour * alpha) / 255.0));
         };
         int r = picture.red, g = picture.green, b = picture.blue;
         for (const Window* w : z_order) {
@@ -49,12 +50,13 @@ struct Screen {
             g = blend(g, w->colour.green, w->alpha);
             b = blend(b, w->colour.blue, w->alpha);
         }
-        return {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)};
+        return {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                static_cast<std::uint8_t>(b)};
     }
 };
 
 class ScreenSurface final : public OverlaySurface {
-public:
+  public:
     ScreenSurface(Screen& screen, Screen::Window& window) : screen_(screen), window_(window) {}
     void show_with_alpha(std::uint8_t alpha) override {
         window_.shown = true;
@@ -63,13 +65,13 @@ public:
     }
     void hide() override { window_.shown = false; }
 
-private:
+  private:
     Screen& screen_;
     Screen::Window& window_;
 };
 
 class ScreenReader final : public PictureReader {
-public:
+  public:
     explicit ScreenReader(Screen& screen) : screen_(screen) {}
     ~ScreenReader() override { ++screen_.readers_gone; }
     Reading read(int, int) override {
@@ -80,7 +82,7 @@ public:
     }
     void rest() override { ++screen_.rests; }
 
-private:
+  private:
     Screen& screen_;
     Rgb last_{};
 };
@@ -101,13 +103,15 @@ struct Rig {
     explicit Rig(bool dimming_in_capture = true) {
         auto make = [&](OverlayKind kind, bool in_capture, Screen::Window*& window) {
             window = &screen.create(overlay_colour(kind), in_capture);
-            return overlays.track(std::make_unique<ScreenSurface>(screen, *window), kind, in_capture);
+            return overlays.track(std::make_unique<ScreenSurface>(screen, *window), kind,
+                                  in_capture);
         };
         const std::shared_ptr<OverlaySurface> dimming =
             make(OverlayKind::Dimming, dimming_in_capture, dimming_window);
         manual = std::make_unique<ManualOverlay>(share_surface(dimming));
         warmth = std::make_unique<WarmthFilter>(make(OverlayKind::Warmth, true, warmth_window));
-        sampler = std::make_unique<CompensatedSampler>(std::make_unique<ScreenReader>(screen), overlays);
+        sampler =
+            std::make_unique<CompensatedSampler>(std::make_unique<ScreenReader>(screen), overlays);
         automatic = std::make_unique<AutoOverlay>(share_surface(dimming),
                                                   SceneSampler{sampler.get(), &area});
     }
@@ -285,13 +289,13 @@ namespace {
 // Two monitors, each with a picture of its own and its own dimming window, that one set of
 // windows covers and the automatic overlay drives monitor by monitor.
 class ScreenMonitorSurface final : public MonitorSurface {
-public:
+  public:
     ScreenMonitorSurface(Screen& screen, Screen::Window& window) : surface_(screen, window) {}
     void show_with_alpha(std::uint8_t alpha) override { surface_.show_with_alpha(alpha); }
     void hide() override { surface_.hide(); }
     void cover(const ScreenRect&) override {}
 
-private:
+  private:
     ScreenSurface surface_;
 };
 
@@ -369,7 +373,7 @@ TEST(Compensation, ThePrimaryMonitorSampledAloneLetsTheOtherMonitorsReadersRest)
         EXPECT_EQ(rig.sampler->sample_color(1920, 1080), (Rgb{255, 255, 255}));
     }
     EXPECT_EQ(rig.screens[0].rests, 0);
-    EXPECT_EQ(rig.screens[1].rests, 1);  // once, not at every pass
+    EXPECT_EQ(rig.screens[1].rests, 1);                             // once, not at every pass
     EXPECT_EQ(rig.readers_made, (std::vector<std::size_t>{0, 1}));  // the primary's is kept
     // Back to every monitor: the second watches again, and rests again the next time.
     rig.automatic->tick(0, 40);

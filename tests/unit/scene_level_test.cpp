@@ -10,16 +10,14 @@ TEST(SceneLevel, Table) {
         float level;
     };
     const Case cases[] = {
-        {{0, 0, 0}, 0.0f},
-        {{89, 89, 89}, 0.0f},          // 34.9 % luma: still dark
-        {{128, 128, 128}, 0.5072f},    // mid grey
-        {{166, 166, 166}, 1.0f},       // 65.1 %
-        {{255, 255, 255}, 1.0f},
-        {{255, 0, 0}, 0.0f},           // pure red: 29.9 %
-        {{0, 255, 0}, 0.7900f},        // pure green: 58.7 %
-        {{0, 0, 255}, 0.0f},           // pure blue: 11.4 %, weighted by luma not by its channel
-        {{100, 110, 120}, 0.2471f},    // 108.15 / 255 = 42.41 %
-        {{153, 153, 153}, 0.8333f},    // white under alpha 102, taken at face value
+        {{0, 0, 0}, 0.0f},          {{89, 89, 89}, 0.0f},  // 34.9 % luma: still dark
+        {{128, 128, 128}, 0.5072f},                        // mid grey
+        {{166, 166, 166}, 1.0f},                           // 65.1 %
+        {{255, 255, 255}, 1.0f},    {{255, 0, 0}, 0.0f},   // pure red: 29.9 %
+        {{0, 255, 0}, 0.7900f},                            // pure green: 58.7 %
+        {{0, 0, 255}, 0.0f},         // pure blue: 11.4 %, weighted by luma not by its channel
+        {{100, 110, 120}, 0.2471f},  // 108.15 / 255 = 42.41 %
+        {{153, 153, 153}, 0.8333f},  // white under alpha 102, taken at face value
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.colour.red) << "," << int(c.colour.green) << ","

@@ -476,8 +476,8 @@ struct TwoMonitors {
         for (int i = 0; i < 2; ++i) {
             auto c = std::make_unique<MonitorCopier>(screen, monitors[i]);
             copier[i] = c.get();
-            reader[i] = std::make_unique<WatchedScreenReader>(std::move(c), holes,
-                                                              monitors[i].left, monitors[i].top);
+            reader[i] = std::make_unique<WatchedScreenReader>(std::move(c), holes, monitors[i].left,
+                                                              monitors[i].top);
         }
     }
     Reading read(int i) { return reader[i]->read(W, H); }

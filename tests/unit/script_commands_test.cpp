@@ -396,7 +396,7 @@ TEST(ScriptCommands, ListAndGetInTextAndJson) {
     alpha.brightness = 70;
     alpha.contrast = 55;
     const std::vector<DisplayInfo> displays = {{1, "Al\"pha", {alpha}, {}, {}, false},
-                                                {2, "Display 2", {}, {}, {}, false}};
+                                               {2, "Display 2", {}, {}, {}, false}};
     EXPECT_EQ(list_text(s, displays, false),
               "1  Al\"pha  DDC/CI  40 %\n"
               "2  Display 2  no DDC/CI  40 %\n");
@@ -515,8 +515,8 @@ TEST(ScriptCommands, OneMonitorByItsOwnLevelWhileEachHasItsOwn) {
         const char* what;
         std::function<void(AppState&)> given;
         Args args;
-        float alpha_level;   // Alpha's own level after, in the method in use
-        float second_level;  // the other display's
+        float alpha_level;                 // Alpha's own level after, in the method in use
+        float second_level;                // the other display's
         std::optional<std::string> shown;  // the monitor the level window names
     };
     const Case cases[] = {
@@ -527,27 +527,46 @@ TEST(ScriptCommands, OneMonitorByItsOwnLevelWhileEachHasItsOwn) {
              s.settings.auto_overlay = true;
              s.settings.paused = true;
          },
-         {"--set", "50", "--monitor", "1"}, 50, 30, "edid:ALP"},
+         {"--set", "50", "--monitor", "1"},
+         50,
+         30,
+         "edid:ALP"},
         {"a step of one monitor from its own level",
-         [&](AppState& s) { set_monitor_level(s.settings, {second, 42, 70, 50}); },
-         {"--darker", "--monitor", "2"}, 30, 45, second},
+         [&](AppState& s) {
+             set_monitor_level(s.settings, {second, 42, 70, 50});
+         },
+         {"--darker", "--monitor", "2"},
+         30,
+         45,
+         second},
         {"--monitor all sets every monitor", {}, {"--set", "20"}, 20, 20, std::nullopt},
         {"--monitor all steps each from its own",
-         [&](AppState& s) { set_monitor_level(s.settings, {second, 42, 70, 50}); },
-         {"--darker", "3"}, 33, 45, std::nullopt},
+         [&](AppState& s) {
+             set_monitor_level(s.settings, {second, 42, 70, 50});
+         },
+         {"--darker", "3"},
+         33,
+         45,
+         std::nullopt},
         {"DDC/CI below the minimum: the monitor stops on its minimum",
          [](AppState& s) {
              s.settings.dim_mode = DimMode::DdcCi;
              s.settings.below_minimum = true;
              set_monitor_level(s.settings, {"edid:ALP", 0, 3, 50});
          },
-         {"--darker", "5", "--monitor", "Alpha"}, 0, 70, "edid:ALP"},
+         {"--darker", "5", "--monitor", "Alpha"},
+         0,
+         70,
+         "edid:ALP"},
         {"and a level below it, on a display the overlay alone dims",
          [](AppState& s) {
              s.settings.dim_mode = DimMode::DdcCi;
              s.settings.below_minimum = true;
          },
-         {"--set", "-30", "--monitor", "2"}, 70, -30, second},
+         {"--set", "-30", "--monitor", "2"},
+         70,
+         -30,
+         second},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -576,15 +595,24 @@ TEST(ScriptCommands, OneMonitorByItsOwnLevelWhileEachHasItsOwn) {
     const Refused refused[] = {
         {"a step of one monitor in Auto",
          [](AppState& s) { s.settings.auto_overlay = true; },
-         {"--darker", "--monitor", "2"}, exit_failed, "one pair of levels"},
+         {"--darker", "--monitor", "2"},
+         exit_failed,
+         "one pair of levels"},
         {"DDC/CI on a display without it",
          [](AppState& s) { s.settings.dim_mode = DimMode::DdcCi; },
-         {"--set", "40", "--monitor", "2"}, exit_failed, "does not answer DDC/CI"},
+         {"--set", "40", "--monitor", "2"},
+         exit_failed,
+         "does not answer DDC/CI"},
         {"below 0 without the switch",
          [](AppState& s) { s.settings.dim_mode = DimMode::DdcCi; },
-         {"--set", "-30", "--monitor", "1"}, exit_usage, "--below-minimum on"},
+         {"--set", "-30", "--monitor", "1"},
+         exit_usage,
+         "--below-minimum on"},
         {"below 0 with the overlay", {}, {"--set", "-1"}, exit_usage, "below 0 only in DDC/CI"},
-        {"no such monitor", {}, {"--set", "40", "--monitor", "3"}, exit_no_such_monitor,
+        {"no such monitor",
+         {},
+         {"--set", "40", "--monitor", "3"},
+         exit_no_such_monitor,
          "no monitor '3'"},
     };
     for (const Refused& r : refused) {

@@ -248,7 +248,8 @@ TEST(SettingsFile, LevelsReadAndWriteBackByteForByte) {
     const auto written = [](std::string_view key, std::string_view value) {
         std::string line(key);
         line += '=';
-        const std::string text = format_settings(parse_settings(line + std::string(value)).settings);
+        const std::string text =
+            format_settings(parse_settings(line + std::string(value)).settings);
         const std::size_t at = text.find('\n' + line) + 1;
         return text.substr(at, text.find('\n', at) - at);
     };
@@ -287,20 +288,29 @@ TEST(SettingsFile, LevelsReadAndWriteBackByteForByte) {
 TEST(SettingsFile, ScheduleAndDeskLines) {
     const std::vector<ReadCase> cases = {
         {"times of the clock", "schedule_night_begins=00:00\nschedule_night_ends=23:59\n",
-         [](Settings& s) { s.schedule.night_begins_minute = 0, s.schedule.night_ends_minute = 1439; },
+         [](Settings& s) {
+             s.schedule.night_begins_minute = 0, s.schedule.night_ends_minute = 1439;
+         },
          false},
         {"times out of the clock or badly written",
          "schedule_night_begins=24:00\nschedule_night_ends=7:00\nschedule_night_begins=07:60\n"
          "schedule_night_ends=0700\nschedule_night_begins=-1:00\n",
          nothing, false},
         {"the place, south and west", "schedule_latitude=-89.5\nschedule_longitude=-180\n",
-         [](Settings& s) { s.schedule.location = {-89.5, -180}; }, false},
-        {"a place off the globe", "schedule_latitude=90.01\nschedule_longitude=181\n", nothing, false},
+         [](Settings& s) {
+             s.schedule.location = {-89.5, -180};
+         },
+         false},
+        {"a place off the globe", "schedule_latitude=90.01\nschedule_longitude=181\n", nothing,
+         false},
         {"night bounds", "schedule_night_bounds=sun\n",
          [](Settings& s) { s.schedule.bounds = NightBounds::Sun; }, false},
         {"unknown night bounds", "schedule_night_bounds=Sun\n", nothing, false},
-        {"transition and idle minutes in range", "schedule_transition_minutes=720\nidle_minutes=1\n",
-         [](Settings& s) { s.schedule.transition_minutes = 720, s.presence.idle.after_minutes = 1; },
+        {"transition and idle minutes in range",
+         "schedule_transition_minutes=720\nidle_minutes=1\n",
+         [](Settings& s) {
+             s.schedule.transition_minutes = 720, s.presence.idle.after_minutes = 1;
+         },
          false},
         {"minutes out of range or not whole",
          "schedule_transition_minutes=0\nschedule_transition_minutes=721\nidle_minutes=0\n"
@@ -310,14 +320,16 @@ TEST(SettingsFile, ScheduleAndDeskLines) {
          "schedule_day_level=0\nschedule_night_level=100\nschedule_night_warmth=12.5\n"
          "idle_dim_by=5\n",
          [](Settings& s) {
-             s.schedule.day_level = 0, s.schedule.night_level = 100, s.schedule.night_warmth = 12.5f;
+             s.schedule.day_level = 0, s.schedule.night_level = 100,
+             s.schedule.night_warmth = 12.5f;
              s.presence.idle.dim_by = 5;
          },
          false},
         {"levels out of range", "schedule_night_level=101\nidle_dim_by=-1\n", nothing, false},
         {"switches", "schedule_enabled=true\nidle_enabled=true\npause_when_full_screen=true\n",
          [](Settings& s) {
-             s.schedule.enabled = s.presence.idle.enabled = s.presence.pause_when_full_screen = true;
+             s.schedule.enabled = s.presence.idle.enabled = s.presence.pause_when_full_screen =
+                 true;
          },
          false},
         {"rules with a path, a level and an encoded name",

@@ -8,7 +8,9 @@
 
 namespace {
 
-constexpr int hm(int hours, int minutes) { return hours * 60 + minutes; }
+constexpr int hm(int hours, int minutes) {
+    return hours * 60 + minutes;
+}
 
 GeoLocation city(const char* name) {
     const auto found = find_city(name);
@@ -25,7 +27,8 @@ TEST(CivilDays, CountFromTheEpochThroughLeapYearsAndBack) {
     EXPECT_EQ(days_from_civil({1900, 3, 1}) - days_from_civil({1900, 2, 28}), 1);  // 1900 does not
     EXPECT_EQ(add_days({2024, 12, 31}, 1), (CivilDate{2025, 1, 1}));
     EXPECT_EQ(add_days({2024, 3, 1}, -1), (CivilDate{2024, 2, 29}));
-    for (std::int64_t day = days_from_civil({1899, 12, 25}); day < days_from_civil({2101, 1, 10}); day += 17)
+    for (std::int64_t day = days_from_civil({1899, 12, 25}); day < days_from_civil({2101, 1, 10});
+         day += 17)
         EXPECT_EQ(days_from_civil(civil_from_days(day)), day);
 }
 

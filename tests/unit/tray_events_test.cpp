@@ -21,7 +21,9 @@ TrayPointerEvent pointer(K kind, B button = B::Left, S state = S::Up, int wheel 
     return event;
 }
 
-TrayPointerEvent wheel(int delta) { return pointer(K::Wheel, B::Left, S::Up, delta); }
+TrayPointerEvent wheel(int delta) {
+    return pointer(K::Wheel, B::Left, S::Up, delta);
+}
 
 // The commands a run of pointer events makes, in order.
 std::vector<TrayCommand> commands(const std::vector<TrayPointerEvent>& events) {
@@ -71,9 +73,7 @@ TEST(TrayEvents, ClicksReadAsTheUserMeantThem) {
          {pointer(K::Click, B::Left, S::Down), pointer(K::Click, B::Left, S::Up),
           pointer(K::DoubleClick), pointer(K::Click, B::Left, S::Up)},
          {toggle, show}},
-        {"two clicks apart toggle twice",
-         {pointer(K::Click), pointer(K::Click)},
-         {toggle, toggle}},
+        {"two clicks apart toggle twice", {pointer(K::Click), pointer(K::Click)}, {toggle, toggle}},
         {"a click after a double click toggles again",
          {pointer(K::Click), pointer(K::DoubleClick), pointer(K::Click), pointer(K::Click)},
          {toggle, show, toggle}},
@@ -94,8 +94,9 @@ TEST(TrayEvents, ClicksReadAsTheUserMeantThem) {
     TrayPointerEvent click = pointer(K::Click);
     click.position = {1500, 1050};
     click.icon_rect = {1490, 1040, 1514, 1064};
-    EXPECT_EQ(commands({click}),
-              (std::vector<TrayCommand>{{C::TogglePanel, 0, {1500, 1050}, {1490, 1040, 1514, 1064}}}));
+    EXPECT_EQ(
+        commands({click}),
+        (std::vector<TrayCommand>{{C::TogglePanel, 0, {1500, 1050}, {1490, 1040, 1514, 1064}}}));
 }
 
 TEST(TrayEvents, TheWheelAddsUpToWholeNotches) {
@@ -126,12 +127,14 @@ TEST(TrayEvents, TheWheelAddsUpToWholeNotches) {
 
 TEST(TrayEvents, OneReaderReadsTheMenuAndThePointerAsTheyCome) {
     TrayReader reader;
-    const TrayEvent events[] = {TrayEvent{pointer(K::Click)}, TrayEvent{TrayMenuEvent{TrayMenuItem::Pause}},
+    const TrayEvent events[] = {TrayEvent{pointer(K::Click)},
+                                TrayEvent{TrayMenuEvent{TrayMenuItem::Pause}},
                                 TrayEvent{pointer(K::DoubleClick)}, TrayEvent{pointer(K::Click)}};
     std::vector<TrayCommand> seen;
     for (const TrayEvent& e : events) {
         if (auto command = reader.read(e)) seen.push_back(*command);
     }
     // The release that ends the double click is still known after the menu's choice between.
-    EXPECT_EQ(seen, (std::vector<TrayCommand>{{C::TogglePanel}, {C::TogglePause}, {C::ShowWindow}}));
+    EXPECT_EQ(seen,
+              (std::vector<TrayCommand>{{C::TogglePanel}, {C::TogglePause}, {C::ShowWindow}}));
 }

@@ -9,7 +9,9 @@
 namespace {
 
 // The settings every fixture starts from.
-Settings starting_settings() { return Settings{.ddc_brightness = 70.0f, .ddc_contrast = 55.0f}; }
+Settings starting_settings() {
+    return Settings{.ddc_brightness = 70.0f, .ddc_contrast = 55.0f};
+}
 
 struct Fixture {
     SettingsReceiver receiver;
@@ -43,21 +45,36 @@ struct MessageCase {
 TEST(Update, EveryVariantSetsItsFieldAndSendsOneSnapshot) {
     const auto nothing = [](Settings&) {};
     const std::vector<MessageCase> cases = {
-        {"DimModeSelected", msg::DimModeSelected{DimMode::DdcCi}, [](Settings& s) { s.dim_mode = DimMode::DdcCi; }, true, false},
-        {"AutoDdcChanged", msg::AutoDdcChanged{true}, [](Settings& s) { s.auto_ddc = true; }, true, false},
-        {"AutoOverlayChanged", msg::AutoOverlayChanged{true}, [](Settings& s) { s.auto_overlay = true; }, true, false},
-        {"DdcBrightnessChanged", msg::DdcBrightnessChanged{12.5f}, [](Settings& s) { s.ddc_brightness = 12.5f; }, false, false},
-        {"DdcContrastChanged", msg::DdcContrastChanged{13.0f}, [](Settings& s) { s.ddc_contrast = 13.0f; }, false, false},
-        {"DdcDarkLevelChanged", msg::DdcDarkLevelChanged{14.0f}, [](Settings& s) { s.ddc_dark_level = 14.0f; }, false, false},
-        {"DdcBrightLevelChanged", msg::DdcBrightLevelChanged{15.0f}, [](Settings& s) { s.ddc_bright_level = 15.0f; }, false, false},
-        {"OverlayOpacityChanged", msg::OverlayOpacityChanged{30.0f}, [](Settings& s) { s.overlay_opacity = 30.0f; }, false, false},
-        {"WarmthIntensityChanged", msg::WarmthIntensityChanged{17.0f}, [](Settings& s) { s.warmth_intensity = 17.0f; }, false, false},
-        {"BlueLightToggled", msg::BlueLightToggled{true}, [](Settings& s) { s.blue_light_enabled = true; }, true, false},
-        {"OverlayDarkLevelChanged", msg::OverlayDarkLevelChanged{18.0f}, [](Settings& s) { s.overlay_dark_level = 18.0f; }, false, false},
-        {"OverlayBrightLevelChanged", msg::OverlayBrightLevelChanged{19.0f}, [](Settings& s) { s.overlay_bright_level = 19.0f; }, false, false},
-        {"MinimizeToTrayToggled", msg::MinimizeToTrayToggled{true}, [](Settings& s) { s.minimize_to_tray = true; }, true, false},
-        {"StartWithWindowsToggled", msg::StartWithWindowsToggled{true}, [](Settings& s) { s.start_with_windows = true; }, true, false},
-        {"DdcWarningAcknowledged", msg::DdcWarningAcknowledged{}, [](Settings& s) { s.ddc_warning_acknowledged = true; }, true, false},
+        {"DimModeSelected", msg::DimModeSelected{DimMode::DdcCi},
+         [](Settings& s) { s.dim_mode = DimMode::DdcCi; }, true, false},
+        {"AutoDdcChanged", msg::AutoDdcChanged{true}, [](Settings& s) { s.auto_ddc = true; }, true,
+         false},
+        {"AutoOverlayChanged", msg::AutoOverlayChanged{true},
+         [](Settings& s) { s.auto_overlay = true; }, true, false},
+        {"DdcBrightnessChanged", msg::DdcBrightnessChanged{12.5f},
+         [](Settings& s) { s.ddc_brightness = 12.5f; }, false, false},
+        {"DdcContrastChanged", msg::DdcContrastChanged{13.0f},
+         [](Settings& s) { s.ddc_contrast = 13.0f; }, false, false},
+        {"DdcDarkLevelChanged", msg::DdcDarkLevelChanged{14.0f},
+         [](Settings& s) { s.ddc_dark_level = 14.0f; }, false, false},
+        {"DdcBrightLevelChanged", msg::DdcBrightLevelChanged{15.0f},
+         [](Settings& s) { s.ddc_bright_level = 15.0f; }, false, false},
+        {"OverlayOpacityChanged", msg::OverlayOpacityChanged{30.0f},
+         [](Settings& s) { s.overlay_opacity = 30.0f; }, false, false},
+        {"WarmthIntensityChanged", msg::WarmthIntensityChanged{17.0f},
+         [](Settings& s) { s.warmth_intensity = 17.0f; }, false, false},
+        {"BlueLightToggled", msg::BlueLightToggled{true},
+         [](Settings& s) { s.blue_light_enabled = true; }, true, false},
+        {"OverlayDarkLevelChanged", msg::OverlayDarkLevelChanged{18.0f},
+         [](Settings& s) { s.overlay_dark_level = 18.0f; }, false, false},
+        {"OverlayBrightLevelChanged", msg::OverlayBrightLevelChanged{19.0f},
+         [](Settings& s) { s.overlay_bright_level = 19.0f; }, false, false},
+        {"MinimizeToTrayToggled", msg::MinimizeToTrayToggled{true},
+         [](Settings& s) { s.minimize_to_tray = true; }, true, false},
+        {"StartWithWindowsToggled", msg::StartWithWindowsToggled{true},
+         [](Settings& s) { s.start_with_windows = true; }, true, false},
+        {"DdcWarningAcknowledged", msg::DdcWarningAcknowledged{},
+         [](Settings& s) { s.ddc_warning_acknowledged = true; }, true, false},
         {"RescanDdc", msg::RescanDdc{}, nothing, true, true},
         {"Donate", msg::Donate{}, nothing, false, false},
     };
@@ -121,7 +138,8 @@ TEST(Update, EngineNewsOfTheMonitorIsKeptAndSendsNothing) {
     for (bool available : {false, true}) {
         SCOPED_TRACE(available);
         const Settings before = f.state.settings;
-        const Effects effects = update(f.state, from_engine(DdcAvailabilityFound{available, std::nullopt}));
+        const Effects effects =
+            update(f.state, from_engine(DdcAvailabilityFound{available, std::nullopt}));
         EXPECT_EQ(f.state.ddc_available, available);
         EXPECT_EQ(f.state.settings, before);
         EXPECT_FALSE(effects.send);
@@ -146,13 +164,12 @@ TEST(Update, TheMonitorsLevelsFromTheFirstLookAreTakenUnlessDimmedByHand) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto [tx, rx] = make_channel<SharedSettings>();
-        AppState state = make_initial_state(
-            tx, std::nullopt,
-            Settings{.ddc_brightness = 20,
-                     .ddc_contrast = 30,
-                     .dim_mode = c.mode,
-                     .auto_ddc = c.automatic,
-                     .ddc_warning_acknowledged = true});
+        AppState state = make_initial_state(tx, std::nullopt,
+                                            Settings{.ddc_brightness = 20,
+                                                     .ddc_contrast = 30,
+                                                     .dim_mode = c.mode,
+                                                     .auto_ddc = c.automatic,
+                                                     .ddc_warning_acknowledged = true});
         EXPECT_EQ(page_for(state) == Page::DdcSearching, c.mode == DimMode::DdcCi);
         const Effects effects =
             update(state, from_engine(DdcAvailabilityFound{true, DdcLevels{70.4f, 55}}));
@@ -173,10 +190,14 @@ TEST(Update, SameTabAgainChangesNothingButStillForcesApply) {
 TEST(Update, SnapshotCopiesEveryFieldInPlace) {
     Fixture f;
     AppState& s = f.state;
-    s.settings.ddc_brightness = 1, s.settings.ddc_contrast = 2, s.settings.ddc_dark_level = 3, s.settings.ddc_bright_level = 4;
-    s.settings.overlay_opacity = 5, s.settings.warmth_intensity = 6, s.settings.overlay_dark_level = 7;
-    s.settings.overlay_bright_level = 8, s.settings.dim_mode = DimMode::DdcCi, s.settings.auto_ddc = true;
-    s.settings.auto_overlay = true, s.settings.blue_light_enabled = true, s.settings.start_with_windows = true;
+    s.settings.ddc_brightness = 1, s.settings.ddc_contrast = 2, s.settings.ddc_dark_level = 3,
+    s.settings.ddc_bright_level = 4;
+    s.settings.overlay_opacity = 5, s.settings.warmth_intensity = 6,
+    s.settings.overlay_dark_level = 7;
+    s.settings.overlay_bright_level = 8, s.settings.dim_mode = DimMode::DdcCi,
+    s.settings.auto_ddc = true;
+    s.settings.auto_overlay = true, s.settings.blue_light_enabled = true,
+    s.settings.start_with_windows = true;
     s.settings.minimize_to_tray = true, s.settings.ddc_warning_acknowledged = true;
     const SharedSettings snap = make_snapshot(s, true, true);
     EXPECT_EQ(snap.ddc_brightness, 1);
@@ -198,7 +219,7 @@ TEST(Update, InitialStateUsesProbeLevelsAndDefaults) {
     const AppState s = make_initial_state(
         tx, false, {.ddc_brightness = 70.4f, .ddc_contrast = 300.0f, .minimize_to_tray = true});
     EXPECT_EQ(s.settings.ddc_brightness, 70.0f);  // the probe's levels are whole numbers
-    EXPECT_EQ(s.settings.ddc_contrast, 300.0f);  // a scale above 100 stays as read
+    EXPECT_EQ(s.settings.ddc_contrast, 300.0f);   // a scale above 100 stays as read
     EXPECT_EQ(s.settings.ddc_dark_level, 80.0f);
     EXPECT_EQ(s.settings.ddc_bright_level, 20.0f);
     EXPECT_EQ(s.settings.overlay_opacity, 0.0f);
@@ -244,7 +265,8 @@ TEST(Update, AMonitorsSwitchKeepsTheListOfMonitorsLeftOut) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string(s.key) + (s.controlled ? " in" : " out"));
-        const Effects effects = update(f.state, Message{msg::DdcMonitorToggled{s.key, s.controlled}});
+        const Effects effects =
+            update(f.state, Message{msg::DdcMonitorToggled{s.key, s.controlled}});
         EXPECT_EQ(f.state.settings.ddc_excluded_monitors, s.left_out);
         EXPECT_TRUE(effects.send);
         EXPECT_EQ(effects.snapshot.ddc_excluded_monitors, s.left_out);
@@ -276,11 +298,13 @@ TEST(Update, ChangesFromAnywhereAreSentAndShownOnTheLevelWindow) {
         bool force_apply;
     };
     const std::vector<Case> cases = {
-        {"a step darker", msg::DimmingStepped{true}, [](Settings& s) { s.overlay_opacity = 5; }, false},
+        {"a step darker", msg::DimmingStepped{true}, [](Settings& s) { s.overlay_opacity = 5; },
+         false},
         {"three notches of the wheel toward the user", msg::DimmingStepped{true, 3},
          [](Settings& s) { s.overlay_opacity = 15; }, false},
         {"the pause", msg::PauseToggled{}, [](Settings& s) { s.paused = true; }, true},
-        {"a quick level", msg::QuickLevelChosen{50}, [](Settings& s) { s.overlay_opacity = 50; }, true},
+        {"a quick level", msg::QuickLevelChosen{50}, [](Settings& s) { s.overlay_opacity = 50; },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -386,7 +410,8 @@ TEST(Update, RecordingAShortcut) {
     EXPECT_FALSE(e.send);
     EXPECT_FALSE(e.hold_shortcuts);
     // So are keys Windows or every program uses, with a hint of their own.
-    for (const Shortcut windows_keys : {Shortcut{modifier_alt, 0x73}, Shortcut{modifier_win, 'L'}}) {
+    for (const Shortcut windows_keys :
+         {Shortcut{modifier_alt, 0x73}, Shortcut{modifier_win, 'L'}}) {
         e = update(f.state, msg::ShortcutKeysPressed{windows_keys});
         EXPECT_TRUE(f.state.recording_refused);
         EXPECT_TRUE(f.state.recording_reserved);
@@ -469,7 +494,7 @@ TEST(Update, TheSettingsFileReadLateFillsInWhatTheUserDidNotChange) {
     const Effects effects = update(state, msg::LateSettingsFileRead{file});
 
     Settings expected = file;
-    expected.warmth_intensity = 60;     // the user's
+    expected.warmth_intensity = 60;       // the user's
     expected.start_with_windows = false;  // the registration's, as the run started
     EXPECT_EQ(state.settings, expected);
     EXPECT_FALSE(state.settings_file_unread);
@@ -490,8 +515,9 @@ TEST(Update, WhyTheSettingsCannotBeSavedIsShownUntilTheyAre) {
     EXPECT_EQ(f.state.settings_problem, why);
     const auto shown = [](const AppState& state) {
         const std::function<bool(const gui::Element&)> has = [&has](const gui::Element& e) {
-            if (e.text == "Settings cannot be saved: another program is using "
-                          "tenebryx_config.txt") {
+            if (e.text ==
+                "Settings cannot be saved: another program is using "
+                "tenebryx_config.txt") {
                 return true;
             }
             for (const auto& child : e.children) {

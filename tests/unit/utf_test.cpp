@@ -37,10 +37,14 @@ const std::vector<Utf8Case>& utf8_cases() {
         {"two bytes", "\xC3\xA9", U"\u00E9", true},
         {"three bytes", "\xE2\x82\xAC", U"\u20AC", true},
         {"four bytes", "\xF0\x9F\x94\x84", U"\U0001F504", true},
-        {"smallest of each length", "\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80", U"\u0080\u0800\U00010000", true},
+        {"smallest of each length", "\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80",
+         U"\u0080\u0800\U00010000", true},
         {"largest code point", "\xF4\x8F\xBF\xBF", U"\U0010FFFF", true},
         {"next to the surrogates", "\xED\x9F\xBF\xEE\x80\x80", U"\uD7FF\uE000", true},
-        {"byte-order mark is a character", "\xEF\xBB\xBF" "a", U"\uFEFFa", true},
+        {"byte-order mark is a character",
+         "\xEF\xBB\xBF"
+         "a",
+         U"\uFEFFa", true},
         {"noncharacter U+FFFF is well-formed", "\xEF\xBF\xBF", U"\uFFFF", true},
         // Overlong forms.
         {"overlong slash, two bytes", "\xC0\xAF", {R, R}, false},
@@ -58,14 +62,20 @@ const std::vector<Utf8Case>& utf8_cases() {
         // Cut short.
         {"lone continuation byte", "a\x80z", {U'a', R, U'z'}, false},
         {"two-byte lead at the end", "a\xC3", {U'a', R}, false},
-        {"two-byte lead before ASCII", "\xC3" "a", {R, U'a'}, false},
+        {"two-byte lead before ASCII",
+         "\xC3"
+         "a",
+         {R, U'a'},
+         false},
         {"three-byte sequence cut by the end", "a\xE2\x82", {U'a', R}, false},
         {"four-byte sequence cut by the end", "\xF0\x9F\x94", {R}, false},
         {"four-byte sequence cut by a new lead", "\xF0\x9F\xC3\xA9", {R, U'\u00E9'}, false},
         {"one continuation too many", "\xF0\x9F\x94\x84\x84", {U'\U0001F504', R}, false},
         // The Unicode Standard's own example of the practice (its table 3-8).
-        {"standard's example", "\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
-         {U'a', R, R, R, U'b', R, U'c', R, R, U'd'}, false},
+        {"standard's example",
+         "\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
+         {U'a', R, R, R, U'b', R, U'c', R, R, U'd'},
+         false},
     };
     return cases;
 }
@@ -116,10 +126,20 @@ TEST(Utf16, UnpairedSurrogatesBecomeReplacementCharacters) {
         {"pair", {0xD83D, 0xDD04}, "\xF0\x9F\x94\x84", true},
         {"byte-order mark", u"\uFEFF", "\xEF\xBB\xBF", true},
         {"high surrogate at the end", {u'a', 0xD83D}, "a\xEF\xBF\xBD", false},
-        {"high surrogate before another character", {0xD83D, u'a'}, "\xEF\xBF\xBD" "a", false},
-        {"two high surrogates, then a low one", {0xD83D, 0xD83D, 0xDD04},
-         "\xEF\xBF\xBD\xF0\x9F\x94\x84", false},
-        {"low surrogate alone", {0xDD04, u'a'}, "\xEF\xBF\xBD" "a", false},
+        {"high surrogate before another character",
+         {0xD83D, u'a'},
+         "\xEF\xBF\xBD"
+         "a",
+         false},
+        {"two high surrogates, then a low one",
+         {0xD83D, 0xD83D, 0xDD04},
+         "\xEF\xBF\xBD\xF0\x9F\x94\x84",
+         false},
+        {"low surrogate alone",
+         {0xDD04, u'a'},
+         "\xEF\xBF\xBD"
+         "a",
+         false},
         {"pair in the wrong order", {0xDD04, 0xD83D}, "\xEF\xBF\xBD\xEF\xBF\xBD", false},
     };
     for (const Case& c : cases) {
@@ -130,7 +150,8 @@ TEST(Utf16, UnpairedSurrogatesBecomeReplacementCharacters) {
 }
 
 TEST(Utf, ValuesThatAreNoCharacterAreNeverEncoded) {
-    for (const char32_t bad : {char32_t{0xD800}, char32_t{0xDFFF}, char32_t{0x110000}, char32_t{0xFFFFFFFF}}) {
+    for (const char32_t bad :
+         {char32_t{0xD800}, char32_t{0xDFFF}, char32_t{0x110000}, char32_t{0xFFFFFFFF}}) {
         SCOPED_TRACE(static_cast<unsigned long>(bad));
         std::string utf8;
         append_utf8(utf8, bad);
@@ -143,7 +164,8 @@ TEST(Utf, ValuesThatAreNoCharacterAreNeverEncoded) {
 
 TEST(Utf16, LittleEndianBytes) {
     EXPECT_EQ(utf16le_bytes(u"A\u20AC"), (std::vector<std::uint8_t>{0x41, 0x00, 0xAC, 0x20}));
-    EXPECT_EQ(utf16le_bytes(std::u16string{0xD83D, 0xDD04}), (std::vector<std::uint8_t>{0x3D, 0xD8, 0x04, 0xDD}));
+    EXPECT_EQ(utf16le_bytes(std::u16string{0xD83D, 0xDD04}),
+              (std::vector<std::uint8_t>{0x3D, 0xD8, 0x04, 0xDD}));
     const std::vector<std::uint8_t> odd{0x41, 0x00, 0xAC, 0x20, 0x42};
     EXPECT_EQ(utf16_from_le_bytes(odd), u"A\u20AC");  // the odd last byte is no unit
     EXPECT_EQ(utf16_from_le_bytes(utf16le_bytes(u"\uFEFFx")), u"\uFEFFx");
@@ -160,11 +182,25 @@ TEST(Utf8, TrimmingRemovesUnicodeWhiteSpaceOnly) {
         {"only space", " \t\r\n\v\f", ""},
         {"inner space stays", "  a b  ", "a b"},
         {"no-break, ideographic and line separators",
-         "\xC2\xA0\xE3\x80\x80" "a" "\xE2\x80\xA8\xE2\x80\xA9", "a"},
+         "\xC2\xA0\xE3\x80\x80"
+         "a"
+         "\xE2\x80\xA8\xE2\x80\xA9",
+         "a"},
         {"next line, ogham, hair, narrow and mathematical spaces",
-         "\xC2\x85\xE1\x9A\x80" "a" "\xE2\x80\x8A\xE2\x80\xAF\xE2\x81\x9F", "a"},
-        {"zero-width space is no white space", "\xE2\x80\x8B" "a", "\xE2\x80\x8B" "a"},
-        {"byte-order mark is no white space", "\xEF\xBB\xBF" "a ", "\xEF\xBB\xBF" "a"},
+         "\xC2\x85\xE1\x9A\x80"
+         "a"
+         "\xE2\x80\x8A\xE2\x80\xAF\xE2\x81\x9F",
+         "a"},
+        {"zero-width space is no white space",
+         "\xE2\x80\x8B"
+         "a",
+         "\xE2\x80\x8B"
+         "a"},
+        {"byte-order mark is no white space",
+         "\xEF\xBB\xBF"
+         "a ",
+         "\xEF\xBB\xBF"
+         "a"},
         {"malformed bytes are kept, the space beyond them goes", " \xFF a \xC3 ", "\xFF a \xC3"},
         {"a space cut short is no space", "a\xE3\x80", "a\xE3\x80"},
     };

@@ -9,8 +9,8 @@
 #include <limits>
 #include <sstream>
 #include <string_view>
-#include <typeinfo>
 #include <thread>
+#include <typeinfo>
 
 #include "gui/accessibility.h"
 #include "gui/simulator.h"
@@ -119,8 +119,10 @@ TEST(ViewInteraction, EveryControlEmitsItsMessage) {
         SCOPED_TRACE(c.label);
         AppState s = state_on(c.page, c.automatic);
         // Start every slider away from 30 so that pressing at 30 is a change.
-        s.settings.ddc_brightness = s.settings.ddc_contrast = s.settings.ddc_dark_level = s.settings.ddc_bright_level = 50;
-        s.settings.overlay_opacity = s.settings.warmth_intensity = s.settings.overlay_dark_level = s.settings.overlay_bright_level = 50;
+        s.settings.ddc_brightness = s.settings.ddc_contrast = s.settings.ddc_dark_level =
+            s.settings.ddc_bright_level = 50;
+        s.settings.overlay_opacity = s.settings.warmth_intensity = s.settings.overlay_dark_level =
+            s.settings.overlay_bright_level = 50;
         Window w(std::move(s));
         if (c.action == Case::Click) {
             w.sim.click(c.label);
@@ -200,7 +202,8 @@ TEST(ViewInteraction, ExactlyOnePrimaryButtonInEachPair) {
     EXPECT_FALSE(primary(w, "Manual"));
     w.sim.click("Auto");
     EXPECT_TRUE(primary(w, "Auto"));
-    EXPECT_EQ(w.messages(), (std::vector<std::string>{"AutoOverlayChanged(1)", "AutoOverlayChanged(1)"}));
+    EXPECT_EQ(w.messages(),
+              (std::vector<std::string>{"AutoOverlayChanged(1)", "AutoOverlayChanged(1)"}));
 }
 
 TEST(ViewInteraction, ValueLabels) {
@@ -272,7 +275,8 @@ TEST(ViewInteraction, CheckboxTogglesBackAndForth) {
     Window w(state_on(Page::Overlay));
     w.sim.click("Enable Blue Light Filter");
     w.sim.click("Enable Blue Light Filter");
-    EXPECT_EQ(w.messages(), (std::vector<std::string>{"BlueLightToggled(1)", "BlueLightToggled(0)"}));
+    EXPECT_EQ(w.messages(),
+              (std::vector<std::string>{"BlueLightToggled(1)", "BlueLightToggled(0)"}));
     // The text beside a checkbox does not react.
     w.sim.send(gui::PointerPressed{w.sim.text_node("Enable Blue Light Filter").bounds.center()});
     EXPECT_EQ(w.messages().size(), 2u);
@@ -329,7 +333,8 @@ TEST(ViewInteraction, KeyboardPressesTogglesAndSlides) {
     w.sim.send(KeyPressed{Key::Enter});
     focus("DDC/CI");
     w.sim.send(KeyPressed{Key::Enter});
-    EXPECT_EQ(w.messages(), (std::vector<std::string>{"BlueLightToggled(1)", "BlueLightToggled(0)", "DimModeSelected(DdcCi)"}));
+    EXPECT_EQ(w.messages(), (std::vector<std::string>{"BlueLightToggled(1)", "BlueLightToggled(0)",
+                                                      "DimModeSelected(DdcCi)"}));
 
     // The page changed; its controls are new. Back to the Overlay page for the slider.
     w.sim.clear_messages();
@@ -341,8 +346,11 @@ TEST(ViewInteraction, KeyboardPressesTogglesAndSlides) {
         w.sim.send(KeyPressed{k});
     }
     // Each step emits; a step that changes nothing (past an end) emits nothing.
-    EXPECT_EQ(w.messages(), (std::vector<std::string>{"OverlayOpacityChanged(1)", "OverlayOpacityChanged(2)", "OverlayOpacityChanged(12)", "OverlayOpacityChanged(11)", "OverlayOpacityChanged(1)",
-                                                      "OverlayOpacityChanged(0)", "OverlayOpacityChanged(100)", "OverlayOpacityChanged(0)"}));
+    EXPECT_EQ(w.messages(),
+              (std::vector<std::string>{"OverlayOpacityChanged(1)", "OverlayOpacityChanged(2)",
+                                        "OverlayOpacityChanged(12)", "OverlayOpacityChanged(11)",
+                                        "OverlayOpacityChanged(1)", "OverlayOpacityChanged(0)",
+                                        "OverlayOpacityChanged(100)", "OverlayOpacityChanged(0)"}));
 }
 
 TEST(ViewInteraction, DonateTooltipSitsAboveInsideTheWindow) {
@@ -538,7 +546,9 @@ TEST(MainWindowProgram, PostedNewsReachesUpdateOnTheWindowsThread) {
     gui::ProgramCore& window_side = program;  // what the host window calls
     int wakes = 0;
     window_side.connect([&wakes] { ++wakes; });
-    std::thread([mailbox] { mailbox->post(from_engine(DdcAvailabilityFound{false, std::nullopt})); }).join();
+    std::thread([mailbox] {
+        mailbox->post(from_engine(DdcAvailabilityFound{false, std::nullopt}));
+    }).join();
     EXPECT_EQ(wakes, 1);
     EXPECT_EQ(page_for(program.state()), Page::Ddc);  // nothing changes before the window takes it
     EXPECT_TRUE(window_side.receive_posted());
@@ -597,7 +607,8 @@ TEST(ViewMonitors, EachMonitorHasASwitchAndSaysWhenItRefusesChanges) {
 
     // Switching one off and on again: its identity goes out and back.
     w.sim.click("Alpha");
-    EXPECT_EQ(w.state.settings.ddc_excluded_monitors, (std::vector<std::string>{"path:C", "path:A"}));
+    EXPECT_EQ(w.state.settings.ddc_excluded_monitors,
+              (std::vector<std::string>{"path:C", "path:A"}));
     EXPECT_FALSE(w.control("Alpha").checked);
     w.sim.click("Gamma");
     EXPECT_EQ(w.state.settings.ddc_excluded_monitors, std::vector<std::string>{"path:A"});
@@ -610,8 +621,8 @@ TEST(ViewMonitors, EachMonitorHasASwitchAndSaysWhenItRefusesChanges) {
 
 // Without a list yet (or with none found) the page has no monitors' box; other pages never do.
 TEST(ViewMonitors, TheListShowsOnlyOnTheDdcPageWithMonitors) {
-    for (Page page : {Page::Overlay, Page::DdcWarning, Page::DdcSearching, Page::DdcNotDetected,
-                      Page::Ddc}) {
+    for (Page page :
+         {Page::Overlay, Page::DdcWarning, Page::DdcSearching, Page::DdcNotDetected, Page::Ddc}) {
         SCOPED_TRACE(static_cast<int>(page));
         AppState s = state_on(page);
         s.ddc_monitors = {monitor_named("path:A", "Alpha")};

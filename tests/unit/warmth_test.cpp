@@ -14,7 +14,8 @@ TEST(WarmthAlpha, EveryWholeIntensityFollowsTheTable) {
     for (int intensity = 1; intensity <= 100; ++intensity) {
         int expected = 0;
         while (intensity >= first_of[expected]) ++expected;
-        EXPECT_EQ(warmth_alpha(static_cast<float>(intensity)), std::optional<std::uint8_t>(expected))
+        EXPECT_EQ(warmth_alpha(static_cast<float>(intensity)),
+                  std::optional<std::uint8_t>(expected))
             << intensity;
     }
 }
@@ -23,13 +24,13 @@ TEST(WarmthAlpha, EdgeValues) {
     const std::vector<std::pair<float, std::optional<std::uint8_t>>> cases = {
         {0.5f, std::nullopt},  // below 1: hidden
         {0.99f, std::nullopt},
-        {13, 1},               // by the minimum rule (the formula gives 0.99)
-        {14, 1},               // by the formula (1.07)
+        {13, 1},  // by the minimum rule (the formula gives 0.99)
+        {14, 1},  // by the formula (1.07)
         {27, 2},
         {26.0f, 1},
-        {26.2f, 2},            // the step lies at about 26.14
+        {26.2f, 2},  // the step lies at about 26.14
         {-5, std::nullopt},
-        {150, 7},              // clamped to 100 %
+        {150, 7},  // clamped to 100 %
         {NAN, std::nullopt},
         {INFINITY, 7},
     };
@@ -54,7 +55,7 @@ struct WarmthRig {
 
 TEST(WarmthFilter, ApplyNowShowsTheTableAlphaOrHides) {
     const std::vector<std::tuple<bool, float, const char*>> cases = {
-        {true, 0, "warmth.hide"},      {true, 0.5f, "warmth.hide"}, {true, 1, "warmth.show(1)"},
+        {true, 0, "warmth.hide"},      {true, 0.5f, "warmth.hide"},  {true, 1, "warmth.show(1)"},
         {true, 100, "warmth.show(7)"}, {true, 50, "warmth.show(3)"}, {false, 100, "warmth.hide"},
     };
     for (auto [enabled, intensity, call] : cases) {

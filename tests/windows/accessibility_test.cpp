@@ -92,7 +92,9 @@ TEST_F(AccessibilityTest, ReadsEveryControlOfThePage) {
         {L"Opacity", uia_slider},
         {L"Enable Blue Light Filter", uia_check_box},
         {L"Warmth Intensity", uia_slider},
-        {L"Shortcuts", uia_button}, {L"Schedule", uia_button}, {L"Donate", uia_button},
+        {L"Shortcuts", uia_button},
+        {L"Schedule", uia_button},
+        {L"Donate", uia_button},
     };
     EXPECT_EQ(tree(), expected);
 
@@ -222,8 +224,7 @@ TEST_F(AccessibilityTest, ButtonPressedThroughInvoke) {
     const auto held = providers->control(L"I Understand");
     EXPECT_EQ(providers->invoke(L"I Understand"), S_OK);
     EXPECT_FALSE(program->state().settings.ddc_warning_acknowledged);  // not yet: after the call
-    EXPECT_TRUE(
-        wait_until([&] { return program->state().settings.ddc_warning_acknowledged; }, 5s));
+    EXPECT_TRUE(wait_until([&] { return program->state().settings.ddc_warning_acknowledged; }, 5s));
     EXPECT_EQ(page_for(program->state()), Page::DdcNotDetected);
 
     VARIANT name;

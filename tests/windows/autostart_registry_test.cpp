@@ -10,7 +10,9 @@
 namespace {
 
 // A value name of this test's own, so the program's real entry is never touched.
-std::string test_name() { return "TenebryxTest" + std::to_string(GetCurrentProcessId()); }
+std::string test_name() {
+    return "TenebryxTest" + std::to_string(GetCurrentProcessId());
+}
 
 const std::string command = make_launch_command("C:\\Program Files\\Tenebryx Test\\tenebryx.exe");
 
@@ -25,8 +27,8 @@ RawValue query(HKEY hive, const char* key, const std::string& name) {
     const std::wstring wide_key(key, key + std::strlen(key));
     const std::wstring wide_name(name.begin(), name.end());
     DWORD size = 0;
-    value.status = RegGetValueW(hive, wide_key.c_str(), wide_name.c_str(), RRF_RT_ANY | RRF_NOEXPAND,
-                                &value.type, nullptr, &size);
+    value.status = RegGetValueW(hive, wide_key.c_str(), wide_name.c_str(),
+                                RRF_RT_ANY | RRF_NOEXPAND, &value.type, nullptr, &size);
     if (value.status != ERROR_SUCCESS) return value;
     value.data.resize(size);
     value.status = RegGetValueW(hive, wide_key.c_str(), wide_name.c_str(),
@@ -47,7 +49,7 @@ void set_raw(HKEY hive, const char* key, const std::string& name, DWORD type,
 // The StartupApproved key exists on Windows but not in a fresh Wine prefix: made for the test
 // and removed again when the test made it.
 class AutoStartRegistryTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (HKEY hive : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
             HKEY key = nullptr;
@@ -102,7 +104,8 @@ TEST_F(AutoStartRegistryTest, EnableWritesTheValuesTypesAndBytes) {
 TEST_F(AutoStartRegistryTest, DisableRemovesTheRunValueInBothHivesAndKeepsTheApproval) {
     ASSERT_TRUE(autostart_.enable().ok());
     set_raw(HKEY_CURRENT_USER, run_key, name_, REG_SZ, {'x', 0, 0, 0});
-    set_raw(HKEY_CURRENT_USER, startup_approved_key, name_, REG_BINARY, {3, 0, 0, 0, 9, 9, 9, 9, 9, 9, 9, 9});
+    set_raw(HKEY_CURRENT_USER, startup_approved_key, name_, REG_BINARY,
+            {3, 0, 0, 0, 9, 9, 9, 9, 9, 9, 9, 9});
     ASSERT_TRUE(autostart_.disable().ok());
     EXPECT_EQ(query(HKEY_LOCAL_MACHINE, run_key, name_).status, ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(query(HKEY_CURRENT_USER, run_key, name_).status, ERROR_FILE_NOT_FOUND);
@@ -116,7 +119,8 @@ TEST_F(AutoStartRegistryTest, SystemErrorsArriveAsHresults) {
     const auto registry = make_system_registry();
     EXPECT_TRUE(registry->read_value(Hive::CurrentUser, "Software\\No Such Key Tenebryx", "x")
                     .failed_with(hresult_not_found));
-    EXPECT_TRUE(registry->read_value(Hive::CurrentUser, run_key, name_).failed_with(hresult_not_found));
+    EXPECT_TRUE(
+        registry->read_value(Hive::CurrentUser, run_key, name_).failed_with(hresult_not_found));
     EXPECT_TRUE(registry
                     ->write_value(Hive::CurrentUser, "Software\\No Such Key Tenebryx", name_,
                                   startup_approved_value(), false)

@@ -23,7 +23,7 @@ std::vector<StandinWrite> writes(const StandinMonitorsFile& file, const std::str
 }
 
 class DdcControlStandins : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const HMODULE nvapi = LoadLibraryExW(L"nvapi64.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
         ASSERT_NE(nvapi, nullptr) << "run in the prefix with the stand-in monitors";

@@ -16,7 +16,7 @@ using Strings = std::vector<std::string>;
 namespace {
 
 class DdcStandins : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // Only the prefix of the DDC/CI tests has our nvapi64.dll; elsewhere every test here
         // would see no monitor and prove nothing.

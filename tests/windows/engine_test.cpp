@@ -7,8 +7,6 @@
 #include <chrono>
 #include <thread>
 
-#include "base/utf.h"
-#include "model/settings_file.h"
 #include "app/engine_thread.h"
 #include "base/utf.h"
 #include "engine/dimmer_engine.h"
@@ -19,7 +17,7 @@
 namespace {
 
 class EngineThread : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         DeleteFileW(settings_path().c_str());
         auto [tx, rx] = make_channel<SharedSettings>();
@@ -105,7 +103,8 @@ TEST_F(EngineThread, AnswersMessagesSentToItsWindowsWhileItRests) {
         for (HWND w : {dimming_windows().front(), warmth}) {
             DWORD_PTR result = 0;
             SetLastError(0);
-            const LRESULT ok = SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+            const LRESULT ok =
+                SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
             EXPECT_TRUE(ok) << GetLastError() << " visible " << IsWindowVisible(w);
         }
     }
@@ -129,7 +128,8 @@ TEST_F(EngineThread, WritesTheSettingsFileBesideTheExecutableOnceAChangeHasSettl
 
 TEST_F(EngineThread, TheEndOfTheSessionSavesBeforeItIsAnswered) {
     HWND events = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (events = FindWindowW(system_events_window_class, nullptr)); }));
+    ASSERT_TRUE(
+        wait_until([&] { return (events = FindWindowW(system_events_window_class, nullptr)); }));
     SharedSettings s;
     s.overlay_opacity = 55;
     s.warmth_intensity = 20;
@@ -171,7 +171,8 @@ TEST_F(EngineThread, AfterResumeTheDimmingIsOnTopAgain) {
     ASSERT_TRUE(above(other, dimming));
 
     HWND events = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (events = FindWindowW(system_events_window_class, nullptr)); }));
+    ASSERT_TRUE(
+        wait_until([&] { return (events = FindWindowW(system_events_window_class, nullptr)); }));
     PostMessageW(events, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
     EXPECT_TRUE(wait_until([&] { return above(dimming, other); }));
     EXPECT_EQ(layered_alpha(dimming), 76);

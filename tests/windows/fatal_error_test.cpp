@@ -13,9 +13,9 @@
 #include <string>
 #include <thread>
 
+#include "app/engine_thread.h"
 #include "base/guard.h"
 #include "base/process.h"
-#include "app/engine_thread.h"
 #include "base/utf.h"
 #include "desktop/app_icon.h"
 #include "desktop/tray.h"

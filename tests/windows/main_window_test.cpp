@@ -223,13 +223,16 @@ TEST_F(MainWindowFixture, DragFollowsThePointerWhenItsMoveIsLost) {
     input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     ASSERT_EQ(SendInput(1, &input, sizeof(input)), 1u);
     // Only the window's timers are taken in meanwhile.
-    EXPECT_TRUE(wait_until([&] { return opacity() == 40.0f; }, 5s, [&] {
-        MSG message;
-        while (PeekMessageW(&message, hwnd(), WM_TIMER, WM_TIMER, PM_REMOVE)) {
-            DispatchMessageW(&message);
-        }
-        Sleep(5);
-    })) << opacity();
+    EXPECT_TRUE(wait_until([&] { return opacity() == 40.0f; }, 5s,
+                           [&] {
+                               MSG message;
+                               while (
+                                   PeekMessageW(&message, hwnd(), WM_TIMER, WM_TIMER, PM_REMOVE)) {
+                                   DispatchMessageW(&message);
+                               }
+                               Sleep(5);
+                           }))
+        << opacity();
     mouse(MOUSEEVENTF_LEFTUP, at(40));
     EXPECT_TRUE(wait_until([&] { return GetCapture() != hwnd(); }, 5s));
     EXPECT_EQ(opacity(), 40.0f);
@@ -419,12 +422,14 @@ TEST_F(MainWindowFixture, ScreenshotsOfTheSchedulePage) {
     open(std::move(s));
     SetWindowPos(hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     const gui::Rect box = bounds_of("Follow the time of day");
-    ASSERT_TRUE(shows(static_cast<int>(box.x) + 3, static_cast<int>(box.y) + 3, rgb_of(theme.accent)));
+    ASSERT_TRUE(
+        shows(static_cast<int>(box.x) + 3, static_cast<int>(box.y) + 3, rgb_of(theme.accent)));
     EXPECT_TRUE(save_png(capture_client(hwnd()), (folder / "page-schedule.png").string()));
     SendMessageW(hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-40 * WHEEL_DELTA)), 0);
     ASSERT_GT(window->interaction().scroll, 0);
     const gui::Rect done = shown("Done");
-    ASSERT_TRUE(shows(static_cast<int>(done.x) + 6, static_cast<int>(done.center().y), rgb_of(theme.primary.base)));
+    ASSERT_TRUE(shows(static_cast<int>(done.x) + 6, static_cast<int>(done.center().y),
+                      rgb_of(theme.primary.base)));
     EXPECT_TRUE(save_png(capture_client(hwnd()), (folder / "page-schedule-scrolled.png").string()));
 }
 

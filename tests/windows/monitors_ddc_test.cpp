@@ -29,7 +29,7 @@ StandinMonitor on_display(StandinMonitor m, int display) {
 }
 
 class TwoDisplays : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(stand_in_heads()) << "run through support/monitors_session.sh";
         ASSERT_TRUE(set_heads(TWO_HEADS));

@@ -9,7 +9,9 @@
 
 namespace {
 
-HWND hwnd(const OverlayWindow& w) { return static_cast<HWND>(w.handle()); }
+HWND hwnd(const OverlayWindow& w) {
+    return static_cast<HWND>(w.handle());
+}
 
 BYTE alpha_of(HWND window) {
     BYTE alpha = 0;
@@ -31,7 +33,8 @@ TEST(OverlayWindow, BothKindsCarryTheirClassStylesAndTheVirtualScreen) {
         EXPECT_EQ(GetWindowLongPtrW(h, GWL_EXSTYLE) & 0x080800A8, 0x080800A8);
         EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE)) & WS_POPUP, WS_POPUP);
         EXPECT_EQ(GetClassLongPtrW(h, GCL_STYLE), CS_HREDRAW | CS_VREDRAW);
-        EXPECT_EQ(class_brush_colour(h), kind == OverlayKind::Dimming ? RGB(0, 0, 0) : RGB(100, 80, 45));
+        EXPECT_EQ(class_brush_colour(h),
+                  kind == OverlayKind::Dimming ? RGB(0, 0, 0) : RGB(100, 80, 45));
         RECT r{};
         GetWindowRect(h, &r);
         EXPECT_EQ(r.left, GetSystemMetrics(SM_XVIRTUALSCREEN));

@@ -20,7 +20,9 @@ int alpha_of(void* window) {
     return alpha;
 }
 
-bool visible(void* window) { return IsWindowVisible(static_cast<HWND>(window)) != FALSE; }
+bool visible(void* window) {
+    return IsWindowVisible(static_cast<HWND>(window)) != FALSE;
+}
 
 // The engine with its real windows and screen sampler, driven through the settings channel
 // and run cycle by cycle on this thread, with the engine's own pause between cycles.
@@ -82,8 +84,8 @@ TEST(EngineOnScreen, AutomaticOverlaySettlesOverWhiteAndHidesOverBlack) {
     void* const dimming = e.windows.dimming->handle(0);
     ASSERT_NE(dimming, nullptr);
     e.sender.send(automatic_overlay());
-    const int settled_after = e.cycles_until(
-        [&] { return visible(dimming) && alpha_of(dimming) == 102; }, 20);
+    const int settled_after =
+        e.cycles_until([&] { return visible(dimming) && alpha_of(dimming) == 102; }, 20);
     ASSERT_NE(settled_after, -1) << "alpha " << alpha_of(dimming);
 
     // Where the dimming windows show in captures the sample sees the overlay too: it must not

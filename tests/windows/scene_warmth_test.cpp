@@ -58,9 +58,9 @@ TEST(WarmthWindow, FollowsTheTableOfAlphas) {
         float intensity;
         int alpha;  // 0: hidden
     };
-    const Case cases[] = {{1, 1},  {13, 1}, {14, 1}, {26, 1}, {27, 2}, {39, 2}, {40, 3},
-                          {52, 3}, {53, 4}, {65, 4}, {66, 5}, {78, 5}, {79, 6}, {91, 6},
-                          {92, 7}, {100, 7}, {0.5f, 0}, {0, 0}};
+    const Case cases[] = {{1, 1},  {13, 1}, {14, 1}, {26, 1},  {27, 2},   {39, 2},
+                          {40, 3}, {52, 3}, {53, 4}, {65, 4},  {66, 5},   {78, 5},
+                          {79, 6}, {91, 6}, {92, 7}, {100, 7}, {0.5f, 0}, {0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "intensity " << c.intensity);
         filter.apply_now(true, c.intensity);

@@ -156,8 +156,8 @@ TEST_F(SettingsFileTest, ALargeFileIsReadUpToTheLimitAndKeptWholeBySaving) {
     ASSERT_TRUE(ConfigFile::save(changed).saved);
     std::string bytes;
     ASSERT_TRUE(read_file(path, bytes));
-    const std::size_t head = settings_head_length(
-        std::string_view(big).substr(0, settings_read_limit), false);
+    const std::size_t head =
+        settings_head_length(std::string_view(big).substr(0, settings_read_limit), false);
     EXPECT_EQ(bytes, rewrite_settings(big.substr(0, head), changed) + big.substr(head));
     EXPECT_EQ(ConfigFile::load().content.settings, changed);
 }

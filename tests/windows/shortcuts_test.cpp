@@ -119,8 +119,8 @@ TEST(GlobalShortcuts, KeysThatBelongToWindowsAreNeverTaken) {
     Presses other;
     ASSERT_NE(p.shortcuts, nullptr);
     ASSERT_NE(other.shortcuts, nullptr);
-    for (const char* text : {"Alt+F4", "Alt+Tab", "Alt+Esc", "Ctrl+Esc", "Alt+Space", "Win+L",
-                             "Ctrl+Alt+Delete"}) {
+    for (const char* text :
+         {"Alt+F4", "Alt+Tab", "Alt+Esc", "Ctrl+Esc", "Alt+Space", "Win+L", "Ctrl+Alt+Delete"}) {
         SCOPED_TRACE(text);
         const auto keys = parse_shortcut(text);
         ASSERT_TRUE(keys);
@@ -143,9 +143,9 @@ TEST(GlobalShortcuts, KeysAnotherProgramLetGoOfAreHeldAgain) {
     Presses first;
     ASSERT_NE(first.shortcuts, nullptr);
     std::vector<ShortcutStates> changes;
-    auto second = GlobalShortcuts::create(
-        [](ShortcutAction) {}, [&](const ShortcutStates& s) { changes.push_back(s); },
-        std::chrono::milliseconds(100));
+    auto second = GlobalShortcuts::create([](ShortcutAction) {},
+                                          [&](const ShortcutStates& s) { changes.push_back(s); },
+                                          std::chrono::milliseconds(100));
     ASSERT_NE(second, nullptr);
     ShortcutBindings bindings{};
     bindings[0] = Shortcut{modifier_ctrl | modifier_alt, VK_F9};

@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include <functional>
 #include <shellapi.h>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-
 void pump() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -29,7 +28,6 @@ void pump() {
         DispatchMessageW(&message);
     }
 }
-
 
 bool icon_registered(HWND window) {
     NOTIFYICONDATAW data{};
@@ -55,7 +53,9 @@ std::vector<TrayEvent>& reported() {
     return events;
 }
 
-void record(const TrayEvent& event) { reported().push_back(event); }
+void record(const TrayEvent& event) {
+    reported().push_back(event);
+}
 
 // Takes the reported events of one kind (TrayMenuEvent or TrayPointerEvent), leaving the others.
 template <typename T>
@@ -96,7 +96,7 @@ HWND shown_menu() {
 // Works the menu the way a keyboard user would, from another thread while the tray's thread
 // is inside the menu: presses Down `downs` times and then Enter (or Escape when downs is 0).
 class MenuDriver {
-public:
+  public:
     explicit MenuDriver(int downs) : thread_([this, downs] { run(downs); }) {}
     ~MenuDriver() {
         stop_ = true;
@@ -106,7 +106,7 @@ public:
     HMENU menu = nullptr;
     std::atomic<bool> saw_menu{false};
 
-private:
+  private:
     void run(int downs) {
         // This thread has no windows of its own: it only sleeps between looks.
         HWND window = nullptr;
@@ -124,7 +124,7 @@ private:
 };
 
 class TrayControllerTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reported().clear();
         auto created = TrayController::create(icon_, record);
@@ -163,7 +163,8 @@ std::vector<std::wstring> menu_texts(HMENU menu) {
     std::vector<std::wstring> texts;
     for (int i = 0; i < GetMenuItemCount(menu); ++i) {
         wchar_t text[64] = {};
-        const bool separator = (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) != 0;
+        const bool separator =
+            (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) != 0;
         GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
         texts.push_back(separator ? L"-" : text);
     }
@@ -176,13 +177,15 @@ TEST_F(TrayControllerTest, MenuShowsTheLevelQuickLevelsPauseShowAppAndExitAtTheP
     send_callback(WM_RBUTTONUP);  // returns when the driver has closed the menu
     ASSERT_TRUE(wait_until([&] { return driver.saw_menu.load(); }));
     EXPECT_EQ(menu_texts(driver.menu),
-              (std::vector<std::wstring>{L"Tenebryx", L"-", L"Off", L"25 %", L"50 %", L"75 %",
-                                         L"-", L"Pause dimming", L"-", L"Show App", L"Exit"}));
+              (std::vector<std::wstring>{L"Tenebryx", L"-", L"Off", L"25 %", L"50 %", L"75 %", L"-",
+                                         L"Pause dimming", L"-", L"Show App", L"Exit"}));
     // The first line is there to read, not to choose.
     EXPECT_NE(GetMenuState(driver.menu, 0, MF_BYPOSITION) & MF_GRAYED, 0u);
-    const std::pair<int, TrayMenuItem> chosen[] = {
-        {2, quick_level_item(0)}, {5, quick_level_item(3)}, {7, TrayMenuItem::Pause},
-        {9, TrayMenuItem::ShowApp}, {10, TrayMenuItem::Exit}};
+    const std::pair<int, TrayMenuItem> chosen[] = {{2, quick_level_item(0)},
+                                                   {5, quick_level_item(3)},
+                                                   {7, TrayMenuItem::Pause},
+                                                   {9, TrayMenuItem::ShowApp},
+                                                   {10, TrayMenuItem::Exit}};
     for (const auto& [position, item] : chosen) {
         EXPECT_EQ(GetMenuItemID(driver.menu, position), static_cast<UINT>(item)) << position;
         const UINT state = GetMenuState(driver.menu, static_cast<UINT>(position), MF_BYPOSITION);
@@ -222,9 +225,11 @@ TEST_F(TrayControllerTest, TheStatusShowsInTheMenuAndTheTooltip) {
 
 TEST_F(TrayControllerTest, ChosenItemsAreReportedAsThemselves) {
     // Presses of Down from no selection: every item but the separators takes one.
-    const std::pair<int, TrayMenuItem> cases[] = {
-        {2, quick_level_item(0)}, {5, quick_level_item(3)}, {6, TrayMenuItem::Pause},
-        {7, TrayMenuItem::ShowApp}, {8, TrayMenuItem::Exit}};
+    const std::pair<int, TrayMenuItem> cases[] = {{2, quick_level_item(0)},
+                                                  {5, quick_level_item(3)},
+                                                  {6, TrayMenuItem::Pause},
+                                                  {7, TrayMenuItem::ShowApp},
+                                                  {8, TrayMenuItem::Exit}};
     for (const auto& [downs, item] : cases) {
         MenuDriver driver(downs);
         send_callback(WM_RBUTTONUP);
@@ -287,10 +292,10 @@ TEST_F(TrayControllerTest, PointerEnteringAndMovingIsReportedAndLeavingFollows) 
     ASSERT_TRUE(wait_until([&] {
         for (auto& e : drain<TrayPointerEvent>()) kinds.push_back(e.kind);
         return !kinds.empty() && kinds.back() == TrayPointerKind::Leave;
-    })) << kinds.size() << " last " << (kinds.empty() ? -1 : static_cast<int>(kinds.back()));
+    })) << kinds.size()
+        << " last " << (kinds.empty() ? -1 : static_cast<int>(kinds.back()));
     EXPECT_EQ(kinds, (std::vector<TrayPointerKind>{TrayPointerKind::Enter, TrayPointerKind::Move,
-                                                    TrayPointerKind::Move,
-                                                    TrayPointerKind::Leave}));
+                                                   TrayPointerKind::Move, TrayPointerKind::Leave}));
 }
 
 TEST_F(TrayControllerTest, TheWheelOverTheIconIsReportedOnlyWhileThePointerRestsThere) {
@@ -333,7 +338,8 @@ TEST_F(TrayControllerTest, TheWheelOverTheIconIsReportedOnlyWhileThePointerRests
     ASSERT_TRUE(SetCursorPos(icon.left - 300, icon.top - 300));
     bool left = false;
     ASSERT_TRUE(wait_until([&] {
-        for (const auto& e : drain<TrayPointerEvent>()) left = left || e.kind == TrayPointerKind::Leave;
+        for (const auto& e : drain<TrayPointerEvent>())
+            left = left || e.kind == TrayPointerKind::Leave;
         return left;
     }));
     wheel(-120);
@@ -381,7 +387,7 @@ namespace {
 // top-level window of the class "Shell_TrayWnd" in a WM_COPYDATA whose dwData is the command,
 // and returns the window's answer.
 class RefusingShell {
-public:
+  public:
     explicit RefusingShell(int refusals) : refusals_(refusals) {
         WNDCLASSW shell_class{};
         shell_class.lpfnWndProc = proc;
@@ -397,7 +403,7 @@ public:
     int offers = 0;    // NIM_ADD requests seen
     int accepted = 0;  // of which taken
 
-private:
+  private:
     static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         auto* self = reinterpret_cast<RefusingShell*>(GetWindowLongPtrW(window, GWLP_USERDATA));
         if (!self || message != WM_COPYDATA) return DefWindowProcW(window, message, wparam, lparam);

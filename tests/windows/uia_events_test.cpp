@@ -120,8 +120,7 @@ TEST_F(UiaEventsTest, ChangeOfPageChangesTheTree) {
 TEST_F(UiaEventsTest, InvokeIsToldBeforeTheButtonActs) {
     open(on_page(Page::DdcWarning), true);
     EXPECT_EQ(providers->invoke(L"I Understand"), S_OK);
-    EXPECT_TRUE(
-        wait_until([&] { return program->state().settings.ddc_warning_acknowledged; }, 5s));
+    EXPECT_TRUE(wait_until([&] { return program->state().settings.ddc_warning_acknowledged; }, 5s));
     EXPECT_EQ(events(), (Lines{"event 20009 \"I Understand\"", "structure 2 (root)"}));
 }
 

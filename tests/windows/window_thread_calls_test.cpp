@@ -44,8 +44,8 @@ class CallingWindow {
 
   private:
     static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-        const auto* calls =
-            reinterpret_cast<const gui::WindowThreadCalls*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        const auto* calls = reinterpret_cast<const gui::WindowThreadCalls*>(
+            GetWindowLongPtrW(window, GWLP_USERDATA));
         if (calls) {
             if (const std::optional<LRESULT> answered = calls->handle(message, wparam, lparam)) {
                 return *answered;
