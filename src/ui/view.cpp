@@ -539,20 +539,21 @@ Element day_night_section(On& on, const AppState& s) {
     return rounded_box(gui::column({.padding = 15, .spacing = 8}, std::move(rows)));
 }
 
+// The message that changes the rules of the desk and the programs in front by `change`.
+template <typename Change>
+Message presence_edited(PresenceRules rules, Change change) {
+    change(rules);
+    return Message{msg::PresenceEdited{std::move(rules)}};
+}
+
 Element desk_section(On& on, const AppState& s) {
     const PresenceRules& r = s.settings.presence;
-    auto edited = [r](auto change) {
-        PresenceRules copy = r;
-        change(copy);
-        return Message{msg::PresenceEdited{copy}};
-    };
+    auto edited = [&r](auto change) { return presence_edited(r, change); };
     std::vector<Element> rows{
         sized_text("Away from the Desk", style::default_text_size),
         switch_row(on, r.idle.enabled, "Dim further when nobody is there",
                    [r](bool v) {
-                       PresenceRules c = r;
-                       c.idle.enabled = v;
-                       return Message{msg::PresenceEdited{c}};
+                       return presence_edited(r, [v](PresenceRules& c) { c.idle.enabled = v; });
                    }),
         stepper(on, "After", std::to_string(r.idle.after_minutes) + " min without input",
                 edited([](PresenceRules& c) {
@@ -560,26 +561,18 @@ Element desk_section(On& on, const AppState& s) {
                 }),
                 edited([](PresenceRules& c) { ++c.idle.after_minutes; })),
         page_slider(on, "Darker by", r.idle.dim_by, [r](float v) {
-            PresenceRules c = r;
-            c.idle.dim_by = v;
-            return Message{msg::PresenceEdited{c}};
+            return presence_edited(r, [v](PresenceRules& c) { c.idle.dim_by = v; });
         })};
     return rounded_box(gui::column({.padding = 15, .spacing = 8}, std::move(rows)));
 }
 
 Element programs_section(On& on, const AppState& s) {
     const PresenceRules& r = s.settings.presence;
-    auto edited = [r](auto change) {
-        PresenceRules copy = r;
-        change(copy);
-        return Message{msg::PresenceEdited{copy}};
-    };
+    auto edited = [&r](auto change) { return presence_edited(r, change); };
     std::vector<Element> rows{
         sized_text("Programs in Front", style::default_text_size),
         switch_row(on, r.pause_when_full_screen, "Pause for any full-screen program", [r](bool v) {
-            PresenceRules c = r;
-            c.pause_when_full_screen = v;
-            return Message{msg::PresenceEdited{c}};
+            return presence_edited(r, [v](PresenceRules& c) { c.pause_when_full_screen = v; });
         })};
     for (std::size_t i = 0; i < r.programs.size(); ++i) {
         const ProgramRule& rule = r.programs[i];
@@ -606,9 +599,8 @@ Element programs_section(On& on, const AppState& s) {
         if (!pause) {
             rows.push_back(
                 page_slider(on, "Level for " + rule.program, rule.level, [r, i](float v) {
-                    PresenceRules c = r;
-                    c.programs[i].level = v;
-                    return Message{msg::PresenceEdited{c}};
+                    return presence_edited(r,
+                                           [i, v](PresenceRules& c) { c.programs[i].level = v; });
                 }));
         }
     }
