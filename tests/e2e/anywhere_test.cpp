@@ -134,6 +134,12 @@ TEST(DimmingFromAnywhere, AShortcutAnotherProgramHoldsIsShownAsTaken) {
 }
 
 TEST(DimmingFromAnywhere, TheTrayMenusQuickLevelsAndPauseAndTheWheelOverTheIcon) {
+    // The pointer rests where the shell will report the icon from the start, and nothing moves
+    // it afterwards. A pointer moved by the test just before the wheel turns is not settled:
+    // the display may still report its old place for a moment, and a look then finds it off
+    // the icon, which lets the wheel go, as a user's pointer leaving the icon would.
+    const POINT on_icon{700, 500};
+    ASSERT_TRUE(SetCursorPos(on_icon.x, on_icon.y));
     ProgramUnderTest program("overlay_opacity=10\n", L"--hidden");
     ASSERT_TRUE(program.started());
     const HWND tray = program.wait_for_window(tray_window_class);
@@ -174,7 +180,10 @@ TEST(DimmingFromAnywhere, TheTrayMenusQuickLevelsAndPauseAndTheWheelOverTheIcon)
 
     // The pointer rests on the icon (the shell reports it there) and the wheel turns toward
     // the user: a step darker.
-    ASSERT_TRUE(SetCursorPos(700, 500));
+    POINT cursor{};
+    ASSERT_TRUE(GetCursorPos(&cursor));
+    ASSERT_EQ(cursor.x, on_icon.x);
+    ASSERT_EQ(cursor.y, on_icon.y);
     // Sent, not posted: once it returns, the icon has taken the move (and holds the wheel).
     DWORD_PTR answer = 0;
     ASSERT_NE(SendMessageTimeoutW(tray, tray_callback_message, tray_icon_id, WM_MOUSEMOVE,
