@@ -143,8 +143,7 @@ TEST_F(TwoDdcMonitors, ADragOnTheSecondMonitorsSliderWritesThatMonitorAlone) {
 
 TEST_F(TwoDdcMonitors, BelowItsMinimumTheSecondMonitorIsDimmedByItsOwnOverlayAlone) {
     put_monitors(start_brightness);
-    ProgramUnderTest program(
-        (std::string(per_monitor_ddc) + "below_minimum=true\n").c_str());
+    ProgramUnderTest program((std::string(per_monitor_ddc) + "below_minimum=true\n").c_str());
     const HWND window = start_on_page(program, true);
     ASSERT_NE(window, nullptr);
     const gui::Rect slider = right_slider(true);
@@ -155,8 +154,7 @@ TEST_F(TwoDdcMonitors, BelowItsMinimumTheSecondMonitorIsDimmedByItsOwnOverlayAlo
         return wait_until(
             [&] {
                 seen = dimming_windows(program);
-                return alpha_over(seen, first) == on_first &&
-                       alpha_over(seen, second) == on_second;
+                return alpha_over(seen, first) == on_first && alpha_over(seen, second) == on_second;
             },
             10s);
     };
