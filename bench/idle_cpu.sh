@@ -6,6 +6,10 @@
 # SETTINGS="auto_overlay=true"     the program's settings file (lines separated by spaces)
 # MONITORS="1920x1080+0+0 1920x1080+1920+0"
 #                                  monitors side by side (the tests' stand-in Xinerama library)
+# DDC=1                            each monitor answers DDC/CI: the tests' stand-in dxva2.dll
+#                                  (build/windows/standins) gives each display a monitor of its
+#                                  own, in a prefix of its own, for instance to measure
+#                                  SETTINGS="dim_mode=ddc_ci ddc_warning_acknowledged=true auto_ddc=true"
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 exe=${1:-$root/build/windows/tenebryx.exe}
@@ -13,11 +17,27 @@ seconds=${2:-60}
 
 source "$root/scripts/lib/wine-session.sh"
 trap wine_session_stop EXIT
+# A stand-in dxva2.dll left in a prefix replaces Wine's: those with one are the benchmark's own.
+ddc_suffix=${DDC:+-ddc}
 if [[ -n ${MONITORS:-} ]]; then
-  wine_session_start_monitors "$root/build/windows/wineprefix-bench-monitors" \
+  wine_session_start_monitors "$root/build/windows/wineprefix-bench-monitors$ddc_suffix" \
     "$root/build/windows/standins-xinerama-bench" "$MONITORS"
+elif [[ -n ${DDC:-} ]]; then
+  wine_session_start "$root/build/windows/wineprefix-bench-ddc"
 else
   wine_session_start "$root/build/windows/wineprefix"
+fi
+if [[ -n ${DDC:-} ]]; then
+  cp -f "$root/build/windows/standins/dxva2.dll" "$WINEPREFIX/drive_c/windows/system32/"
+  state=$WINEPREFIX/drive_c/tenebryx-standin-monitors.txt
+  : >"$state"
+  rm -f "$state.log"
+  display=0
+  for _ in ${MONITORS:-1920x1080+0+0}; do
+    display=$((display + 1))
+    printf 'mc name=Bench%d brightness=50/100 contrast=50/100 display=%d\n' "$display" "$display" \
+      >>"$state"
+  done
 fi
 x_server=${_wine_session_pids[0]}
 

@@ -10,25 +10,9 @@
 #include "support/screen_cover.h"
 #include "support/windows_probe.h"
 
-namespace {
+using TwoMonitorsAuto = TwoHeadsTest;
 
-// The alpha the window over the monitor shows: 0 while hidden, -1 with no window (or several).
-int alpha_over(const std::vector<SeenDimmingWindow>& windows, const RECT& monitor) {
-    int alpha = -1;
-    int over = 0;
-    for (const SeenDimmingWindow& s : windows) {
-        if (!EqualRect(&s.rect, &monitor)) continue;
-        ++over;
-        alpha = s.visible ? s.alpha : 0;
-    }
-    return over == 1 ? alpha : -1;
-}
-
-}  // namespace
-
-TEST(TwoMonitorsAuto, EachMonitorTakesTheLevelOfItsOwnPicture) {
-    ASSERT_TRUE(stand_in_heads()) << "run through support/monitors_session.sh";
-    ASSERT_TRUE(set_heads(TWO_HEADS));
+TEST_F(TwoMonitorsAuto, EachMonitorTakesTheLevelOfItsOwnPicture) {
     const RECT first = TWO_HEADS[0];
     const RECT second = TWO_HEADS[1];
     // Black on the first monitor, white on the second, beneath the program's windows.

@@ -96,14 +96,7 @@ void ctrl_alt(WORD key) {
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
-class LevelsPerMonitor : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(stand_in_heads()) << "run through support/monitors_session.sh";
-        ASSERT_TRUE(set_heads(TWO_HEADS));
-    }
-    void TearDown() override { (void)set_heads(TWO_HEADS); }
-};
+using LevelsPerMonitor = TwoHeadsTest;
 
 }  // namespace
 

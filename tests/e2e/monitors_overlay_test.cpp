@@ -31,14 +31,7 @@ bool each_monitor_dimmed(const std::vector<SeenDimmingWindow>& windows,
     return true;
 }
 
-class TwoMonitors : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(stand_in_heads()) << "run through support/monitors_session.sh";
-        ASSERT_TRUE(set_heads(TWO_HEADS));
-    }
-    void TearDown() override { (void)set_heads(TWO_HEADS); }
-};
+using TwoMonitors = TwoHeadsTest;
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -23,6 +25,17 @@ bool set_heads(const std::vector<RECT>& heads);
 // The display monitors as the system lists them now, in its order.
 [[nodiscard]] std::vector<RECT> display_monitors();
 
+// A test on the session's heads: they are the two it starts with when the test begins, and are
+// put back when it ends, whatever the test changed.
+class TwoHeadsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(stand_in_heads()) << "run through support/monitors_session.sh";
+        ASSERT_TRUE(set_heads(TWO_HEADS));
+    }
+    void TearDown() override { (void)set_heads(TWO_HEADS); }
+};
+
 // A dimming window of the program as the system shows it.
 struct SeenDimmingWindow {
     RECT rect{};
@@ -33,3 +46,5 @@ struct SeenDimmingWindow {
 // The program's dimming windows, and a line describing them for a failure message.
 [[nodiscard]] std::vector<SeenDimmingWindow> dimming_windows(const ProgramUnderTest& program);
 [[nodiscard]] std::string describe(const std::vector<SeenDimmingWindow>& windows);
+// The alpha the window over the monitor shows: 0 while hidden, -1 with no window (or several).
+[[nodiscard]] int alpha_over(const std::vector<SeenDimmingWindow>& windows, const RECT& monitor);

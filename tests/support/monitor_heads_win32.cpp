@@ -93,3 +93,14 @@ std::string describe(const std::vector<SeenDimmingWindow>& windows) {
     }
     return out.str();
 }
+
+int alpha_over(const std::vector<SeenDimmingWindow>& windows, const RECT& monitor) {
+    int alpha = -1;
+    int over = 0;
+    for (const SeenDimmingWindow& s : windows) {
+        if (!EqualRect(&s.rect, &monitor)) continue;
+        ++over;
+        alpha = s.visible ? s.alpha : 0;
+    }
+    return over == 1 ? alpha : -1;
+}

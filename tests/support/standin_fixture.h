@@ -54,6 +54,12 @@ class StandinMonitorsFile {
 [[nodiscard]] StandinMonitor nv_monitor(const std::string& name, std::uint16_t brightness = 50,
                                         std::uint16_t contrast = 50, int gpu = 0);
 
+// The monitor, hung on the display "\\.\DISPLAYN" (see StandinMonitor::display).
+[[nodiscard]] inline StandinMonitor on_display(StandinMonitor monitor, int display) {
+    monitor.display = display;
+    return monitor;
+}
+
 // A write to one feature of a monitor as the stand-ins logged it, on either path (a Set VCP
 // Feature request on the NVAPI path's bus).
 struct StandinWrite {

@@ -803,3 +803,67 @@ TEST(ViewMonitors, BelowTheMinimumTheBrightnessRunsOnTheWholeScaleWithTheMinimum
     w.sim.click("Continue below the minimum with the overlay");
     EXPECT_EQ(w.state.settings.ddc_brightness, 0);
 }
+
+namespace {
+
+// Displays side by side, each answering DDC/CI, with a level of its own.
+AppState with_displays(Page page, int count) {
+    AppState s = state_on(page);
+    s.settings.same_level = false;
+    for (int i = 1; i <= count; ++i) {
+        const std::string name = "Display " + std::to_string(i);
+        const std::string key = "path:" + std::to_string(i);
+        const int left = (i - 1) * 1280;
+        s.displays.push_back({i,
+                              name,
+                              {monitor_named(key.c_str(), name.c_str())},
+                              key,
+                              {left, 0, left + 1280, 800},
+                              i == 1});
+        s.ddc_monitors.push_back(s.displays.back().ddc_monitors[0]);
+    }
+    return s;
+}
+
+}  // namespace
+
+// With a slider for each of many monitors (five in DDC/CI, where each has its contrast too;
+// eight on the Overlay page) the page is taller than the window: the last monitor's slider lies
+// below its bottom edge until the wheel brings it into view, and it then drags that monitor's
+// level alone.
+TEST(ViewMonitors, ThePageScrollsToTheLastOfManyMonitors) {
+    struct Case {
+        Page page;
+        int displays;
+        const char* label;
+        const char* label_at_30;
+        float MonitorLevel::*level;
+    };
+    const Case cases[] = {
+        {Page::Overlay, 8, "Display 8 opacity: {}%", "Display 8 opacity: 30%",
+         &MonitorLevel::overlay_opacity},
+        {Page::Ddc, 5, "Display 5 brightness: {}%", "Display 5 brightness: 30%",
+         &MonitorLevel::ddc_brightness},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Window w(with_displays(c.page, c.displays));
+        ASSERT_GT(w.sim.on_screen(c.label).bottom(), 560);
+        EXPECT_THROW(w.sim.drag(c.label, 50, 30), std::runtime_error);
+        EXPECT_TRUE(w.state.settings.monitor_levels.empty());
+
+        for (int notch = 0; notch < 10 && w.sim.on_screen(c.label).bottom() > 560; ++notch) {
+            w.sim.send(gui::WheelScrolled{-3});
+        }
+        ASSERT_GT(scroll_of(w), 0);
+        const gui::Rect slider = w.sim.on_screen(c.label);
+        EXPECT_GE(slider.y, 0);
+        EXPECT_LE(slider.bottom(), 560);
+        const float from = w.control(c.label).value;
+        w.sim.drag(c.label, from, 30);
+        ASSERT_EQ(w.state.settings.monitor_levels.size(), 1u);
+        EXPECT_EQ(w.state.settings.monitor_levels[0].key, "path:" + std::to_string(c.displays));
+        EXPECT_EQ(w.state.settings.monitor_levels[0].*c.level, 30);
+        EXPECT_TRUE(w.sim.has_text(c.label_at_30));
+    }
+}

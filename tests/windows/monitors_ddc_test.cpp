@@ -23,19 +23,8 @@ std::string monitor_device_of(const wchar_t* display) {
     return path;
 }
 
-StandinMonitor on_display(StandinMonitor m, int display) {
-    m.display = display;
-    return m;
-}
-
-class TwoDisplays : public ::testing::Test {
+class TwoDisplays : public TwoHeadsTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(stand_in_heads()) << "run through support/monitors_session.sh";
-        ASSERT_TRUE(set_heads(TWO_HEADS));
-    }
-    void TearDown() override { (void)set_heads(TWO_HEADS); }
-
     StandinMonitorsFile file{"monitors-two-displays"};
 };
 
