@@ -100,8 +100,8 @@ struct HandChange {
 struct ScheduleState {
     bool enabled = false;  // the schedule is on; the rest is its answer
     DayPhase phase = DayPhase::Day;
-    // 0 for the day's values, 1 for the night's, in between during a transition: a host with
-    // levels of its own (one per monitor) blends them with `blend`.
+    // 0 for the day's values, 1 for the night's, in between during a transition: a monitor's
+    // own pair is answered with it by `scheduled_value`.
     double night_share = 0.0;
     float level = 0.0f;
     float warmth = 0.0f;
@@ -137,7 +137,8 @@ struct ScheduleState {
 // What is in force at `now`. With the schedule off: the day's values, no transition and no
 // timer beyond the fallback (the host does not ask then). A change by hand holds from its time
 // until the next transition begins after it, and that transition then starts from the values
-// set by hand; a change dated after `now` (the clock was set back) has ended.
+// set by hand; a change dated after `now` (the clock was set back) has ended. While it holds
+// nothing set by hand moves, but a transition still running moves the rest at its own pace.
 [[nodiscard]] ScheduleState schedule_at(const DaySchedule& schedule, const WallClock& now,
                                         const std::optional<HandChange>& hand = std::nullopt);
 
