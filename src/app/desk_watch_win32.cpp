@@ -210,28 +210,25 @@ class Win32DeskWatch final : public DeskWatch {
 
     void hook_foreground();
     void unhook_foreground() {
-        for (HWINEVENTHOOK* hook : {&foreground_hook_, &location_hook_}) {
-            if (*hook) UnhookWinEvent(*hook);
-            *hook = nullptr;
-        }
+        foreground_hook_.reset();
+        location_hook_.reset();
         last_front_ = nullptr;
     }
     void rehook_location();
     void hook_input();
     void unhook_input() {
-        if (keyboard_hook_) UnhookWindowsHookEx(keyboard_hook_);
-        if (mouse_hook_) UnhookWindowsHookEx(mouse_hook_);
-        keyboard_hook_ = mouse_hook_ = nullptr;
+        keyboard_hook_.reset();
+        mouse_hook_.reset();
     }
 
     HWND window_;
     std::function<void(Message)> post_;
     std::optional<PresenceRules> rules_seen_;
-    HWINEVENTHOOK foreground_hook_ = nullptr;
-    HWINEVENTHOOK location_hook_ = nullptr;
+    UniqueWinEventHook foreground_hook_;
+    UniqueWinEventHook location_hook_;
     HWND last_front_ = nullptr;
-    HHOOK keyboard_hook_ = nullptr;
-    HHOOK mouse_hook_ = nullptr;
+    UniqueHook keyboard_hook_;
+    UniqueHook mouse_hook_;
     bool last_full_screen_ = false;
     bool input_heard_ = false;
 };
@@ -258,15 +255,14 @@ LRESULT CALLBACK input_hook(int code, WPARAM wparam, LPARAM lparam) {
 }
 
 void Win32DeskWatch::hook_foreground() {
-    foreground_hook_ = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
-                                       foreground_event, 0, 0, WINEVENT_OUTOFCONTEXT);
+    foreground_hook_.reset(SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND,
+                                           nullptr, foreground_event, 0, 0, WINEVENT_OUTOFCONTEXT));
     last_front_ = GetForegroundWindow();
     rehook_location();
 }
 
 void Win32DeskWatch::rehook_location() {
-    if (location_hook_) UnhookWinEvent(location_hook_);
-    location_hook_ = nullptr;
+    location_hook_.reset();
     DWORD process_id = 0;
     const HWND front = GetForegroundWindow();
     if (!front || !GetWindowThreadProcessId(front, &process_id) ||
@@ -274,15 +270,16 @@ void Win32DeskWatch::rehook_location() {
         return;
     // The size of the program in front only: every window of every program moving (and the
     // pointer) would wake us for nothing.
-    location_hook_ = SetWinEventHook(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_LOCATIONCHANGE,
-                                     nullptr, location_event, process_id, 0, WINEVENT_OUTOFCONTEXT);
+    location_hook_.reset(SetWinEventHook(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_LOCATIONCHANGE,
+                                         nullptr, location_event, process_id, 0,
+                                         WINEVENT_OUTOFCONTEXT));
 }
 
 void Win32DeskWatch::hook_input() {
     input_heard_ = false;
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    keyboard_hook_ = SetWindowsHookExW(WH_KEYBOARD_LL, input_hook, instance, 0);
-    mouse_hook_ = SetWindowsHookExW(WH_MOUSE_LL, input_hook, instance, 0);
+    keyboard_hook_.reset(SetWindowsHookExW(WH_KEYBOARD_LL, input_hook, instance, 0));
+    mouse_hook_.reset(SetWindowsHookExW(WH_MOUSE_LL, input_hook, instance, 0));
 }
 
 LRESULT CALLBACK desk_watch_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -99,6 +99,22 @@ struct Find {
     static void close(Handle h) { FindClose(h); }
 };
 
+// A hook of SetWinEventHook: the system's events for a window, a process or the whole desk.
+struct WinEventHook {
+    using Handle = HWINEVENTHOOK;
+    static Handle none() { return nullptr; }
+    static bool valid(Handle h) { return h != nullptr; }
+    static void close(Handle h) { UnhookWinEvent(h); }
+};
+
+// A hook of SetWindowsHookExW, such as the low-level keyboard and mouse hooks.
+struct Hook {
+    using Handle = HHOOK;
+    static Handle none() { return nullptr; }
+    static bool valid(Handle h) { return h != nullptr; }
+    static void close(Handle h) { UnhookWindowsHookEx(h); }
+};
+
 }  // namespace handle_traits
 
 // The header of a 32-bit DIB section with its rows top-down (blue, green, red, unused), as every
@@ -123,6 +139,8 @@ using UniqueDc = UniqueOf<handle_traits::CreatedDc>;
 using UniqueKey = UniqueOf<handle_traits::RegistryKey>;
 using UniqueMenu = UniqueOf<handle_traits::Menu>;
 using UniqueFind = UniqueOf<handle_traits::Find>;
+using UniqueWinEventHook = UniqueOf<handle_traits::WinEventHook>;
+using UniqueHook = UniqueOf<handle_traits::Hook>;
 
 // A window's device context from GetDC (the whole screen's for a null window), given back
 // with ReleaseDC to the same window.

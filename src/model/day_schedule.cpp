@@ -143,11 +143,14 @@ ScheduleState schedule_at(const DaySchedule& schedule, const WallClock& now,
     }
 
     if (standing.transition_left > 0.0) {
-        // About one step of the larger of the two moves, never slower than a minute, and a
-        // last call exactly when the transition ends.
-        const double steps =
+        // About one step of the largest of the moves (a monitor's own pair's too), never
+        // slower than a minute, and a last call exactly when the transition ends.
+        double steps =
             std::max({1.0, static_cast<double>(std::abs(schedule.night_level - schedule.day_level)),
                       static_cast<double>(std::abs(schedule.night_warmth - schedule.day_warmth))});
+        for (const MonitorDayLevels& own : schedule.monitor_levels) {
+            steps = std::max(steps, static_cast<double>(std::abs(own.night_level - own.day_level)));
+        }
         const double step = std::clamp(transition / steps, 1.0, 60.0);
         state.ask_again_in_seconds = ceil_seconds(std::min(step, standing.transition_left));
     } else if (state.next_transition_in_seconds) {
@@ -168,30 +171,61 @@ ScheduleState schedule_at(const DaySchedule& schedule, const WallClock& now,
             // Made "later" than now: the clock was set back, and the change has ended.
         } else if (begun_since == 0) {
             state.hand_change_holds = true;
-            if (hand->level) state.level = *hand->level;
-            if (hand->warmth) state.warmth = *hand->warmth;
-            // Nothing moves while it holds: the next call is when it ends.
-            state.ask_again_in_seconds =
-                state.next_transition_in_seconds
-                    ? std::min(*state.next_transition_in_seconds, to_midnight)
-                    : to_midnight;
+            // What is held does not move: unless a transition still moves what was not set
+            // by hand, the next call is when the change ends.
+            if (standing.transition_left <= 0.0) {
+                state.ask_again_in_seconds =
+                    state.next_transition_in_seconds
+                        ? std::min(*state.next_transition_in_seconds, to_midnight)
+                        : to_midnight;
+            }
         } else if (begun_since == 1 && standing.transition_left > 0.0) {
             // The transition that ended it starts from the values set by hand, not from the
             // schedule's, so the screen does not jump when it begins.
-            const double progress = 1.0 - standing.transition_left / transition;
-            const auto from_hand = [&](std::optional<float> by_hand, float current, double day,
-                                       double night) {
-                if (!by_hand) return current;
-                return static_cast<float>(
-                    *by_hand + (blend(day, night, standing.last_target) - *by_hand) * progress);
-            };
-            state.level =
-                from_hand(hand->level, state.level, schedule.day_level, schedule.night_level);
-            state.warmth =
-                from_hand(hand->warmth, state.warmth, schedule.day_warmth, schedule.night_warmth);
+            state.from_hand_progress = 1.0 - standing.transition_left / transition;
+            state.target_share = standing.last_target;
         }
+        state.level = scheduled_value(state, schedule.day_level, schedule.night_level, hand->level);
+        state.warmth =
+            scheduled_value(state, schedule.day_warmth, schedule.night_warmth, hand->warmth);
     }
     return state;
+}
+
+float scheduled_value(const ScheduleState& state, float day, float night,
+                      std::optional<float> by_hand) {
+    if (by_hand && state.hand_change_holds) return *by_hand;
+    if (by_hand && state.from_hand_progress) {
+        const double target = blend(day, night, state.target_share);
+        return static_cast<float>(*by_hand + (target - *by_hand) * *state.from_hand_progress);
+    }
+    return static_cast<float>(blend(day, night, state.night_share));
+}
+
+MonitorDayLevels monitor_day_levels(const DaySchedule& schedule, std::string_view key) {
+    const auto& own = schedule.monitor_levels;
+    const auto found = std::find_if(own.begin(), own.end(),
+                                    [&](const MonitorDayLevels& l) { return l.key == key; });
+    if (found != own.end()) return *found;
+    return {std::string(key), schedule.day_level, schedule.night_level};
+}
+
+void set_monitor_day_levels(DaySchedule& schedule, MonitorDayLevels levels) {
+    auto& own = schedule.monitor_levels;
+    const auto found = std::find_if(own.begin(), own.end(),
+                                    [&](const MonitorDayLevels& l) { return l.key == levels.key; });
+    if (found != own.end()) {
+        *found = std::move(levels);
+    } else {
+        own.push_back(std::move(levels));
+    }
+}
+
+std::optional<float> hand_level_of(const HandChange& hand, std::string_view key) {
+    for (const MonitorHandLevel& own : hand.monitor_levels) {
+        if (own.key == key) return own.level;
+    }
+    return std::nullopt;
 }
 
 std::string schedule_status(const ScheduleState& state) {

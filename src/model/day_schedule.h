@@ -10,12 +10,23 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "model/sun.h"
 
 // Where the night begins and ends: at fixed times of the local clock, or at sunset and sunrise
 // at a place.
 enum class NightBounds : std::uint8_t { FixedTimes = 0, Sun = 1 };
+
+// One monitor's own day and night levels while levels are per monitor, by the monitor's
+// identity (`DisplayInfo::key`).
+struct MonitorDayLevels {
+    std::string key;
+    float day_level = 0.0f;
+    float night_level = 50.0f;
+    bool operator==(const MonitorDayLevels&) const = default;
+};
 
 struct DaySchedule {
     bool enabled = false;
@@ -33,9 +44,19 @@ struct DaySchedule {
     // A transition begins at the boundary and runs its length: the night's level is reached
     // `transition_minutes` after the night begins. Kept within 1..720.
     int transition_minutes = 30;
+    // Each monitor's own pair of levels while levels are per monitor; a monitor without one
+    // takes `day_level` and `night_level`.
+    std::vector<MonitorDayLevels> monitor_levels{};
 
     bool operator==(const DaySchedule&) const = default;
 };
+
+// A monitor's day and night levels: its own, else the shared pair (with the key given).
+[[nodiscard]] MonitorDayLevels monitor_day_levels(const DaySchedule& schedule,
+                                                  std::string_view key);
+
+// Makes these a monitor's own day and night levels (replacing what it had, or adding it).
+void set_monitor_day_levels(DaySchedule& schedule, MonitorDayLevels levels);
 
 // The local wall clock at a moment, and its offset from UTC then (east positive, daylight
 // saving included).
@@ -56,24 +77,40 @@ enum class DayPhase : std::uint8_t {
     ToDay,    // moving to the day's level
 };
 
-// A level or a warmth the user set by hand, and when.
+// One monitor's level set by hand while levels are per monitor.
+struct MonitorHandLevel {
+    std::string key;
+    float level = 0.0f;
+    bool operator==(const MonitorHandLevel&) const = default;
+};
+
+// A level or a warmth the user set by hand, and when: the shared level, and the levels of the
+// monitors set one by one.
 struct HandChange {
     std::optional<float> level;
     std::optional<float> warmth;
+    std::vector<MonitorHandLevel> monitor_levels{};
     WallClock set_at{};
     bool operator==(const HandChange&) const = default;
 };
 
+// The level set by hand on this monitor, if one was.
+[[nodiscard]] std::optional<float> hand_level_of(const HandChange& hand, std::string_view key);
+
 struct ScheduleState {
     bool enabled = false;  // the schedule is on; the rest is its answer
     DayPhase phase = DayPhase::Day;
-    // 0 for the day's values, 1 for the night's, in between during a transition: a host with
-    // levels of its own (one per monitor) blends them with `blend`.
+    // 0 for the day's values, 1 for the night's, in between during a transition: a monitor's
+    // own pair is answered with it by `scheduled_value`.
     double night_share = 0.0;
     float level = 0.0f;
     float warmth = 0.0f;
     // The change by hand holds (its values are in `level` and `warmth`).
     bool hand_change_holds = false;
+    // The transition that ended a change by hand runs from the values set by hand: how far it
+    // has got (0..1), and the night share it moves to.
+    std::optional<double> from_hand_progress;
+    double target_share = 0.0;
     // When the next transition begins, if one does in the next two days (a polar day or night
     // may have none): seconds from now, and the wall-clock minute of the day it shows (for
     // "Night until 07:12").
@@ -90,10 +127,18 @@ struct ScheduleState {
     return day_value + (night_value - day_value) * night_share;
 }
 
+// A value of a pair of day and night values in force with the schedule's answer `state`: the
+// one set by hand while the change holds, moving from it while the transition that ended it
+// runs, else the pair blended by the night share. `schedule_at` answers its shared level and
+// warmth so; a monitor's own pair is answered the same way.
+[[nodiscard]] float scheduled_value(const ScheduleState& state, float day, float night,
+                                    std::optional<float> by_hand);
+
 // What is in force at `now`. With the schedule off: the day's values, no transition and no
 // timer beyond the fallback (the host does not ask then). A change by hand holds from its time
 // until the next transition begins after it, and that transition then starts from the values
-// set by hand; a change dated after `now` (the clock was set back) has ended.
+// set by hand; a change dated after `now` (the clock was set back) has ended. While it holds
+// nothing set by hand moves, but a transition still running moves the rest at its own pace.
 [[nodiscard]] ScheduleState schedule_at(const DaySchedule& schedule, const WallClock& now,
                                         const std::optional<HandChange>& hand = std::nullopt);
 

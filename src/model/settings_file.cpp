@@ -1,5 +1,6 @@
 #include "model/settings_file.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -63,8 +64,13 @@ struct Switch {
 // the key percent-encoded as a list item is (and ';' too), the items joined with ','.
 struct MonitorLevels {};
 
-using Field = std::variant<bool Settings::*, Level, DimMode Settings::*, TextList, ShortcutOf,
-                           MonitorLevels, Number, ProgramRules, Bounds, Switch>;
+// Each monitor's own day and night levels of the schedule: one item per monitor,
+// "<key>;<day>;<night>", encoded as the monitors' levels are.
+struct ScheduleMonitorLevels {};
+
+using Field =
+    std::variant<bool Settings::*, Level, DimMode Settings::*, TextList, ShortcutOf, MonitorLevels,
+                 Number, ProgramRules, Bounds, Switch, ScheduleMonitorLevels>;
 
 struct Key {
     std::string_view name;
@@ -147,6 +153,7 @@ const Key keys[] = {
     {"pause_when_full_screen",
      Switch{[](const Settings& s) { return s.presence.pause_when_full_screen; },
             [](Settings& s, bool v) { s.presence.pause_when_full_screen = v; }}},
+    {"schedule_monitor_levels", ScheduleMonitorLevels{}},
 };
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
@@ -310,9 +317,8 @@ void append_program_rules(std::string& text, const std::vector<ProgramRule>& rul
     }
 }
 
-// A monitor's levels from one item of the list; none when a field is missing, not a number or
-// out of its range.
-std::optional<MonitorLevel> read_monitor_level(std::string_view item) {
+// The fields of one item of a list of monitors, parted by ';'.
+std::vector<std::string_view> item_fields(std::string_view item) {
     std::vector<std::string_view> fields;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= item.size(); ++i) {
@@ -321,12 +327,44 @@ std::optional<MonitorLevel> read_monitor_level(std::string_view item) {
             start = i + 1;
         }
     }
-    if (fields.size() != 4) return std::nullopt;
-    // The key was decoded with the list: a ';' in it was "%3B" and is back only now.
-    MonitorLevel level;
-    const auto key = read_list(fields[0]);
+    return fields;
+}
+
+// A monitor's key, the first field of an item: decoded as a list item (a ';' in it was "%3B"
+// and is back only now); none when empty or badly encoded.
+std::optional<std::string> read_item_key(std::string_view field) {
+    const auto key = read_list(field);
     if (!key || key->size() != 1) return std::nullopt;
-    level.key = (*key)[0];
+    return (*key)[0];
+}
+
+// The items of a list of monitors, each read by `read_item`; none when any is bad. Of two
+// items of one key the later counts (`set` replaces).
+template <typename Item, typename ReadItem, typename Set>
+std::optional<std::vector<Item>> read_monitor_items(std::string_view value, ReadItem read_item,
+                                                    Set set) {
+    std::vector<Item> items;
+    if (value.empty()) return items;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= value.size(); ++i) {
+        if (i < value.size() && value[i] != ',') continue;
+        std::optional<Item> item = read_item(value.substr(start, i - start));
+        if (!item) return std::nullopt;
+        set(items, std::move(*item));
+        start = i + 1;
+    }
+    return items;
+}
+
+// A monitor's levels from one item of the list; none when a field is missing, not a number or
+// out of its range.
+std::optional<MonitorLevel> read_monitor_level(std::string_view item) {
+    const std::vector<std::string_view> fields = item_fields(item);
+    if (fields.size() != 4) return std::nullopt;
+    MonitorLevel level;
+    auto key = read_item_key(fields[0]);
+    if (!key) return std::nullopt;
+    level.key = std::move(*key);
     const std::optional<float> overlay = read_float(fields[1]);
     const std::optional<float> brightness = read_float(fields[2]);
     const std::optional<float> contrast = read_float(fields[3]);
@@ -339,23 +377,60 @@ std::optional<MonitorLevel> read_monitor_level(std::string_view item) {
     return level;
 }
 
-// The items of the monitors' levels; none when any is bad. Of two items of one key the later
-// counts.
 std::optional<std::vector<MonitorLevel>> read_monitor_levels(std::string_view value) {
-    std::vector<MonitorLevel> levels;
-    if (value.empty()) return levels;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= value.size(); ++i) {
-        if (i < value.size() && value[i] != ',') continue;
-        auto level = read_monitor_level(value.substr(start, i - start));
-        if (!level) return std::nullopt;
-        Settings scratch;
-        scratch.monitor_levels = std::move(levels);
-        set_monitor_level(scratch, std::move(*level));
-        levels = std::move(scratch.monitor_levels);
-        start = i + 1;
-    }
+    return read_monitor_items<MonitorLevel>(
+        value, read_monitor_level, [](std::vector<MonitorLevel>& levels, MonitorLevel level) {
+            Settings scratch;
+            scratch.monitor_levels = std::move(levels);
+            set_monitor_level(scratch, std::move(level));
+            levels = std::move(scratch.monitor_levels);
+        });
+}
+
+// A monitor's day and night levels from one item; none when a field is missing, not a number
+// or outside 0..100.
+std::optional<MonitorDayLevels> read_monitor_day_levels(std::string_view item) {
+    const std::vector<std::string_view> fields = item_fields(item);
+    if (fields.size() != 3) return std::nullopt;
+    MonitorDayLevels levels;
+    auto key = read_item_key(fields[0]);
+    if (!key) return std::nullopt;
+    levels.key = std::move(*key);
+    const std::optional<float> day = read_float(fields[1]);
+    const std::optional<float> night = read_float(fields[2]);
+    if (!day || *day < 0.0f || *day > 100.0f) return std::nullopt;
+    if (!night || *night < 0.0f || *night > 100.0f) return std::nullopt;
+    levels.day_level = *day;
+    levels.night_level = *night;
     return levels;
+}
+
+std::optional<std::vector<MonitorDayLevels>> read_schedule_monitor_levels(std::string_view value) {
+    return read_monitor_items<MonitorDayLevels>(
+        value, read_monitor_day_levels,
+        [](std::vector<MonitorDayLevels>& levels, MonitorDayLevels level) {
+            DaySchedule scratch;
+            scratch.monitor_levels = std::move(levels);
+            set_monitor_day_levels(scratch, std::move(level));
+            levels = std::move(scratch.monitor_levels);
+        });
+}
+
+// Writes the items of a list of monitors: the key encoded, then the item's numbers, each after
+// a ';'. An item without a key names no monitor and is left out.
+template <typename Item, typename Numbers>
+void append_monitor_items(std::string& text, const std::vector<Item>& items, Numbers numbers) {
+    bool first = true;
+    for (const Item& item : items) {
+        if (item.key.empty()) continue;
+        if (!first) text += ',';
+        append_list_item(text, item.key, plain_level_key_byte);
+        for (float value : numbers(item)) {
+            text += ';';
+            text += shortest_text(value);
+        }
+        first = false;
+    }
 }
 
 const Key* find_key(std::string_view name) {
@@ -432,6 +507,12 @@ struct Reader {
         settings.monitor_levels = std::move(*levels);
         return true;
     }
+    bool operator()(ScheduleMonitorLevels) const {
+        auto levels = read_schedule_monitor_levels(value);
+        if (!levels) return false;
+        settings.schedule.monitor_levels = std::move(*levels);
+        return true;
+    }
 };
 
 struct Writer {
@@ -469,17 +550,15 @@ struct Writer {
     }
     void operator()(const Switch& field) const { text += field.get(settings) ? "true" : "false"; }
     void operator()(MonitorLevels) const {
-        bool first = true;
-        for (const MonitorLevel& level : settings.monitor_levels) {
-            if (level.key.empty()) continue;  // it names no monitor
-            if (!first) text += ',';
-            append_list_item(text, level.key, plain_level_key_byte);
-            for (float value : {level.overlay_opacity, level.ddc_brightness, level.ddc_contrast}) {
-                text += ';';
-                text += shortest_text(value);
-            }
-            first = false;
-        }
+        append_monitor_items(text, settings.monitor_levels, [](const MonitorLevel& level) {
+            return std::array{level.overlay_opacity, level.ddc_brightness, level.ddc_contrast};
+        });
+    }
+    void operator()(ScheduleMonitorLevels) const {
+        append_monitor_items(text, settings.schedule.monitor_levels,
+                             [](const MonitorDayLevels& levels) {
+                                 return std::array{levels.day_level, levels.night_level};
+                             });
     }
 };
 
@@ -560,6 +639,9 @@ struct Same {
     bool operator()(Bounds) const { return a.schedule.bounds == b.schedule.bounds; }
     bool operator()(const Switch& field) const { return field.get(a) == field.get(b); }
     bool operator()(MonitorLevels) const { return a.monitor_levels == b.monitor_levels; }
+    bool operator()(ScheduleMonitorLevels) const {
+        return a.schedule.monitor_levels == b.schedule.monitor_levels;
+    }
 };
 
 // Copies a key's value from one settings to another.
@@ -579,6 +661,9 @@ struct Copy {
     void operator()(Bounds) const { to.schedule.bounds = from.schedule.bounds; }
     void operator()(const Switch& field) const { field.set(to, field.get(from)); }
     void operator()(MonitorLevels) const { to.monitor_levels = from.monitor_levels; }
+    void operator()(ScheduleMonitorLevels) const {
+        to.schedule.monitor_levels = from.schedule.monitor_levels;
+    }
 };
 
 }  // namespace

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/decimal.h"
+#include "model/monitor_level.h"
+#include "ui/dimming.h"
 
 namespace {
 
@@ -29,6 +34,34 @@ void set_warmth_in_force(Settings& s, float warmth) {
 
 bool near(float a, float b) {
     return std::fabs(a - b) < 0.01f;
+}
+
+// A monitor's own level in the method in use, as `level_in_use` reads the shared one; none
+// unless levels are per monitor.
+std::optional<float> monitor_level_in_use(const Settings& s, const std::string& key) {
+    if (!levels_per_monitor(s)) return std::nullopt;
+    const MonitorLevel level = monitor_level(s, key);
+    return s.dim_mode == DimMode::Overlay ? level.overlay_opacity : 100.0f - level.ddc_brightness;
+}
+
+void set_monitor_level_in_use(Settings& s, const std::string& key, float level) {
+    MonitorLevel own = monitor_level(s, key);
+    if (s.dim_mode == DimMode::Overlay) {
+        own.overlay_opacity = limited(level);
+    } else {
+        own.ddc_brightness = 100.0f - limited(level);
+    }
+    set_monitor_level(s, std::move(own));
+}
+
+void set_hand_level(HandChange& hand, const std::string& key, float level) {
+    for (MonitorHandLevel& own : hand.monitor_levels) {
+        if (own.key == key) {
+            own.level = level;
+            return;
+        }
+    }
+    hand.monitor_levels.push_back({key, level});
 }
 
 WallClock now_of(const AppState& state) {
@@ -113,12 +146,21 @@ void note_hand_change(AppState& state, const Settings& before) {
     const bool level_moved =
         level && (!level_in_use(before) || !near(*level, *level_in_use(before)));
     const bool warmth_moved = !near(warmth_in_force(after), warmth_in_force(before));
-    if (!level_moved && !warmth_moved) return;
+    // While levels are per monitor, each monitor whose own level moved.
+    std::vector<std::pair<std::string, float>> monitors_moved;
+    for (const DisplayInfo& d : state.displays) {
+        const auto now = monitor_level_in_use(after, d.key);
+        if (d.key.empty() || !now) continue;
+        const auto was = monitor_level_in_use(before, d.key);
+        if (!was || !near(*now, *was)) monitors_moved.emplace_back(d.key, *now);
+    }
+    if (!level_moved && !warmth_moved && monitors_moved.empty()) return;
     HandChange hand;
     // What was set by hand before and still holds keeps holding beside the new change.
     if (state.schedule_state.hand_change_holds && state.hand_change) hand = *state.hand_change;
     if (level_moved) hand.level = *level;
     if (warmth_moved) hand.warmth = warmth_in_force(after);
+    for (const auto& [key, moved] : monitors_moved) set_hand_level(hand, key, moved);
     hand.set_at = now_of(state);
     state.hand_change = hand;
 }
@@ -142,6 +184,17 @@ bool follow_schedule(AppState& state) {
         set_level_in_use(s, answer.level);
     }
     if (!near(warmth_in_force(s), answer.warmth)) set_warmth_in_force(s, answer.warmth);
+    // While levels are per monitor, each monitor follows its own pair (or the shared one), and
+    // its own change by hand.
+    for (const DisplayInfo& d : state.displays) {
+        const auto level = monitor_level_in_use(s, d.key);
+        if (d.key.empty() || !level) continue;
+        const MonitorDayLevels pair = monitor_day_levels(s.schedule, d.key);
+        const std::optional<float> by_hand =
+            state.hand_change ? hand_level_of(*state.hand_change, d.key) : std::nullopt;
+        const float wanted = scheduled_value(answer, pair.day_level, pair.night_level, by_hand);
+        if (!near(*level, wanted)) set_monitor_level_in_use(s, d.key, wanted);
+    }
     return s != before;
 }
 

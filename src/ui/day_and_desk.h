@@ -15,11 +15,13 @@
 [[nodiscard]] float warmth_in_force(const Settings& settings);
 
 // After a message the user gave by hand (a slider, a step, a quick level, a command): a level
-// or warmth that moved while the schedule runs is a change by hand, held from now.
+// or warmth that moved while the schedule runs is a change by hand, held from now; while
+// levels are per monitor, so is each monitor's own level that moved.
 void note_hand_change(AppState& state, const Settings& before);
 
 // Puts the schedule's level and warmth for the time now into the settings (the level only in
-// Manual); with the schedule off, only forgets a change by hand. True when the settings
+// Manual; while levels are per monitor, each known monitor's from its own day and night
+// levels); with the schedule off, only forgets a change by hand. True when the settings
 // changed.
 bool follow_schedule(AppState& state);
 

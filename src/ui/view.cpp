@@ -449,18 +449,48 @@ Element typing_hint(const AppState& s) {
     return sized_text(hint, style::hint_size, s.typed_refused ? style::amber : style::grey);
 }
 
+// The message that changes the schedule by `change`.
+template <typename Change>
+Message schedule_edited(DaySchedule schedule, Change change) {
+    change(schedule);
+    return Message{msg::ScheduleEdited{std::move(schedule)}};
+}
+
+// The day and night levels: one pair for every monitor, or while levels are per monitor a pair
+// for each, by its name.
+void day_night_levels(On& on, const AppState& s, std::vector<Element>& rows) {
+    const DaySchedule& d = s.settings.schedule;
+    if (s.settings.same_level || s.displays.empty()) {
+        rows.push_back(page_slider(on, "Day level", d.day_level, [d](float v) {
+            return schedule_edited(d, [v](DaySchedule& c) { c.day_level = v; });
+        }));
+        rows.push_back(page_slider(on, "Night level", d.night_level, [d](float v) {
+            return schedule_edited(d, [v](DaySchedule& c) { c.night_level = v; });
+        }));
+        return;
+    }
+    for (const DisplayInfo& display : s.displays) {
+        const MonitorDayLevels own = monitor_day_levels(d, display.key);
+        for (const bool night : {false, true}) {
+            rows.push_back(
+                page_slider(on, display.name + (night ? " night level" : " day level"),
+                            night ? own.night_level : own.day_level, [d, own, night](float v) {
+                                return schedule_edited(d, [own, night, v](DaySchedule& c) {
+                                    MonitorDayLevels changed = own;
+                                    (night ? changed.night_level : changed.day_level) = v;
+                                    set_monitor_day_levels(c, std::move(changed));
+                                });
+                            }));
+        }
+    }
+}
+
 Element day_night_section(On& on, const AppState& s) {
     const DaySchedule& d = s.settings.schedule;
-    auto edited = [d](auto change) {
-        DaySchedule copy = d;
-        change(copy);
-        return Message{msg::ScheduleEdited{copy}};
-    };
+    auto edited = [&d](auto change) { return schedule_edited(d, change); };
     std::vector<Element> rows{sized_text("Day and Night", style::default_text_size),
                               switch_row(on, d.enabled, "Follow the time of day", [d](bool v) {
-                                  DaySchedule copy = d;
-                                  copy.enabled = v;
-                                  return Message{msg::ScheduleEdited{copy}};
+                                  return schedule_edited(d, [v](DaySchedule& c) { c.enabled = v; });
                               })};
     if (std::string status = schedule_status(s.schedule_state); !status.empty()) {
         rows.push_back(sized_text(std::move(status), style::hint_size, style::grey));
@@ -516,25 +546,12 @@ Element day_night_section(On& on, const AppState& s) {
                            edited([](DaySchedule& c) {
                                c.transition_minutes += c.transition_minutes >= 10 ? 5 : 1;
                            })));
-    rows.push_back(page_slider(on, "Day level", d.day_level, [d](float v) {
-        DaySchedule c = d;
-        c.day_level = v;
-        return Message{msg::ScheduleEdited{c}};
-    }));
-    rows.push_back(page_slider(on, "Night level", d.night_level, [d](float v) {
-        DaySchedule c = d;
-        c.night_level = v;
-        return Message{msg::ScheduleEdited{c}};
-    }));
+    day_night_levels(on, s, rows);
     rows.push_back(page_slider(on, "Day warmth", d.day_warmth, [d](float v) {
-        DaySchedule c = d;
-        c.day_warmth = v;
-        return Message{msg::ScheduleEdited{c}};
+        return schedule_edited(d, [v](DaySchedule& c) { c.day_warmth = v; });
     }));
     rows.push_back(page_slider(on, "Night warmth", d.night_warmth, [d](float v) {
-        DaySchedule c = d;
-        c.night_warmth = v;
-        return Message{msg::ScheduleEdited{c}};
+        return schedule_edited(d, [v](DaySchedule& c) { c.night_warmth = v; });
     }));
     return rounded_box(gui::column({.padding = 15, .spacing = 8}, std::move(rows)));
 }

@@ -151,6 +151,82 @@ TEST(DayAndNight, OffTheScheduleLeavesEverythingAsItIs) {
 
 namespace {
 
+// Two monitors each at its own level: Alpha 40 % darker at night, Beta on the shared pair
+// (60 %).
+Scheduled per_monitor(DimMode mode) {
+    Scheduled f;
+    Settings& s = f.state.settings;
+    s.same_level = false;
+    s.dim_mode = mode;
+    s.ddc_warning_acknowledged = true;
+    set_monitor_day_levels(s.schedule, {"edid:A", 0, 40});
+    f.state.displays = {{1, "Alpha", {}, "edid:A", {0, 0, 1280, 800}, true},
+                        {2, "Beta", {}, "path:B", {1280, 0, 2304, 768}, false}};
+    return f;
+}
+
+// How much darker a monitor is, in the method in use.
+float darker(const Scheduled& f, const std::string& key) {
+    const MonitorLevel level = monitor_level(f.state.settings, key);
+    return f.state.settings.dim_mode == DimMode::Overlay ? level.overlay_opacity
+                                                         : 100.0f - level.ddc_brightness;
+}
+
+}  // namespace
+
+// Levels per monitor: each monitor follows its own day and night levels (a monitor without
+// them the shared ones), in either method; one monitor set by hand holds until the next
+// transition, which starts from it, while the other keeps following the clock.
+TEST(DayAndNight, EachMonitorFollowsItsOwnPairAndAChangeByHandHoldsForThatMonitor) {
+    struct Case {
+        const char* name;
+        DimMode mode;
+        Message message;  // Beta set by hand to 20 % darker
+    };
+    const Case cases[] = {
+        {"the overlay's slider", DimMode::Overlay, msg::MonitorLevelChanged{"path:B", 20}},
+        {"the monitor's brightness", DimMode::DdcCi, msg::MonitorLevelChanged{"path:B", 80}},
+        {"a shortcut over it, eight steps brighter", DimMode::Overlay,
+         msg::DimmingStepped{false, 8, std::nullopt, ScreenPoint{1500, 300}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scheduled f = per_monitor(c.mode);
+        (void)f.tick(at(10, 22, 15));  // half way into the night
+        EXPECT_FLOAT_EQ(darker(f, "edid:A"), 20.0f);
+        EXPECT_FLOAT_EQ(darker(f, "path:B"), 30.0f);
+        Effects e = f.tick(at(10, 23, 0));
+        EXPECT_FLOAT_EQ(darker(f, "edid:A"), 40.0f);
+        EXPECT_FLOAT_EQ(darker(f, "path:B"), 60.0f);
+        EXPECT_EQ(e.snapshot.monitor_levels, f.state.settings.monitor_levels);
+
+        (void)update(f.state, c.message);
+        ASSERT_FLOAT_EQ(darker(f, "path:B"), 20.0f);
+        for (const WallClock later : {at(11, 1, 0), at(11, 6, 59)}) {
+            (void)f.tick(later);
+            EXPECT_FLOAT_EQ(darker(f, "path:B"), 20.0f);
+            EXPECT_FLOAT_EQ(darker(f, "edid:A"), 40.0f);
+        }
+        EXPECT_EQ(dimming_reason(f.state), "Set by hand until 07:00");
+        (void)f.tick(at(11, 7, 15));  // Beta half way from its 20 %, Alpha from its 40 %
+        EXPECT_FLOAT_EQ(darker(f, "path:B"), 10.0f);
+        EXPECT_FLOAT_EQ(darker(f, "edid:A"), 20.0f);
+        (void)f.tick(at(11, 9, 0));
+        EXPECT_FLOAT_EQ(darker(f, "path:B"), 0.0f);
+        EXPECT_FLOAT_EQ(darker(f, "edid:A"), 0.0f);
+        EXPECT_EQ(f.state.hand_change, std::nullopt);
+    }
+
+    // Every monitor sharing one level: the shared pair alone, whatever a monitor's own says.
+    Scheduled f = per_monitor(DimMode::Overlay);
+    f.state.settings.same_level = true;
+    (void)f.tick(at(11, 3, 0));
+    EXPECT_FLOAT_EQ(f.state.settings.overlay_opacity, 60.0f);
+    EXPECT_TRUE(f.state.settings.monitor_levels.empty());
+}
+
+namespace {
+
 DeskOverride over(bool paused, std::optional<float> level = {}, float further = 0) {
     DeskOverride o;
     o.paused = paused;

@@ -393,3 +393,59 @@ TEST(DaySchedule, SunsetAndSunriseFromALocation) {
     EXPECT_EQ(polar_night.level, s.night_level);
     EXPECT_EQ(schedule_status(polar_night), "Night");
 }
+
+// Each monitor's own pair, answered with the schedule's night share: at the same moment two
+// monitors stand at the same fraction of the way between their own levels, and one set by hand
+// holds while the others keep moving.
+TEST(DaySchedule, EachMonitorsOwnPairFollowsTheSameNightShare) {
+    DaySchedule s = fixed(hm(22, 0), hm(7, 0), 30);  // shared 10 -> 70
+    set_monitor_day_levels(s, {"edid:A", 0, 40});
+    set_monitor_day_levels(s, {"path:B", 95, 5});  // darker by day than by night
+    const CivilDate evening{2024, 5, 14};
+    const CivilDate morning{2024, 5, 15};
+
+    // A monitor without a pair of its own takes the shared one.
+    EXPECT_EQ(monitor_day_levels(s, "edid:C"), (MonitorDayLevels{"edid:C", 10, 70}));
+    set_monitor_day_levels(s, {"edid:A", 5, 40});  // replaces, never adds a second
+    ASSERT_EQ(s.monitor_levels.size(), 2u);
+    EXPECT_EQ(monitor_day_levels(s, "edid:A"), (MonitorDayLevels{"edid:A", 5, 40}));
+
+    HandChange hand;  // monitor B set to 50 by hand at 22:10, in the evening's transition
+    hand.monitor_levels = {{"path:B", 50}};
+    hand.set_at = clock(evening, hm(22, 10));
+    EXPECT_EQ(hand_level_of(hand, "path:B"), 50.0f);
+    EXPECT_EQ(hand_level_of(hand, "edid:A"), std::nullopt);
+
+    struct Case {
+        CivilDate date;
+        int at;
+        float a, b, shared;
+    };
+    const Case cases[] = {
+        {evening, hm(21, 0), 5, 95, 10},         // day
+        {evening, hm(22, 15), 22.5f, 50, 40},    // half way into the night; B held
+        {morning, hm(3, 0), 40, 50, 70},         // night; B still held
+        {morning, hm(7, 15), 22.5f, 72.5f, 40},  // the morning's transition: B from 50 to 95
+        {morning, hm(12, 0), 5, 95, 10},         // day again, B back on its own pair
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        const ScheduleState state = schedule_at(s, clock(c.date, c.at), hand);
+        const auto own = [&](const char* key) {
+            const MonitorDayLevels pair = monitor_day_levels(s, key);
+            return scheduled_value(state, pair.day_level, pair.night_level,
+                                   hand_level_of(hand, key));
+        };
+        EXPECT_NEAR(own("edid:A"), c.a, 1e-3);
+        EXPECT_NEAR(own("path:B"), c.b, 1e-3);
+        EXPECT_NEAR(own("edid:C"), c.shared, 1e-3);
+        EXPECT_NEAR(state.level, c.shared, 1e-3);  // the shared level was not set by hand
+    }
+
+    // While one monitor holds during a transition, the others still move: the timer keeps
+    // the transition's pace, which the widest pair sets (B's, 90 apart: 30 minutes in 90
+    // steps).
+    const ScheduleState moving = schedule_at(s, clock(evening, hm(22, 15)), hand);
+    EXPECT_TRUE(moving.hand_change_holds);
+    EXPECT_EQ(moving.ask_again_in_seconds, 20);
+}

@@ -52,6 +52,8 @@ Settings everything_changed() {
     s.schedule.night_level = 62.5f;
     s.schedule.day_warmth = 0;
     s.schedule.night_warmth = 70;
+    s.schedule.monitor_levels = {{"edid:DEL-A0B1-0001E240", 5, 80.5f},
+                                 {"path:\\\\?\\DISPLAY#X,1;%", 0, 100}};
     s.presence.idle = {true, 3, 35};
     s.presence.programs = {{"game.exe", ProgramAction::Pause, 0},
                            {"Photo Editor.exe", ProgramAction::UseLevel, 30},
@@ -227,7 +229,9 @@ TEST(SettingsFile, WrittenTextIsExact) {
               "idle_minutes=3\n"
               "idle_dim_by=35\n"
               "program_rules=game.exe:pause,Photo%20Editor.exe:30,a%2Cb.exe:pause\n"
-              "pause_when_full_screen=true\n");
+              "pause_when_full_screen=true\n"
+              "schedule_monitor_levels=edid:DEL-A0B1-0001E240;5;80.5,"
+              "path:\\\\?\\DISPLAY#X%2C1%3B%25;0;100\n");
 }
 
 TEST(SettingsFile, WhatIsSavedReadsBack) {
@@ -341,6 +345,22 @@ TEST(SettingsFile, ScheduleAndDeskLines) {
          },
          false},
         {"no rules", "program_rules=\n", nothing, false},
+        {"each monitor's day and night levels, its key encoded; of one key the later counts",
+         "schedule_monitor_levels=edid:AAA-0001-00000001;0;100,path:a%3Bb%2C%25;12.5;40,"
+         "edid:AAA-0001-00000001;10;90\n",
+         [](Settings& s) {
+             s.schedule.monitor_levels = {{"edid:AAA-0001-00000001", 10, 90},
+                                          {"path:a;b,%", 12.5f, 40}};
+         },
+         false},
+        {"no monitor of its own", "schedule_monitor_levels=\n", nothing, false},
+        {"a monitor's pair without a key, a field short or over, or out of 0..100 is refused "
+         "whole",
+         "schedule_monitor_levels=;1;2\nschedule_monitor_levels=k;1\n"
+         "schedule_monitor_levels=k;1;2;3\nschedule_monitor_levels=k;101;2\n"
+         "schedule_monitor_levels=k;1;-1\nschedule_monitor_levels=k;1;2,\n"
+         "schedule_monitor_levels=k;x;2\nschedule_monitor_levels=k;1;2,j%2;1;2\n",
+         nothing, false},
         {"a rule without an action, without a name, or with a bad level is refused whole",
          "program_rules=game.exe\nprogram_rules=:pause\nprogram_rules=a.exe:101\n"
          "program_rules=a.exe:pause,,b.exe:pause\nprogram_rules=a.exe:Pause\n",
@@ -439,6 +459,26 @@ TEST(SettingsFile, ASaveRewritesOnlyTheProgramsOwnLines) {
     }
 }
 
+// A file from before the monitors had day and night levels of their own: every monitor takes
+// the shared pair, and the first save adds the line after all the others.
+TEST(SettingsFile, AnOlderFileGivesEveryMonitorTheSharedDayAndNightLevels) {
+    const std::string older =
+        "auto_start=false\nclose_to_tray=false\nsame_level=false\n"
+        "schedule_day_level=10\nschedule_night_level=70\n# my note\nfuture_key=1\n";
+    Settings read = parse_settings(older).settings;
+    EXPECT_TRUE(read.schedule.monitor_levels.empty());
+    EXPECT_EQ(monitor_day_levels(read.schedule, "edid:A"), (MonitorDayLevels{"edid:A", 10, 70}));
+
+    set_monitor_day_levels(read.schedule, {"edid:A", 20, 90});
+    const std::string written = rewrite_settings(older, read);
+    EXPECT_TRUE(
+        written.starts_with("auto_start=false\nclose_to_tray=false\nsame_level=false\n"
+                            "schedule_day_level=10\nschedule_night_level=70\n"
+                            "# my note\nfuture_key=1\n"));
+    EXPECT_TRUE(written.ends_with("\nschedule_monitor_levels=edid:A;20;90\n"));
+    EXPECT_EQ(parse_settings(written).settings, read);
+}
+
 TEST(SettingsFile, ALateReadKeepsWhatTheUserChangedAndTakesTheRestFromTheFile) {
     const Settings started_from;  // the defaults: the file could not be read
     Settings file = everything_changed();
@@ -469,6 +509,14 @@ TEST(SettingsFile, ALateReadKeepsWhatTheUserChangedAndTakesTheRestFromTheFile) {
          [](Settings& s) {
              s.start_with_windows = true;
              s.paused = true;
+         }},
+        {"one monitor's day and night levels moved: they stay, the shared pair comes from the "
+         "file",
+         [](Settings& s) {
+             s.schedule.monitor_levels = {{"k", 1, 2}};
+         },
+         [](Settings& s) {
+             s.schedule.monitor_levels = {{"k", 1, 2}};
          }},
         {"one monitor's level moved: the levels stay, the switches come from the file",
          [](Settings& s) {

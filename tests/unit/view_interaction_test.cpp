@@ -760,6 +760,38 @@ TEST(ViewMonitors, OffTheSameLevelEachMonitorHasItsOwnSliderByName) {
     EXPECT_EQ(w.control("Beta brightness: {}%").minimum, -100);
 }
 
+// The schedule's page: one pair of day and night levels for every monitor, or while levels are
+// per monitor a pair for each monitor by its name; a drag moves that monitor's pair alone, and
+// a monitor without a pair of its own shows the shared one.
+TEST(ViewMonitors, OffTheSameLevelTheSchedulesPageHasADayAndNightLevelPerMonitor) {
+    AppState s = with_two_displays(Page::Overlay);
+    s.schedule_shown = true;
+    s.settings.schedule.day_level = 10;
+    s.settings.schedule.night_level = 60;
+    Window w(s);
+    EXPECT_TRUE(w.sim.has_text("Day level: {}%"));
+    EXPECT_FALSE(w.sim.has_text("Alpha day level: {}%"));
+
+    w.state.settings.same_level = false;
+    w.sim.rebuild();
+    EXPECT_FALSE(w.sim.has_text("Day level: {}%"));
+    EXPECT_FALSE(w.sim.has_text("Night level: {}%"));
+    for (const char* label : {"Alpha day level: {}%", "Alpha night level: {}%",
+                              "Beta day level: {}%", "Beta night level: {}%"}) {
+        EXPECT_TRUE(w.sim.has_text(label)) << label;
+    }
+    EXPECT_EQ(w.control("Beta night level: {}%").value, 60);
+    w.sim.drag("Beta night level: {}%", 60, 35);
+    EXPECT_EQ(w.state.settings.schedule.monitor_levels,
+              (std::vector<MonitorDayLevels>{{"path:B", 10, 35}}));
+    EXPECT_EQ(w.state.settings.schedule.night_level, 60.0f);
+    EXPECT_EQ(w.control("Alpha night level: {}%").value, 60);
+    EXPECT_TRUE(w.sim.has_text("Beta night level: 35%"));
+    // The warmth stays one pair for the whole screen.
+    EXPECT_TRUE(w.sim.has_text("Night warmth: {}%"));
+    EXPECT_FALSE(w.sim.has_text("Beta night warmth: {}%"));
+}
+
 TEST(ViewMonitors, BelowTheMinimumTheBrightnessRunsOnTheWholeScaleWithTheMinimumMarked) {
     Window w(state_on(Page::Ddc));
     EXPECT_FALSE(w.control("Continue below the minimum with the overlay").checked);
