@@ -82,8 +82,9 @@ struct CommandAnswer {
 [[nodiscard]] std::optional<int> display_level(const Settings& settings,
                                                const DisplayInfo& display);
 
-// The text of --list and --get, plain or JSON (one object, one line).
+// The text of --list and --get, plain or JSON (one object, one line); --get says whether the
+// dimming is paused.
 [[nodiscard]] std::string list_text(const Settings& settings,
                                     const std::vector<DisplayInfo>& displays, bool json);
-[[nodiscard]] std::string get_text(const Settings& settings,
+[[nodiscard]] std::string get_text(const Settings& settings, bool paused,
                                    const std::vector<DisplayInfo>& displays, bool json);

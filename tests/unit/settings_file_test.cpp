@@ -461,15 +461,9 @@ TEST(SettingsFile, ALateReadKeepsWhatTheUserChangedAndTakesTheRestFromTheFile) {
              s.shortcuts[1].reset();
              s.shortcuts[2] = Shortcut{modifier_ctrl, 'Q'};
          }},
-        {"start with Windows follows the registration, the pause is this run's",
-         [](Settings& s) {
-             s.start_with_windows = true;
-             s.paused = true;
-         },
-         [](Settings& s) {
-             s.start_with_windows = true;
-             s.paused = true;
-         }},
+        {"start with Windows follows the registration",
+         [](Settings& s) { s.start_with_windows = true; },
+         [](Settings& s) { s.start_with_windows = true; }},
         {"one monitor's level moved: the levels stay, the switches come from the file",
          [](Settings& s) {
              s.monitor_levels = {{"k", 1, 2, 3}};
