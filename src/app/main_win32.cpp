@@ -37,16 +37,17 @@ using Mailbox = std::shared_ptr<MessageQueue<Message>>;
 // nothing; a command goes to the running copy (started hidden first when none runs). The exit
 // status this copy ends with then; none when the program is to start.
 std::optional<int> answer_command_line(const std::string& command_line,
-                                       const ParsedArguments& parsed) {
-    if (!parsed.error.empty()) {
-        write_answer(usage_error(parsed.error));
+                                       const Result<ParsedArguments, std::string>& parsed) {
+    if (!parsed.ok()) {
+        write_answer(usage_error(parsed.error()));
         return exit_usage;
     }
-    if (!parsed.command) return std::nullopt;
+    const std::optional<Command>& command = parsed.value().command;
+    if (!command) return std::nullopt;
     // The running copy parses the arguments again, as it does all input from outside.
     std::vector<std::string> arguments = split_command_line(command_line);
     arguments.erase(arguments.begin());
-    const CommandAnswer answer = parsed.command->kind == CommandKind::Help
+    const CommandAnswer answer = command->kind == CommandKind::Help
                                      ? CommandAnswer{exit_done, usage_text(), ""}
                                      : send_command(arguments);
     write_answer(answer);
@@ -226,15 +227,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     end_terminate_through_fatal_error();
 
     const std::string command_line = to_utf8(GetCommandLineW());
-    const ParsedArguments parsed = parse_command_line(command_line);
+    const auto parsed = parse_command_line(command_line);
     if (const std::optional<int> status = answer_command_line(command_line, parsed)) {
         return *status;
     }
+    const bool hidden = parsed.value().hidden;
 
     // One copy per session: a second start shows the first copy's window (a hidden one, at
     // log-on, stays quiet) and ends before it reads or changes anything.
     if (!claim_first_copy()) {
-        if (!parsed.hidden) show_first_copy();
+        if (!hidden) show_first_copy();
         return 0;
     }
     mark_startup("first copy claimed");
@@ -270,7 +272,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // the running engine thread.
     AroundTheWindow around;
     end_process(run_main_window(
-        std::move(state), parsed.hidden, mailbox,
+        std::move(state), hidden, mailbox,
         [&app_icon](void* window) { app_icon.set_window_icons(window); },
         make_surroundings(around, app_icon, shortcuts.get(), desk_watch.get(), capture_holes,
                           window_is_up, dimmed, mailbox)));

@@ -262,8 +262,8 @@ void DimmerEngine::flush() {
     if (late_file_) now = merge_settings(*late_file_, started_from_, now);
     if (now != saved_) {
         const SettingsSaved result = parts_.save_settings(now);
-        if (!result.saved) {
-            save_failed(result.problem);
+        if (!result.ok()) {
+            save_failed(result.error());
             return;
         }
         saved_ = now;

@@ -110,16 +110,11 @@ std::string take_value(Command& command, const std::string& name, const std::str
 
 }  // namespace
 
-ParsedArguments parse_arguments(const std::vector<std::string>& arguments) {
+Result<ParsedArguments, std::string> parse_arguments(const std::vector<std::string>& arguments) {
     ParsedArguments parsed;
     std::optional<Command> command;
     std::optional<std::string> monitor;
     bool json = false;
-    auto fail = [&parsed](std::string error) {
-        ParsedArguments failed;
-        failed.error = std::move(error);
-        return failed;
-    };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string name = arguments[i];
         std::optional<std::string> inline_value;
@@ -170,7 +165,7 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments) {
             continue;
         }
         if (std::string error = take_value(*command, name, *value); !error.empty())
-            return fail(error);
+            return fail(std::move(error));
     }
     if (command) {
         const bool aimed = command->kind == CommandKind::Set ||

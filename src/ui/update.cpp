@@ -335,16 +335,16 @@ struct Applier {
     // Parses a command again (it came from outside), applies its messages as if each had come
     // on its own, and queues its answer. Sends a snapshot only when something was applied.
     Apply run_command(const msg::CommandReceived& m) {
-        const ParsedArguments parsed = parse_arguments(m.arguments);
+        const Result<ParsedArguments, std::string> parsed = parse_arguments(m.arguments);
         CommandPlan plan;
-        if (!parsed.error.empty()) {
-            plan.answer = usage_error(parsed.error);
-        } else if (!parsed.command) {
+        if (!parsed.ok()) {
+            plan.answer = usage_error(parsed.error());
+        } else if (!parsed.value().command) {
             plan.answer = usage_error("no action given");
-        } else if (parsed.command->kind == CommandKind::Help) {
+        } else if (parsed.value().command->kind == CommandKind::Help) {
             plan.answer.out = usage_text();
         } else {
-            plan = plan_command(state, *parsed.command, command_displays(m));
+            plan = plan_command(state, *parsed.value().command, command_displays(m));
         }
         Apply apply = Apply::Nothing;
         for (const Message& message : plan.messages)

@@ -128,15 +128,15 @@ TEST(ScriptCommands, ArgumentsBecomeOneCommandOrAUsageError) {
     for (const Case& c : cases) {
         std::string shown;
         for (const auto& a : c.args) shown += a + " ";
-        const ParsedArguments parsed = parse_arguments(c.args);
+        const auto parsed = parse_arguments(c.args);
         if (c.error.empty()) {
-            EXPECT_EQ(parsed.error, "") << shown;
-            EXPECT_EQ(parsed.command, c.expected) << shown;
-            EXPECT_EQ(parsed.hidden, c.hidden) << shown;
+            ASSERT_TRUE(parsed.ok()) << shown << ": " << parsed.error();
+            EXPECT_EQ(parsed.value().command, c.expected) << shown;
+            EXPECT_EQ(parsed.value().hidden, c.hidden) << shown;
         } else {
-            EXPECT_NE(parsed.error.find(c.error), std::string::npos)
-                << shown << ": " << parsed.error;
-            EXPECT_FALSE(parsed.command) << shown;
+            ASSERT_FALSE(parsed.ok()) << shown;
+            EXPECT_NE(parsed.error().find(c.error), std::string::npos)
+                << shown << ": " << parsed.error();
         }
     }
 }
