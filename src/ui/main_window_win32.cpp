@@ -158,7 +158,7 @@ int run_main_window(AppState state, bool start_hidden,
     std::string error;
     if (created.ok()) {
         window = std::move(created).value();
-        if (window_up) window_up();
+        if (window_up) window_up(window->handle());
         if (state_changed) state_changed(program.state());
         panel = std::make_unique<PanelWindow>(program, [&window] { window->refresh(); });
         const auto ended = gui::run_event_loop();
