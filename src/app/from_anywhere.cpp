@@ -55,12 +55,13 @@ Message message_for(ShortcutAction action, std::optional<ScreenPoint> pointer) {
     return msg::PauseToggled{};
 }
 
-TrayStatus tray_status(const Settings& settings) {
-    const DimmingStatus status = dimming_status(settings);
+TrayStatus tray_status(const Settings& settings, bool paused) {
+    const DimmingStatus status = dimming_status(settings, paused);
     TrayStatus shown;
-    shown.tooltip = tray_tooltip_text(settings);
+    shown.tooltip = tray_tooltip_text(settings, paused);
     shown.level = status.paused ? "Paused" : status.method + " " + status.level;
     shown.paused = status.paused;
+    if (paused) return shown;  // no quick level is in force
     if (const auto level = matching_quick_level(settings)) {
         for (std::size_t i = 0; i < std::size(quick_levels); ++i) {
             if (quick_levels[i] == *level) shown.quick_level = i;
@@ -70,7 +71,8 @@ TrayStatus tray_status(const Settings& settings) {
 }
 
 TrayStatus tray_status(const AppState& state) {
-    TrayStatus shown = tray_status(shown_settings(make_snapshot(state, false, false)));
+    const SharedSettings snapshot = make_snapshot(state, false, false);
+    TrayStatus shown = tray_status(shown_settings(snapshot), shows_paused(snapshot));
     if (const std::string reason = dimming_reason(state); !reason.empty()) {
         shown.tooltip += "\n" + reason;
     }

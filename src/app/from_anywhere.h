@@ -15,9 +15,9 @@
 // (while levels are per monitor, a step is the monitor's under it).
 [[nodiscard]] Message message_for(ShortcutAction action,
                                   std::optional<ScreenPoint> pointer = std::nullopt);
-// What the tray icon shows for the settings: the tooltip, the menu's first line, the quick
-// level in force and the pause.
-[[nodiscard]] TrayStatus tray_status(const Settings& settings);
+// What the tray icon shows for the settings the screen shows and whether the dimming is paused:
+// the tooltip, the menu's first line, the quick level in force and the pause.
+[[nodiscard]] TrayStatus tray_status(const Settings& settings, bool paused);
 // The same for the window's state: the dimming in force (with what the desk puts over the
 // settings), and on the tooltip's second line why ("Night until 07:12", "Paused for game.exe").
 [[nodiscard]] TrayStatus tray_status(const AppState& state);

@@ -37,16 +37,17 @@ using Mailbox = std::shared_ptr<MessageQueue<Message>>;
 // nothing; a command goes to the running copy (started hidden first when none runs). The exit
 // status this copy ends with then; none when the program is to start.
 std::optional<int> answer_command_line(const std::string& command_line,
-                                       const ParsedArguments& parsed) {
-    if (!parsed.error.empty()) {
-        write_answer(usage_error(parsed.error));
+                                       const Result<ParsedArguments, std::string>& parsed) {
+    if (!parsed.ok()) {
+        write_answer(usage_error(parsed.error()));
         return exit_usage;
     }
-    if (!parsed.command) return std::nullopt;
+    const std::optional<Command>& command = parsed.value().command;
+    if (!command) return std::nullopt;
     // The running copy parses the arguments again, as it does all input from outside.
     std::vector<std::string> arguments = split_command_line(command_line);
     arguments.erase(arguments.begin());
-    const CommandAnswer answer = parsed.command->kind == CommandKind::Help
+    const CommandAnswer answer = command->kind == CommandKind::Help
                                      ? CommandAnswer{exit_done, usage_text(), ""}
                                      : send_command(arguments);
     write_answer(answer);
@@ -81,7 +82,9 @@ Start read_start() {
 }
 
 // The application's icon, decoded once: the tray and the main window take it from the same
-// pixels.
+// pixels. Decoding costs the start as much as making the window (the system's imaging library
+// is loaded for it), and the window's first frame does not need it: it is decoded once the
+// window shows.
 AppIcon load_app_icon() {
     auto decoded = decode_png(app_icon_png());
     if (!decoded.ok()) fatal_startup_error("Gagal load icon", decoded.error());
@@ -131,9 +134,11 @@ TrayController make_tray(const AppIcon& icon, const Mailbox& mailbox, GlobalShor
     return tray.value();
 }
 
-// What is made around the window once it is up (the first frame needs none of it): the tray
-// icon and the level window.
+// What is made around the window once it is up (the first frame needs none of it): the watch
+// on the clock and the desk, the application's icon, the tray icon and the level window.
 struct AroundTheWindow {
+    std::unique_ptr<DeskWatch> desk_watch;
+    std::optional<AppIcon> icon;
     std::optional<TrayController> tray;
     std::unique_ptr<LevelWindow> level_window;
 };
@@ -169,12 +174,11 @@ std::future<void> start_engine(const Start& start, const AppState& state, Settin
 
 // What the window's state reaches beyond the window: the tray's tooltip and menu, the
 // shortcuts (asked for again whenever the window is shown), the level window, and the watch
-// on the clock and the desk. The tray icon, the level window and the command pipe are made as
-// soon as the window is up, before its first message is handled; the window shows on a screen
-// already dimmed as the user left it (a stuck engine does not hold it back for more than a
-// second).
-Surroundings make_surroundings(AroundTheWindow& around, const AppIcon& icon,
-                               GlobalShortcuts* shortcuts, DeskWatch* desk_watch,
+// on the clock and the desk. The watch, the icons, the tray icon, the level window and the
+// command pipe are made as soon as the window is up, before its first message is handled; the
+// window shows on a screen already dimmed as the user left it (a stuck engine does not hold it
+// back for more than a second).
+Surroundings make_surroundings(AroundTheWindow& around, GlobalShortcuts* shortcuts,
                                std::shared_ptr<CaptureHoles> capture_holes,
                                std::shared_ptr<std::atomic<bool>> window_is_up,
                                std::future<void>& dimmed, const Mailbox& mailbox) {
@@ -183,9 +187,17 @@ Surroundings make_surroundings(AroundTheWindow& around, const AppIcon& icon,
         (void)dimmed.wait_for(std::chrono::seconds(1));
         mark_startup("engine waited for");
     };
-    surroundings.window_up = [&around, &icon, shortcuts, capture_holes, window_is_up, mailbox] {
+    surroundings.window_up = [&around, shortcuts, capture_holes, window_is_up,
+                              mailbox](void* window) {
         window_is_up->store(true);
-        around.tray = make_tray(icon, mailbox, shortcuts);
+        // The schedule and the desk: the schedule answers for the time now before any other
+        // message, then whenever its timer, the clock or the desk says so.
+        around.desk_watch =
+            DeskWatch::create([mailbox](Message message) { mailbox->post(std::move(message)); });
+        mailbox->post(msg::ClockChanged{});
+        around.icon.emplace(load_app_icon());
+        around.icon->set_window_icons(window);
+        around.tray = make_tray(*around.icon, mailbox, shortcuts);
         mark_startup("tray icon");
         // Commands from the command line of later copies (which wait for the pipe).
         (void)serve_commands(
@@ -200,9 +212,9 @@ Surroundings make_surroundings(AroundTheWindow& around, const AppIcon& icon,
             around.level_window->show({status.method, status.level, status.fraction});
         }
     };
-    surroundings.state_changed = [&around, desk_watch](const AppState& s) {
+    surroundings.state_changed = [&around](const AppState& s) {
         if (around.tray) around.tray->show_status(tray_status(s));
-        if (desk_watch) desk_watch->follow(s);
+        if (around.desk_watch) around.desk_watch->follow(s);
     };
     surroundings.window_shown = [shortcuts] {
         if (shortcuts) shortcuts->retry();
@@ -226,15 +238,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     end_terminate_through_fatal_error();
 
     const std::string command_line = to_utf8(GetCommandLineW());
-    const ParsedArguments parsed = parse_command_line(command_line);
+    const auto parsed = parse_command_line(command_line);
     if (const std::optional<int> status = answer_command_line(command_line, parsed)) {
         return *status;
     }
+    const bool hidden = parsed.value().hidden;
 
     // One copy per session: a second start shows the first copy's window (a hidden one, at
     // log-on, stays quiet) and ends before it reads or changes anything.
     if (!claim_first_copy()) {
-        if (!parsed.hidden) show_first_copy();
+        if (!hidden) show_first_copy();
         return 0;
     }
     mark_startup("first copy claimed");
@@ -252,17 +265,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     std::future<void> dimmed =
         start_engine(start, state, std::move(receiver), capture_holes, window_is_up, mailbox);
 
-    const AppIcon app_icon = load_app_icon();
     // Dimming from anywhere, on this thread, which serves the tray's and the shortcuts'
     // windows: what they ask becomes the window's messages, so the window shows it at once.
     // The shortcuts are held before the window shows, so they work as soon as it does.
     const std::unique_ptr<GlobalShortcuts> shortcuts = make_shortcuts(mailbox);
-
-    // The schedule and the desk: the schedule answers for the time now before anything else,
-    // then whenever its timer, the clock or the desk says so.
-    const std::unique_ptr<DeskWatch> desk_watch =
-        DeskWatch::create([mailbox](Message message) { mailbox->post(std::move(message)); });
-    mailbox->post(msg::ClockChanged{});
 
     // The window (hidden with "--hidden") runs its event loop on this thread, which also
     // serves the tray's window, until the program ends: 0 normally, 1 after "Error: ..." on
@@ -270,8 +276,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // the running engine thread.
     AroundTheWindow around;
     end_process(run_main_window(
-        std::move(state), parsed.hidden, mailbox,
-        [&app_icon](void* window) { app_icon.set_window_icons(window); },
-        make_surroundings(around, app_icon, shortcuts.get(), desk_watch.get(), capture_holes,
-                          window_is_up, dimmed, mailbox)));
+        std::move(state), hidden, mailbox,
+        // Before the icon is decoded (the window is being made) there is none to give.
+        [&around](void* window) {
+            if (around.icon) around.icon->set_window_icons(window);
+        },
+        make_surroundings(around, shortcuts.get(), capture_holes, window_is_up, dimmed, mailbox)));
 }

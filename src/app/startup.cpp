@@ -7,7 +7,7 @@ std::string make_launch_command(std::string_view executable_path) {
     return command;
 }
 
-ParsedArguments parse_command_line(std::string_view command_line) {
+Result<ParsedArguments, std::string> parse_command_line(std::string_view command_line) {
     std::vector<std::string> arguments = split_command_line(command_line);
     if (!arguments.empty()) arguments.erase(arguments.begin());
     return parse_arguments(arguments);

@@ -20,5 +20,7 @@
 [[nodiscard]] std::vector<std::string> split_command_line(std::string_view command_line);
 
 // What a whole command line asks: the arguments after the program's name, parsed
-// (see `parse_arguments`); "--hidden" counts only as a whole argument, in lower case.
-[[nodiscard]] ParsedArguments parse_command_line(std::string_view command_line);
+// (see `parse_arguments`, and its usage error); "--hidden" counts only as a whole argument, in
+// lower case.
+[[nodiscard]] Result<ParsedArguments, std::string> parse_command_line(
+    std::string_view command_line);

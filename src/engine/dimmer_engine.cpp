@@ -13,7 +13,8 @@ DimmerEngine::DimmerEngine(EngineParts parts, SettingsReceiver receiver, const S
       saved_(initial),
       started_from_(initial) {
     static_cast<Settings&>(active_) = initial;
-    shown_ = shown_settings(initial);
+    // A run starts unpaused.
+    shown_ = initial;
     if (parts_.ddc) parts_.ddc->set_excluded(initial.ddc_excluded_monitors);
 }
 
@@ -224,9 +225,8 @@ void DimmerEngine::process(const SharedSettings& snapshot) {
 }
 
 void DimmerEngine::note_for_saving() {
-    // A pause is for this run only: the file does not keep it.
-    Settings now = active_;
-    now.paused = saved_.paused;
+    // Only the settings are kept: the pause and the desk's override are for this run.
+    const Settings& now = active_;
     unsaved_ = now != saved_;
     // Each change starts the wait again; a change back to what is saved needs no write (and
     // what could not be saved no longer matters). A file not read yet is looked at again all
@@ -259,12 +259,11 @@ void DimmerEngine::flush() {
         return;
     }
     Settings now = active_;
-    now.paused = false;
     if (late_file_) now = merge_settings(*late_file_, started_from_, now);
     if (now != saved_) {
         const SettingsSaved result = parts_.save_settings(now);
-        if (!result.saved) {
-            save_failed(result.problem);
+        if (!result.ok()) {
+            save_failed(result.error());
             return;
         }
         saved_ = now;
@@ -286,7 +285,6 @@ bool DimmerEngine::read_file_late() {
         late_file_ = file.content.settings;
         // What the file holds now, as far as the engine knows.
         saved_ = file.content.settings;
-        saved_.paused = false;
         if (parts_.report) parts_.report(SettingsFileFound{file.content.settings});
     }
     return true;

@@ -176,7 +176,7 @@ enum class DpiAwareness : unsigned char { PerMonitorV2, PerMonitor, System, Alre
 DpiAwareness declare_dpi_awareness();
 
 // Runs the calling thread's message loop, dispatching the messages of every window the
-// thread owns, until WM_QUIT. Returns a description when the loop fails.
-[[nodiscard]] std::optional<std::string> run_event_loop();
+// thread owns, until WM_QUIT. Fails with a description when the loop fails.
+[[nodiscard]] Result<void, std::string> run_event_loop();
 
 }  // namespace gui

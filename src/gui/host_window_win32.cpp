@@ -742,12 +742,12 @@ DpiAwareness declare_dpi_awareness() {
     return SetProcessDPIAware() ? DpiAwareness::System : DpiAwareness::None;
 }
 
-std::optional<std::string> run_event_loop() {
+Result<void, std::string> run_event_loop() {
     MSG message;
     for (;;) {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got == 0) return std::nullopt;
-        if (got == -1) return last_error_text("the message loop failed");
+        if (got == 0) return {};
+        if (got == -1) return fail(last_error_text("the message loop failed"));
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

@@ -1,8 +1,8 @@
 #pragma once
 // Every user setting, held once: the GUI's state contains it, the snapshot sent to the engine
-// is it (plus the flags for that one send), the engine starts from it and the settings file
-// keeps it. Adding a setting is one field here, its line in the settings file's table and its
-// control.
+// is it (plus what holds for this run only and the flags for that one send), the engine starts
+// from it and the settings file keeps it. Adding a setting is one field here, its line in the
+// settings file's table and its control.
 
 #include <cstdint>
 #include <optional>
@@ -53,9 +53,6 @@ struct Settings {
     // The desk and the program in front: dim further while nobody is there, pause or use a
     // level of its own while a chosen program is in front (all off by default).
     PresenceRules presence{};
-    // Dimming paused (the levels are kept): the screen shows as without the program. For this
-    // run only: the settings file does not keep it, so the dimming is back after a restart.
-    bool paused = false;
 
     bool operator==(const Settings&) const = default;
 };
@@ -72,9 +69,13 @@ struct DeskOverride {
     bool operator==(const DeskOverride&) const = default;
 };
 
-// The snapshot the GUI sends after every change: the settings, and what this one send asks of
-// the engine besides.
+// The snapshot the GUI sends after every change: the settings, what holds for this run only
+// (the pause, the desk's override), and what this one send asks of the engine besides.
 struct SharedSettings : Settings {
+    // Dimming paused by the user (the levels are kept): the screen shows as without the
+    // program. For this run only: the settings file never sees it, so the dimming is back
+    // after a restart.
+    bool paused = false;
     bool force_apply = false;  // apply at once even if nothing changed
     bool rescan_ddc = false;   // look for DDC/CI monitors again first
     bool quit = false;         // save what is not saved yet, then end the process
@@ -88,8 +89,8 @@ struct SharedSettings : Settings {
 
 // What the screen shows for the settings: while paused, no overlay, no tint, and the monitors at
 // full brightness; otherwise the settings themselves.
-[[nodiscard]] inline Settings shown_settings(Settings settings) {
-    if (!settings.paused) return settings;
+[[nodiscard]] inline Settings shown_settings(Settings settings, bool paused) {
+    if (!paused) return settings;
     settings.auto_overlay = false;
     settings.overlay_opacity = 0.0f;
     settings.blue_light_enabled = false;
@@ -100,6 +101,11 @@ struct SharedSettings : Settings {
     return settings;
 }
 
+// Whether the screen shows as without the program: paused by the user or by a rule.
+[[nodiscard]] inline bool shows_paused(const SharedSettings& snapshot) {
+    return snapshot.paused || snapshot.desk.paused;
+}
+
 // What the screen shows for a snapshot: its settings with what the desk puts over them.
 [[nodiscard]] inline Settings shown_settings(const SharedSettings& snapshot) {
     Settings settings = snapshot;
@@ -107,7 +113,6 @@ struct SharedSettings : Settings {
     const auto limited = [](float level) {
         return level < 0.0f ? 0.0f : level > 100.0f ? 100.0f : level;
     };
-    if (desk.paused) settings.paused = true;
     if (desk.level) {
         if (settings.dim_mode == DimMode::Overlay) {
             settings.auto_overlay = false;
@@ -130,7 +135,7 @@ struct SharedSettings : Settings {
         settings.ddc_dark_level = lowered(settings.ddc_dark_level);
         settings.ddc_bright_level = lowered(settings.ddc_bright_level);
     }
-    return shown_settings(std::move(settings));
+    return shown_settings(std::move(settings), shows_paused(snapshot));
 }
 
 // The monitor's own brightness and contrast, as read from it over DDC/CI.

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "model/settings.h"
 
 inline constexpr std::string_view config_file_name = "tenebryx_config.txt";
@@ -49,8 +50,8 @@ struct SettingsFileContent {
 
 // The settings of a session that started before the file could be read, once it is read: a
 // setting the user changed in this session (it differs from what the session started from)
-// keeps the session's value, every other one takes the file's. Start with Windows and the
-// pause always stay the session's: the first follows the registration, the second is not kept.
+// keeps the session's value, every other one takes the file's. Start with Windows always stays
+// the session's: it follows the registration.
 [[nodiscard]] Settings merge_settings(const Settings& file, const Settings& started_from,
                                       const Settings& session);
 
@@ -87,10 +88,8 @@ inline constexpr const char* settings_file_in_use_text =
 inline constexpr const char* settings_file_denied_text =
     "Windows denies access to tenebryx_config.txt or its folder";
 
-struct SettingsSaved {
-    bool saved = false;
-    std::string problem;  // when not saved, why, in words for the window
-};
+// Whether the settings were saved; when not, why, in words for the window.
+using SettingsSaved = Result<void, std::string>;
 
 // How long start-up keeps trying to read a file another program holds (a backup or sync tool,
 // an editor); a save tries again only for a moment, and again at its next attempt.

@@ -6,6 +6,7 @@
 
 #include "base/handles_win32.h"
 #include "base/process.h"
+#include "base/result.h"
 #include "base/utf.h"
 #include "model/settings_file.h"
 
@@ -51,20 +52,19 @@ struct FileOnDisk {
     bool whole = true;  // the head is the whole file
 };
 
-bool read_exactly(HANDLE file, std::string& bytes, DWORD& error) {
+// Up to `length` bytes from the file's position on, or the system's error code.
+Result<std::string, DWORD> read_up_to(HANDLE file, std::size_t length) {
+    std::string bytes(length, '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
         DWORD read = 0;
         const auto want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 16));
-        if (!ReadFile(file, bytes.data() + done, want, &read, nullptr)) {
-            error = GetLastError();
-            return false;
-        }
+        if (!ReadFile(file, bytes.data() + done, want, &read, nullptr)) return fail(GetLastError());
         if (read == 0) break;  // shorter than it said: what there is counts
         done += read;
     }
     bytes.resize(done);
-    return true;
+    return bytes;
 }
 
 FileOnDisk open_and_read(const std::wstring& path, std::chrono::milliseconds patience) {
@@ -83,13 +83,16 @@ FileOnDisk open_and_read(const std::wstring& path, std::chrono::milliseconds pat
             if (GetFileSizeEx(result.file.get(), &size)) {
                 const auto length = static_cast<unsigned long long>(size.QuadPart);
                 result.whole = length <= settings_read_limit;
-                result.head.resize(result.whole ? static_cast<std::size_t>(length)
-                                                : settings_read_limit);
-                if (read_exactly(result.file.get(), result.head, error)) {
+                auto read =
+                    read_up_to(result.file.get(), result.whole ? static_cast<std::size_t>(length)
+                                                               : settings_read_limit);
+                if (read.ok()) {
+                    result.head = std::move(read).value();
                     result.head.resize(settings_head_length(result.head, result.whole));
                     result.state = SettingsFileState::Read;
                     return result;
                 }
+                error = read.error();
             } else {
                 error = GetLastError();
             }
@@ -166,12 +169,12 @@ SettingsSaved ConfigFile::save(const Settings& settings) {
     // The file as it is now, so that what the user wrote in it stays. A file that is there
     // but cannot be read is never replaced: writing would lose what it holds.
     FileOnDisk old = open_and_read(path, settings_patience_when_saving);
-    if (old.state == SettingsFileState::Unreadable) return {false, problem_text(old.error)};
+    if (old.state == SettingsFileState::Unreadable) return fail(problem_text(old.error));
     const std::string text = rewrite_settings(old.head, settings);
     if (const DWORD error = write_new_file(temporary, text, old); error != ERROR_SUCCESS) {
         old.file.reset();
         DeleteFileW(temporary.c_str());
-        return {false, problem_text(error)};
+        return fail(problem_text(error));
     }
     old.file.reset();
     // A rename within the folder: the old file or the new one, never a part of either. A
@@ -180,13 +183,13 @@ SettingsSaved ConfigFile::save(const Settings& settings) {
     for (;;) {
         if (MoveFileExW(temporary.c_str(), path.c_str(),
                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            return {true, {}};
+            return {};
         }
         const DWORD error = GetLastError();
         if ((!is_lock_error(error) && error != ERROR_ACCESS_DENIED) ||
             GetTickCount64() >= deadline) {
             DeleteFileW(temporary.c_str());
-            return {false, problem_text(error)};
+            return fail(problem_text(error));
         }
         Sleep(attempt_pause_ms / 2);
     }

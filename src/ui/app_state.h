@@ -40,6 +40,10 @@ struct AppState {
     // The monitors as the user sees them, as the engine last reported them.
     std::vector<DisplayInfo> displays;
     Settings settings;
+    // Dimming paused by the user (the levels are kept): the screen shows as without the
+    // program until resumed. For this run only, beside the settings: the settings file never
+    // sees it, and a restart is not paused.
+    bool paused = false;
     // The keyboard shortcuts' page shows in place of the method's.
     bool shortcuts_shown = false;
     // The shortcut being recorded: the next keys pressed in the window become it.
@@ -334,7 +338,8 @@ struct CommandPlan {
 [[nodiscard]] CommandPlan plan_command(const AppState& state, const Command& command,
                                        const std::vector<DisplayInfo>& displays);
 
-// The snapshot of the state with the two per-send flags.
+// The snapshot of the state (the settings, the pause, the desk's override) with the two
+// per-send flags.
 [[nodiscard]] SharedSettings make_snapshot(const AppState& state, bool force_apply,
                                            bool rescan_ddc);
 

@@ -110,16 +110,11 @@ std::string take_value(Command& command, const std::string& name, const std::str
 
 }  // namespace
 
-ParsedArguments parse_arguments(const std::vector<std::string>& arguments) {
+Result<ParsedArguments, std::string> parse_arguments(const std::vector<std::string>& arguments) {
     ParsedArguments parsed;
     std::optional<Command> command;
     std::optional<std::string> monitor;
     bool json = false;
-    auto fail = [&parsed](std::string error) {
-        ParsedArguments failed;
-        failed.error = std::move(error);
-        return failed;
-    };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string name = arguments[i];
         std::optional<std::string> inline_value;
@@ -170,7 +165,7 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments) {
             continue;
         }
         if (std::string error = take_value(*command, name, *value); !error.empty())
-            return fail(error);
+            return fail(std::move(error));
     }
     if (command) {
         const bool aimed = command->kind == CommandKind::Set ||
@@ -342,7 +337,8 @@ std::string list_text(const Settings& s, const std::vector<DisplayInfo>& display
     return out;
 }
 
-std::string get_text(const Settings& s, const std::vector<DisplayInfo>& displays, bool json) {
+std::string get_text(const Settings& s, bool paused, const std::vector<DisplayInfo>& displays,
+                     bool json) {
     const bool overlay = s.dim_mode == DimMode::Overlay;
     const int level =
         overlay ? rounded(s.overlay_opacity) : rounded(s.ddc_brightness, brightness_lowest(s));
@@ -356,7 +352,7 @@ std::string get_text(const Settings& s, const std::vector<DisplayInfo>& displays
             "\",\"auto\":" + json_bool(automatic(s)) + ",\"level\":" + std::to_string(level) +
             ",\"dark_level\":" + std::to_string(dark) +
             ",\"bright_level\":" + std::to_string(bright) + ",\"warmth\":" + json_number(warmth) +
-            ",\"paused\":" + json_bool(s.paused) + ",\"same_level\":" + json_bool(s.same_level) +
+            ",\"paused\":" + json_bool(paused) + ",\"same_level\":" + json_bool(s.same_level) +
             ",\"below_minimum\":" + json_bool(s.below_minimum) + ",\"monitors\":[";
         for (std::size_t i = 0; i < displays.size(); ++i) {
             if (i > 0) out += ',';
@@ -378,7 +374,7 @@ std::string get_text(const Settings& s, const std::vector<DisplayInfo>& displays
             "monitor " + std::to_string(d.number) + ": " + percent_text(display_level(s, d)) + "\n";
     }
     out += "warmth: " + (warmth ? std::to_string(*warmth) + " %" : std::string("off")) + "\n";
-    out += std::string("paused: ") + (s.paused ? "yes" : "no") + "\n";
+    out += std::string("paused: ") + (paused ? "yes" : "no") + "\n";
     out += std::string("same level: ") + (s.same_level ? "on" : "off") + "\n";
     out += std::string("below minimum: ") + (s.below_minimum ? "on" : "off") + "\n";
     return out;

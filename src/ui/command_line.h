@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "model/display_info.h"
 #include "model/settings.h"
 
@@ -40,19 +41,20 @@ struct Command {
     bool operator==(const Command&) const = default;
 };
 
-// What the arguments ask: start (hidden with "--hidden"), run a command, or a usage error.
+// What the arguments ask: start (hidden with "--hidden"), or run a command.
 struct ParsedArguments {
     bool hidden = false;
     std::optional<Command> command;
-    std::string error;  // not empty: a usage error, said in one line
 
     bool operator==(const ParsedArguments&) const = default;
 };
 
 // Parses the arguments after the program's name. Exactly one action; "--monitor" only with
 // --set, --darker and --brighter; "--json" only with --list and --get; "--opt=value" is the
-// same as "--opt value". Any other argument is a usage error.
-[[nodiscard]] ParsedArguments parse_arguments(const std::vector<std::string>& arguments);
+// same as "--opt value". Any other argument is a usage error: it fails with the error, said in
+// one line.
+[[nodiscard]] Result<ParsedArguments, std::string> parse_arguments(
+    const std::vector<std::string>& arguments);
 
 // The exit codes of a command.
 inline constexpr int exit_done = 0;
@@ -82,8 +84,9 @@ struct CommandAnswer {
 [[nodiscard]] std::optional<int> display_level(const Settings& settings,
                                                const DisplayInfo& display);
 
-// The text of --list and --get, plain or JSON (one object, one line).
+// The text of --list and --get, plain or JSON (one object, one line); --get says whether the
+// dimming is paused.
 [[nodiscard]] std::string list_text(const Settings& settings,
                                     const std::vector<DisplayInfo>& displays, bool json);
-[[nodiscard]] std::string get_text(const Settings& settings,
+[[nodiscard]] std::string get_text(const Settings& settings, bool paused,
                                    const std::vector<DisplayInfo>& displays, bool json);

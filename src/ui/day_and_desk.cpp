@@ -234,7 +234,7 @@ bool follow_desk(AppState& state) {
 }
 
 std::string dimming_reason(const AppState& state) {
-    if (state.settings.paused) return {};
+    if (state.paused) return {};
     return state.presence.status;
 }
 

@@ -138,7 +138,6 @@ std::optional<std::size_t> display_at(const std::vector<DisplayInfo>& displays,
 }
 
 void step_dimming(Settings& s, bool darker, std::optional<float> by) {
-    s.paused = false;
     const float step = by ? *by : dimming_step;
     if (s.dim_mode == DimMode::Overlay) {
         if (s.auto_overlay) {
@@ -155,7 +154,6 @@ void step_dimming(Settings& s, bool darker, std::optional<float> by) {
 }
 
 void step_monitor(Settings& s, const DisplayInfo& display, bool darker, std::optional<float> by) {
-    s.paused = false;
     MonitorLevel level = monitor_level(s, display.key);
     float& value = method_level(s, level);
     if (ddc_method(s)) {
@@ -167,7 +165,6 @@ void step_monitor(Settings& s, const DisplayInfo& display, bool darker, std::opt
 }
 
 void set_quick_level(Settings& s, int level) {
-    s.paused = false;
     if (s.dim_mode == DimMode::Overlay) {
         s.auto_overlay = false;
         s.overlay_opacity = clamp_level(static_cast<float>(level));
@@ -181,7 +178,7 @@ void set_quick_level(Settings& s, int level) {
 
 std::optional<int> matching_quick_level(const Settings& s) {
     const bool automatic = s.dim_mode == DimMode::Overlay ? s.auto_overlay : s.auto_ddc;
-    if (automatic || s.paused) return std::nullopt;
+    if (automatic) return std::nullopt;
     if (!s.same_level && !monitors_agree(s)) return std::nullopt;
     const float dim =
         s.dim_mode == DimMode::Overlay ? s.overlay_opacity : 100.0f - s.ddc_brightness;
@@ -191,19 +188,19 @@ std::optional<int> matching_quick_level(const Settings& s) {
     return std::nullopt;
 }
 
-DimmingStatus dimming_status(const Settings& s) {
+DimmingStatus dimming_status(const Settings& s, bool paused) {
     DimmingStatus status = shared_status(s);
     if (levels_per_monitor(s) && !monitors_agree(s)) {
         status.level = per_monitor_label;
         status.fraction.reset();
     }
-    if (s.paused) return paused_status(status);
+    if (paused) return paused_status(status);
     return status;
 }
 
-DimmingStatus monitor_dimming_status(const Settings& s, const DisplayInfo& display) {
+DimmingStatus monitor_dimming_status(const Settings& s, const DisplayInfo& display, bool paused) {
     DimmingStatus status = shared_status(s);
-    if (s.paused) return paused_status(status);
+    if (paused) return paused_status(status);
     if (!levels_per_monitor(s)) return status;
     const MonitorLevel own = monitor_level(s, display.key);
     const float level = ddc_method(s) ? own.ddc_brightness : own.overlay_opacity;
@@ -213,8 +210,8 @@ DimmingStatus monitor_dimming_status(const Settings& s, const DisplayInfo& displ
     return status;
 }
 
-std::string tray_tooltip_text(const Settings& s) {
-    const DimmingStatus status = dimming_status(s);
+std::string tray_tooltip_text(const Settings& s, bool paused) {
+    const DimmingStatus status = dimming_status(s, paused);
     if (status.paused) return "Tenebryx \u2014 Paused";
     return "Tenebryx \u2014 " + status.method + " " + status.level;
 }

@@ -21,9 +21,9 @@ inline constexpr int quick_levels[] = {0, 25, 50, 75};
 // overlay's opacity, or the monitors' brightness over DDC/CI. A level set by hand goes to the
 // next multiple of the step; in Auto both levels move by one step together. Levels stay in
 // 0..100, or in DDC/CI below the minimum on the whole scale -100..100, where a step that would
-// cross the minimum (0) stops on it and the next goes past it. A step while paused resumes the
-// dimming first. With `by`, the level moves by exactly that many percent instead (the command
-// line's STEP).
+// cross the minimum (0) stops on it and the next goes past it. (A step while paused resumes the
+// dimming: the pause is the window's, beside the settings.) With `by`, the level moves by exactly
+// that many percent instead (the command line's STEP).
 void step_dimming(Settings& settings, bool darker, std::optional<float> by = std::nullopt);
 
 // Whether each monitor is dimmed by hand to a level of its own: levels per monitor, in Manual
@@ -45,12 +45,12 @@ void step_monitor(Settings& settings, const DisplayInfo& display, bool darker,
                   std::optional<float> by = std::nullopt);
 
 // A quick level from the tray: the method in use, set by hand to dim by `percent` (the overlay
-// at that opacity, the monitors at 100 - percent brightness), resumed if paused. Every monitor
-// takes it, those with levels of their own too. In DDC/CI below the minimum, `percent` goes on
-// to 200 (brightness -100); elsewhere it stops at 100.
+// at that opacity, the monitors at 100 - percent brightness). Every monitor takes it, those
+// with levels of their own too. In DDC/CI below the minimum, `percent` goes on to 200
+// (brightness -100); elsewhere it stops at 100. (It resumes a pause too: the window does that.)
 void set_quick_level(Settings& settings, int percent);
 
-// The quick level the dimming in force matches, if any.
+// The quick level the dimming in force matches, if any (the caller shows none while paused).
 [[nodiscard]] std::optional<int> matching_quick_level(const Settings& settings);
 
 // The dimming in force as the tray and the level window show it.
@@ -63,12 +63,13 @@ struct DimmingStatus {
 };
 // While each monitor has a level of its own and they differ, the level reads "Per monitor"
 // (without a bar); while they all agree it reads as the shared one.
-[[nodiscard]] DimmingStatus dimming_status(const Settings& settings);
+// `paused`: the dimming is paused, and reads so.
+[[nodiscard]] DimmingStatus dimming_status(const Settings& settings, bool paused);
 // The dimming one monitor has, its name before its level: "DELL U2720Q — 40 %".
 [[nodiscard]] DimmingStatus monitor_dimming_status(const Settings& settings,
-                                                   const DisplayInfo& display);
+                                                   const DisplayInfo& display, bool paused);
 
 inline constexpr const char* per_monitor_label = "Per monitor";
 
 // "Tenebryx — Overlay 40 %", or "Tenebryx — Paused".
-[[nodiscard]] std::string tray_tooltip_text(const Settings& settings);
+[[nodiscard]] std::string tray_tooltip_text(const Settings& settings, bool paused);

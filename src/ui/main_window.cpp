@@ -54,11 +54,13 @@ std::optional<Message> MainWindowProgram::on_close_request() const {
 
 DimmingStatus level_status(const AppState& state, const std::optional<std::string>& monitor) {
     // What the screen shows: a rule of the desk or the program in front may hold the dimming.
-    const Settings shown = shown_settings(make_snapshot(state, false, false));
+    const SharedSettings snapshot = make_snapshot(state, false, false);
+    const Settings shown = shown_settings(snapshot);
+    const bool paused = shows_paused(snapshot);
     if (monitor) {
         for (const DisplayInfo& d : state.displays) {
-            if (d.key == *monitor) return monitor_dimming_status(shown, d);
+            if (d.key == *monitor) return monitor_dimming_status(shown, d, paused);
         }
     }
-    return dimming_status(shown);
+    return dimming_status(shown, paused);
 }

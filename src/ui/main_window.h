@@ -19,10 +19,11 @@ inline constexpr gui::Size main_window_size{360.0f, 560.0f};
 
 // What the window's state reaches beyond the window; each may be empty.
 struct Surroundings {
-    // Once the window is up (shown, or made hidden), before its first message is handled: what
-    // the first frame does not need is made then (the tray icon...). The state goes to
-    // state_changed right after. The shortcuts are held before the window shows.
-    std::function<void()> window_up;
+    // Once the window (an HWND) is up (shown, or made hidden), before its first message is
+    // handled: what the first frame does not need is made then (the icons, the tray icon...).
+    // The state goes to state_changed right after. The shortcuts are held before the window
+    // shows.
+    std::function<void(void* window)> window_up;
     // Just before the window first shows, once it is made (see gui::WindowSettings).
     std::function<void()> before_show;
     // After every message: the tray icon shows the dimming in force.

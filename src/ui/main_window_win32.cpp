@@ -158,12 +158,12 @@ int run_main_window(AppState state, bool start_hidden,
     std::string error;
     if (created.ok()) {
         window = std::move(created).value();
-        if (window_up) window_up();
+        if (window_up) window_up(window->handle());
         if (state_changed) state_changed(program.state());
         panel = std::make_unique<PanelWindow>(program, [&window] { window->refresh(); });
-        const auto failure = gui::run_event_loop();
-        if (!failure) return 0;
-        error = *failure;
+        const auto ended = gui::run_event_loop();
+        if (ended.ok()) return 0;
+        error = ended.error();
     } else {
         error = created.error();
     }

@@ -86,7 +86,7 @@ std::vector<PanelRow> panel_rows(const AppState& state) {
         PanelRow row;
         row.name = panel_all_monitors;
         row.scale = scale;
-        row.level = s.paused ? "Paused" : dimming_status(s).level;
+        row.level = state.paused ? "Paused" : dimming_status(s, false).level;
         row.note = note;
         if (note.empty()) {
             row.slider = ddc ? s.ddc_brightness : s.overlay_opacity;
@@ -95,7 +95,8 @@ std::vector<PanelRow> panel_rows(const AppState& state) {
         }
         return {row};
     }
-    const std::string shared_level = dimming_status(s).level;  // Auto's range, or the pause
+    // Auto's range, or the pause.
+    const std::string shared_level = dimming_status(s, state.paused).level;
     std::vector<PanelRow> rows;
     for (const DisplayInfo& d : state.displays) {
         PanelRow row;
@@ -104,7 +105,7 @@ std::vector<PanelRow> panel_rows(const AppState& state) {
         row.scale = scale;
         const MonitorLevel own = monitor_level(s, d.key);
         const float level = ddc ? own.ddc_brightness : own.overlay_opacity;
-        row.level = levels_per_monitor(s) && !s.paused ? percent(level, lowest) : shared_level;
+        row.level = levels_per_monitor(s) && !state.paused ? percent(level, lowest) : shared_level;
         row.note = note;
         // In DDC/CI a monitor without it is dimmed only where the overlay goes on below the
         // minimum.
@@ -150,7 +151,7 @@ gui::View<Message> panel_view(const AppState& state) {
     content.push_back(gui::spring());
     content.push_back(
         gui::row({.width = Length::fill(), .spacing = 10},
-                 {on.button(s.paused ? panel_resume_label : panel_pause_label,
+                 {on.button(state.paused ? panel_resume_label : panel_pause_label,
                             gui::ButtonStyle::Secondary, msg::PauseToggled{false}, Length::fill()),
                   on.button(panel_settings_label, gui::ButtonStyle::Secondary,
                             msg::ShowMainWindow{}, Length::fill())}));

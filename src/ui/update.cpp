@@ -34,6 +34,7 @@ AppState make_initial_state(SettingsSender sender, std::optional<bool> ddc_avail
 SharedSettings make_snapshot(const AppState& state, bool force_apply, bool rescan_ddc) {
     SharedSettings snapshot;
     static_cast<Settings&>(snapshot) = state.settings;
+    snapshot.paused = state.paused;
     snapshot.force_apply = force_apply;
     snapshot.rescan_ddc = rescan_ddc;
     snapshot.desk = state.desk_override;
@@ -171,7 +172,9 @@ struct Applier {
         return Apply::Nothing;
     }
     Apply operator()(const msg::DimmingStepped& m) {
-        const bool was_paused = s.paused;
+        // A step resumes the dimming first.
+        const bool was_paused = state.paused;
+        state.paused = false;
         // Levels per monitor: the step is the monitor's under the pointer.
         const std::optional<std::size_t> at =
             levels_per_monitor(s) ? display_at(state.displays, m.pointer) : std::nullopt;
@@ -188,12 +191,13 @@ struct Applier {
                           : Apply::Changes;  // resumed: everything goes up again at once
     }
     Apply operator()(const msg::PauseToggled& m) {
-        s.paused = !s.paused;
+        state.paused = !state.paused;
         e.show_level = m.from_anywhere;
         return Apply::Now;
     }
     Apply operator()(const msg::QuickLevelChosen& m) {
         set_quick_level(s, m.percent);
+        state.paused = false;
         e.show_level = true;
         return Apply::Now;  // may leave Auto or the pause
     }
@@ -331,16 +335,16 @@ struct Applier {
     // Parses a command again (it came from outside), applies its messages as if each had come
     // on its own, and queues its answer. Sends a snapshot only when something was applied.
     Apply run_command(const msg::CommandReceived& m) {
-        const ParsedArguments parsed = parse_arguments(m.arguments);
+        const Result<ParsedArguments, std::string> parsed = parse_arguments(m.arguments);
         CommandPlan plan;
-        if (!parsed.error.empty()) {
-            plan.answer = usage_error(parsed.error);
-        } else if (!parsed.command) {
+        if (!parsed.ok()) {
+            plan.answer = usage_error(parsed.error());
+        } else if (!parsed.value().command) {
             plan.answer = usage_error("no action given");
-        } else if (parsed.command->kind == CommandKind::Help) {
+        } else if (parsed.value().command->kind == CommandKind::Help) {
             plan.answer.out = usage_text();
         } else {
-            plan = plan_command(state, *parsed.command, command_displays(m));
+            plan = plan_command(state, *parsed.value().command, command_displays(m));
         }
         Apply apply = Apply::Nothing;
         for (const Message& message : plan.messages)
@@ -493,7 +497,7 @@ CommandPlan plan_command(const AppState& state, const Command& c,
                     plan.messages.push_back(msg::AutoOverlayChanged{false});
                 }
             }
-            if (s.paused) plan.messages.push_back(msg::PauseToggled{false});
+            if (state.paused) plan.messages.push_back(msg::PauseToggled{false});
             plan.messages.push_back(
                 msg::MonitorLevelChanged{named->key, static_cast<float>(value)});
             plan.shown_monitor = named->key;
@@ -510,7 +514,7 @@ CommandPlan plan_command(const AppState& state, const Command& c,
                 plan.messages.push_back(step);
                 break;
             }
-            if (s.paused) plan.messages.push_back(msg::PauseToggled{false});
+            if (state.paused) plan.messages.push_back(msg::PauseToggled{false});
             // Each monitor's step as a shortcut over it would take it.
             Settings stepped = s;
             for (const DisplayInfo& d : displays) {
@@ -525,10 +529,10 @@ CommandPlan plan_command(const AppState& state, const Command& c,
             break;
         }
         case CommandKind::Pause:
-            if (!s.paused) plan.messages.push_back(msg::PauseToggled{});
+            if (!state.paused) plan.messages.push_back(msg::PauseToggled{});
             break;
         case CommandKind::Resume:
-            if (s.paused) plan.messages.push_back(msg::PauseToggled{});
+            if (state.paused) plan.messages.push_back(msg::PauseToggled{});
             break;
         case CommandKind::TogglePause:
             plan.messages.push_back(msg::PauseToggled{});
@@ -559,7 +563,7 @@ CommandPlan plan_command(const AppState& state, const Command& c,
             plan.answer.out = list_text(s, displays, c.json);
             break;
         case CommandKind::Get:
-            plan.answer.out = get_text(s, displays, c.json);
+            plan.answer.out = get_text(s, state.paused, displays, c.json);
             break;
         case CommandKind::Help:
             plan.answer.out = usage_text();

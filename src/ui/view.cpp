@@ -742,7 +742,7 @@ gui::View<Message> view(const AppState& s) {
     } else {
         parts.push_back(tab_bar(on, s));
         if (!s.settings_problem.empty()) parts.push_back(settings_banner(s));
-        if (s.settings.paused) parts.push_back(paused_banner(on));
+        if (s.paused) parts.push_back(paused_banner(on));
         if (!dimming_reason(s).empty()) parts.push_back(reason_line(s));
         parts.push_back(page(on, s));
     }

@@ -87,7 +87,7 @@ TEST(DimmingFromAnywhere, ShortcutsStepAndPauseTheOverlayAndTheWindowFollows) {
     ctrl_alt(VK_END);  // pause: the level is kept, and the window says it is paused
     EXPECT_TRUE(wait_until([&] { return undimmed(program); })) << program.describe();
     AppState paused = overlay_at(45);
-    paused.settings.paused = true;
+    paused.paused = true;
     EXPECT_TRUE(wait_until([&] {
         const DrawnWindow drawn(paused);
         return drawn.window_shows(window, paused_text) &&

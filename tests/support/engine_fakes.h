@@ -162,7 +162,7 @@ struct FakeEngine {
             log.add("save");
             if (save_succeeds) saves.push_back(s);
             if (save_succeeds) saved_at.push_back(now);
-            return SettingsSaved{save_succeeds, save_succeeds ? "" : "the file is in use"};
+            return save_succeeds ? SettingsSaved{} : fail(std::string("the file is in use"));
         };
         parts.read_settings = [this] {
             log.add("read_settings");

@@ -60,9 +60,13 @@ TEST(CommandLine, HiddenIsOneExactArgumentAndAnyOtherIsAUsageError) {
         {R"(app.exe \\"--hidden")", error},
     };
     for (const Case& c : cases) {
-        const ParsedArguments parsed = parse_command_line(c.line);
-        EXPECT_EQ(parsed.hidden, c.outcome == hidden) << c.line;
-        EXPECT_EQ(!parsed.error.empty(), c.outcome == error) << c.line;
-        EXPECT_FALSE(parsed.command) << c.line;
+        const auto parsed = parse_command_line(c.line);
+        ASSERT_EQ(!parsed.ok(), c.outcome == error) << c.line;
+        if (!parsed.ok()) {
+            EXPECT_FALSE(parsed.error().empty()) << c.line;
+            continue;
+        }
+        EXPECT_EQ(parsed.value().hidden, c.outcome == hidden) << c.line;
+        EXPECT_FALSE(parsed.value().command) << c.line;
     }
 }

@@ -356,10 +356,9 @@ TEST(TheDesk, WhatTheScreenShowsUnderTheDesksWord) {
     };
     const Case cases[] = {
         {"paused", [](SharedSettings& s) { s.desk.paused = true; },
-         [](Settings& s) {
-             s.paused = true;
-             s = shown_settings(s);
-         }},
+         [](Settings& s) { s = shown_settings(s, true); }},
+        {"paused by the user", [](SharedSettings& s) { s.paused = true; },
+         [](Settings& s) { s = shown_settings(s, true); }},
         {"a level leaves Auto",
          [](SharedSettings& s) { s.auto_overlay = true, s.desk.level = 70.0f; },
          [](Settings& s) { s.auto_overlay = false, s.overlay_opacity = 70; }},

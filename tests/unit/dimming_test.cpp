@@ -82,13 +82,6 @@ TEST(Dimming, StepsMoveTheLevelOfTheMethodInUse) {
          }(),
          true,
          [](const Settings& s) { return s.ddc_dark_level == 75 && s.ddc_bright_level == 15; }},
-        {"a step resumes a pause",
-         [] {
-             Settings s = overlay(40);
-             s.paused = true;
-             return s;
-         }(),
-         true, [](const Settings& s) { return !s.paused && s.overlay_opacity == 45; }},
     };
     for (const Case& c : cases) {
         Settings s = c.start;
@@ -100,11 +93,9 @@ TEST(Dimming, StepsMoveTheLevelOfTheMethodInUse) {
 TEST(Dimming, QuickLevelsDimByHandInTheMethodInUse) {
     Settings s = overlay(10);
     s.auto_overlay = true;
-    s.paused = true;
     set_quick_level(s, 50);
     EXPECT_EQ(s.overlay_opacity, 50);
     EXPECT_FALSE(s.auto_overlay);
-    EXPECT_FALSE(s.paused);
     EXPECT_EQ(matching_quick_level(s), 50);
 
     Settings d = ddc(80);
@@ -128,13 +119,12 @@ TEST(Dimming, StatusReadsTheMethodAndTheLevel) {
         Settings settings;
         DimmingStatus status;
         const char* tooltip;
+        bool paused = false;
     };
     Settings auto_overlay = overlay(0);
     auto_overlay.auto_overlay = true;  // dark 0, bright 40
     Settings auto_ddc = ddc(50);
     auto_ddc.auto_ddc = true;  // dark 80, bright 20
-    Settings paused = overlay(40);
-    paused.paused = true;
     Settings same = auto_overlay;
     same.overlay_bright_level = 0;
     const std::vector<Case> cases = {
@@ -150,10 +140,11 @@ TEST(Dimming, StatusReadsTheMethodAndTheLevel) {
          {"Auto DDC/CI", "20\u201380 %", std::nullopt, false},
          "Tenebryx \u2014 Auto DDC/CI 20\u201380 %"},
         {same, {"Auto overlay", "0 %", std::nullopt, false}, "Tenebryx \u2014 Auto overlay 0 %"},
-        {paused, {"Overlay", "Paused", std::nullopt, true}, "Tenebryx \u2014 Paused"},
+        {overlay(40), {"Overlay", "Paused", std::nullopt, true}, "Tenebryx \u2014 Paused", true},
+        {auto_ddc, {"Auto DDC/CI", "Paused", std::nullopt, true}, "Tenebryx \u2014 Paused", true},
     };
     for (const Case& c : cases) {
-        const DimmingStatus status = dimming_status(c.settings);
+        const DimmingStatus status = dimming_status(c.settings, c.paused);
         EXPECT_EQ(status.method, c.status.method) << c.tooltip;
         EXPECT_EQ(status.level, c.status.level) << c.tooltip;
         EXPECT_EQ(status.paused, c.status.paused) << c.tooltip;
@@ -161,7 +152,7 @@ TEST(Dimming, StatusReadsTheMethodAndTheLevel) {
         if (status.fraction) {
             EXPECT_NEAR(*status.fraction, *c.status.fraction, 1e-6) << c.tooltip;
         }
-        EXPECT_EQ(tray_tooltip_text(c.settings), c.tooltip);
+        EXPECT_EQ(tray_tooltip_text(c.settings, c.paused), c.tooltip);
     }
 }
 
@@ -170,15 +161,13 @@ TEST(Dimming, APauseShowsNothingAndKeepsTheLevels) {
     s.overlay_opacity = 60;
     s.blue_light_enabled = true;
     s.auto_overlay = true;
-    s.paused = true;
-    const Settings shown = shown_settings(s);
+    const Settings shown = shown_settings(s, true);
     EXPECT_EQ(shown.overlay_opacity, 0);
     EXPECT_FALSE(shown.auto_overlay);
     EXPECT_FALSE(shown.blue_light_enabled);
     EXPECT_EQ(shown.ddc_brightness, 100);
     EXPECT_EQ(shown.ddc_contrast, s.ddc_contrast);
-    s.paused = false;
-    EXPECT_EQ(shown_settings(s), s);
+    EXPECT_EQ(shown_settings(s, false), s);
 }
 
 namespace {
@@ -296,11 +285,9 @@ TEST(Dimming, AMonitorsStepMovesItsOwnLevelOnly) {
     // The overlay's opacity per monitor.
     Settings o = overlay(20);
     o.same_level = false;
-    o.paused = true;
     step_monitor(o, two[1], true, 12.0f);
     EXPECT_EQ(own(o, "right"), 32);
     EXPECT_EQ(own(o, "left"), 20);
-    EXPECT_FALSE(o.paused);
 
     // Auto moves one pair of levels for every monitor: nothing is per monitor then.
     o.auto_overlay = true;
@@ -335,14 +322,15 @@ TEST(Dimming, StatusPerMonitor) {
     s.same_level = false;
     set_monitor_level(s, {"left", 40, 50, 50});
     // While every monitor has the shared level, it reads as one.
-    EXPECT_EQ(tray_tooltip_text(s), "Tenebryx \u2014 Overlay 40 %");
+    EXPECT_EQ(tray_tooltip_text(s, false), "Tenebryx \u2014 Overlay 40 %");
     set_monitor_level(s, {"right", 70, 50, 50});
-    const DimmingStatus mixed = dimming_status(s);
+    const DimmingStatus mixed = dimming_status(s, false);
     EXPECT_EQ(mixed.level, per_monitor_label);
     EXPECT_EQ(mixed.fraction, std::nullopt);
-    EXPECT_EQ(tray_tooltip_text(s), "Tenebryx \u2014 Overlay Per monitor");
+    EXPECT_EQ(tray_tooltip_text(s, false), "Tenebryx \u2014 Overlay Per monitor");
+    EXPECT_EQ(tray_tooltip_text(s, true), "Tenebryx \u2014 Paused");
 
-    const DimmingStatus right = monitor_dimming_status(s, two[1]);
+    const DimmingStatus right = monitor_dimming_status(s, two[1], false);
     EXPECT_EQ(right.method, "Overlay");
     EXPECT_EQ(right.level, "Monitor 2 \u2014 70 %");
     ASSERT_TRUE(right.fraction);
@@ -352,14 +340,13 @@ TEST(Dimming, StatusPerMonitor) {
     Settings below = below_minimum(0);
     below.same_level = false;
     set_monitor_level(below, {"left", 0, -50, 50});
-    const DimmingStatus left = monitor_dimming_status(below, two[0]);
+    const DimmingStatus left = monitor_dimming_status(below, two[0], false);
     EXPECT_EQ(left.level, "Monitor 1 \u2014 -50 %");
     ASSERT_TRUE(left.fraction);
     EXPECT_NEAR(*left.fraction, 0.25f, 1e-6);
-    EXPECT_EQ(dimming_status(below_minimum(-50)).level, "-50 %");
+    EXPECT_EQ(dimming_status(below_minimum(-50), false).level, "-50 %");
 
     // Paused, a monitor reads as paused too; with the level shared it reads as the shared one.
-    below.paused = true;
-    EXPECT_EQ(monitor_dimming_status(below, two[0]).level, "Paused");
-    EXPECT_EQ(monitor_dimming_status(overlay(40), two[0]).level, "40 %");
+    EXPECT_EQ(monitor_dimming_status(below, two[0], true).level, "Paused");
+    EXPECT_EQ(monitor_dimming_status(overlay(40), two[0], false).level, "40 %");
 }

@@ -443,7 +443,8 @@ TEST(EngineCycle, APauseTakesEverythingOffAndResumingPutsItBackWithoutASave) {
     }
 }
 
-TEST(EngineCycle, SettingsSavedWhilePausedAreSavedAsNotPaused) {
+// The file keeps the settings as they are under the pause (which it never sees).
+TEST(EngineCycle, SettingsChangedWhilePausedAreSaved) {
     FakeEngine f = settled();
     SharedSettings s;
     s.paused = true;
@@ -453,6 +454,6 @@ TEST(EngineCycle, SettingsSavedWhilePausedAreSavedAsNotPaused) {
     f.now += std::chrono::hours(1);
     f.cycle();
     ASSERT_EQ(f.saves.size(), 1u);
+    EXPECT_EQ(f.saves[0], static_cast<const Settings&>(s));
     EXPECT_EQ(f.saves[0].overlay_opacity, 35.0f);
-    EXPECT_FALSE(f.saves[0].paused);
 }

@@ -57,17 +57,18 @@ TEST(FromAnywhere, TrayCommandsAndShortcutsBecomeTheWindowsMessages) {
 TEST(FromAnywhere, TheTrayShowsTheDimmingInForce) {
     Settings s;
     s.overlay_opacity = 50;
-    TrayStatus status = tray_status(s);
+    TrayStatus status = tray_status(s, false);
     EXPECT_EQ(status.tooltip, "Tenebryx \u2014 Overlay 50 %");
     EXPECT_EQ(status.level, "Overlay 50 %");
     EXPECT_EQ(status.quick_level, 2u);  // "50 %" checked
     EXPECT_FALSE(status.paused);
 
     s.overlay_opacity = 40;
-    EXPECT_EQ(tray_status(s).quick_level, std::nullopt);
+    EXPECT_EQ(tray_status(s, false).quick_level, std::nullopt);
 
-    s.paused = true;
-    status = tray_status(s);
+    // Paused at a quick level: none is checked.
+    s.overlay_opacity = 50;
+    status = tray_status(s, true);
     EXPECT_EQ(status.tooltip, "Tenebryx \u2014 Paused");
     EXPECT_EQ(status.level, "Paused");
     EXPECT_TRUE(status.paused);

@@ -158,9 +158,10 @@ struct TwoMonitorEngine {
         engine = std::make_unique<DimmerEngine>(std::move(parts), std::move(rx), initial);
         engine->start();
     }
-    void apply(const Settings& s) {
+    void apply(const Settings& s, bool paused = false) {
         SharedSettings snapshot;
         static_cast<Settings&>(snapshot) = s;
+        snapshot.paused = paused;
         sender.send(snapshot);
         engine->run_cycle();
     }
@@ -208,13 +209,11 @@ TEST(MonitorLevels, TheEngineGivesEachMonitorItsOwnWindowAlphaAndDdcTargets) {
     EXPECT_EQ(e.ddc->targets[0], (DdcMonitorTarget{"edid:B", 0, 40, 1}));
 
     // Paused: everything undimmed, every monitor at full brightness.
-    s.paused = true;
-    e.apply(s);
+    e.apply(s, true);
     EXPECT_EQ(e.windows->shown, (Shown{std::nullopt, std::nullopt}));
     EXPECT_EQ(e.ddc->targets[0].brightness, 100);
 
     // Back on the monitors' own range: the overlays go.
-    s.paused = false;
     s.below_minimum = false;
     s.monitor_levels[1].ddc_brightness = 20;
     e.apply(s);

@@ -126,7 +126,7 @@ TEST(PanelView, ItsControlsChangeTheOneState) {
     EXPECT_EQ(p.state.settings.overlay_opacity, 65.0f);
     ASSERT_FALSE(p.effects.empty());
     EXPECT_TRUE(p.effects.back().send);
-    EXPECT_EQ(tray_tooltip_text(p.state.settings), "Tenebryx — Overlay 65 %");
+    EXPECT_EQ(tray_tooltip_text(p.state.settings, false), "Tenebryx — Overlay 65 %");
     EXPECT_TRUE(p.sim.has_text("65 %"));
 
     // In DDC/CI the same row moves the monitors' brightness.
@@ -145,11 +145,11 @@ TEST(PanelView, ItsControlsChangeTheOneState) {
 
     // Pause, then Resume: the button says which, and the row says the pause.
     p.sim.click(panel_pause_label);
-    EXPECT_TRUE(p.state.settings.paused);
+    EXPECT_TRUE(p.state.paused);
     EXPECT_TRUE(p.sim.has_text("Paused"));
     EXPECT_FALSE(p.effects.back().show_level);  // the panel shows it; no level window
     p.sim.click(panel_resume_label);
-    EXPECT_FALSE(p.state.settings.paused);
+    EXPECT_FALSE(p.state.paused);
 
     // The settings window takes over from the panel.
     p.sim.click(panel_settings_label);

@@ -128,15 +128,15 @@ TEST(ScriptCommands, ArgumentsBecomeOneCommandOrAUsageError) {
     for (const Case& c : cases) {
         std::string shown;
         for (const auto& a : c.args) shown += a + " ";
-        const ParsedArguments parsed = parse_arguments(c.args);
+        const auto parsed = parse_arguments(c.args);
         if (c.error.empty()) {
-            EXPECT_EQ(parsed.error, "") << shown;
-            EXPECT_EQ(parsed.command, c.expected) << shown;
-            EXPECT_EQ(parsed.hidden, c.hidden) << shown;
+            ASSERT_TRUE(parsed.ok()) << shown << ": " << parsed.error();
+            EXPECT_EQ(parsed.value().command, c.expected) << shown;
+            EXPECT_EQ(parsed.value().hidden, c.hidden) << shown;
         } else {
-            EXPECT_NE(parsed.error.find(c.error), std::string::npos)
-                << shown << ": " << parsed.error;
-            EXPECT_FALSE(parsed.command) << shown;
+            ASSERT_FALSE(parsed.ok()) << shown;
+            EXPECT_NE(parsed.error().find(c.error), std::string::npos)
+                << shown << ": " << parsed.error();
         }
     }
 }
@@ -172,19 +172,26 @@ TEST(ScriptCommands, ACommandChangesTheStateAsTheSameActionInTheWindowWould) {
         std::function<void(AppState&)> given;
         Args args;
         std::function<void(Settings&)> expected;  // the settings after, from the settings before
+        bool paused_after = false;
     };
     const Case cases[] = {
         {"the overlay by hand, leaving Auto and the pause",
          [](AppState& s) {
              s.settings.auto_overlay = true;
-             s.settings.paused = true;
+             s.paused = true;
          },
          {"--set", "40"},
          [](Settings& s) {
              s.auto_overlay = false;
-             s.paused = false;
              s.overlay_opacity = 40;
          }},
+        {"a step leaves the pause",
+         [](AppState& s) {
+             s.settings.overlay_opacity = 40;
+             s.paused = true;
+         },
+         {"--darker"},
+         [](Settings& s) { s.overlay_opacity = 45; }},
         {"the monitors' brightness in DDC/CI",
          [](AppState& s) { s.settings.dim_mode = DimMode::DdcCi; },
          {"--set", "40", "--monitor", "all"},
@@ -208,17 +215,16 @@ TEST(ScriptCommands, ACommandChangesTheStateAsTheSameActionInTheWindowWould) {
              s.overlay_dark_level += 10;
              s.overlay_bright_level += 10;
          }},
-        {"pause", [](AppState&) {}, {"--pause"}, [](Settings& s) { s.paused = true; }},
+        {"pause", [](AppState&) {}, {"--pause"}, [](Settings&) {}, true},
         {"pause while paused stays paused",
-         [](AppState& s) { s.settings.paused = true; },
+         [](AppState& s) { s.paused = true; },
          {"--pause"},
-         [](Settings&) {}},
+         [](Settings&) {},
+         true},
         {"resume while running changes nothing", [](AppState&) {}, {"--resume"}, [](Settings&) {}},
-        {"resume",
-         [](AppState& s) { s.settings.paused = true; },
-         {"--resume"},
-         [](Settings& s) { s.paused = false; }},
-        {"toggle", [](AppState&) {}, {"--toggle-pause"}, [](Settings& s) { s.paused = true; }},
+        {"resume", [](AppState& s) { s.paused = true; }, {"--resume"}, [](Settings&) {}},
+        {"toggle", [](AppState&) {}, {"--toggle-pause"}, [](Settings&) {}, true},
+        {"toggle back", [](AppState& s) { s.paused = true; }, {"--toggle-pause"}, [](Settings&) {}},
         {"warmth on at a level",
          [](AppState&) {},
          {"--warmth", "30"},
@@ -246,19 +252,22 @@ TEST(ScriptCommands, ACommandChangesTheStateAsTheSameActionInTheWindowWould) {
         AppState state = ready_state();
         c.given(state);
         const Settings before = state.settings;
+        const bool paused_before = state.paused;
         Settings expected = state.settings;
         c.expected(expected);
         Effects effects;
         const CommandAnswer answer = run(state, c.args, &effects);
         EXPECT_EQ(answer, CommandAnswer{}) << c.what;
         EXPECT_EQ(state.settings, expected) << c.what;
+        EXPECT_EQ(state.paused, c.paused_after) << c.what;
         // What changed goes to the engine, as a change in the window does.
-        EXPECT_EQ(effects.send, !(expected == before)) << c.what;
+        EXPECT_EQ(effects.send, !(expected == before) || c.paused_after != paused_before) << c.what;
         EXPECT_EQ(effects.show_level, effects.send && c.args[0] != "--warmth" &&
                                           c.args[0] != "--method" && c.args[0] != "--auto")
             << c.what;
         if (effects.send) {
             EXPECT_EQ(static_cast<const Settings&>(effects.snapshot), state.settings) << c.what;
+            EXPECT_EQ(effects.snapshot.paused, state.paused) << c.what;
         }
     }
 }
@@ -407,7 +416,7 @@ TEST(ScriptCommands, ListAndGetInTextAndJson) {
         R"("accepting":true}]},{"number":2,"name":"Display 2","ddc":false,"level":40,)"
         R"("ddc_monitors":[]}]})"
         "\n");
-    EXPECT_EQ(get_text(s, displays, true),
+    EXPECT_EQ(get_text(s, false, displays, true),
               R"({"method":"overlay","auto":false,"level":40,"dark_level":0,"bright_level":40,)"
               R"("warmth":25,"paused":false,"same_level":true,"below_minimum":false,)"
               R"("monitors":[{"number":1,"level":40},)"
@@ -420,14 +429,13 @@ TEST(ScriptCommands, ListAndGetInTextAndJson) {
     EXPECT_EQ(list_text(s, displays, false),
               "1  Al\"pha  DDC/CI  70 %\n"
               "2  Display 2  no DDC/CI  -\n");
-    EXPECT_EQ(get_text(s, displays, false),
+    EXPECT_EQ(get_text(s, false, displays, false),
               "method: ddc\nauto: off\nlevel: 60 %\nmonitor 1: 70 %\nmonitor 2: -\nwarmth: "
               "off\npaused: no\nsame level: on\nbelow minimum: off\n");
     // The automatic overlay moves: the list shows no level, --get both of Auto's.
     s.dim_mode = DimMode::Overlay;
     s.auto_overlay = true;
-    s.paused = true;
-    EXPECT_EQ(get_text(s, {}, false),
+    EXPECT_EQ(get_text(s, true, {}, false),
               "method: overlay\nauto: on\ndark scene level: 0 %\nbright scene level: 40 %\nwarmth: "
               "off\npaused: yes\nsame level: on\nbelow minimum: off\n");
     EXPECT_EQ(list_text(s, {}, false), "No monitor found.\n");
@@ -525,7 +533,7 @@ TEST(ScriptCommands, OneMonitorByItsOwnLevelWhileEachHasItsOwn) {
         {"leaves Auto and the pause",
          [](AppState& s) {
              s.settings.auto_overlay = true;
-             s.settings.paused = true;
+             s.paused = true;
          },
          {"--set", "50", "--monitor", "1"},
          50,
@@ -577,7 +585,8 @@ TEST(ScriptCommands, OneMonitorByItsOwnLevelWhileEachHasItsOwn) {
         EXPECT_EQ(answer, CommandAnswer{});
         EXPECT_EQ(own(state, "edid:ALP"), c.alpha_level);
         EXPECT_EQ(own(state, second), c.second_level);
-        EXPECT_FALSE(state.settings.paused);
+        EXPECT_FALSE(state.paused);
+        EXPECT_FALSE(effects.snapshot.paused);
         EXPECT_FALSE(state.settings.auto_overlay);
         ASSERT_TRUE(effects.send);
         EXPECT_EQ(static_cast<const Settings&>(effects.snapshot), state.settings);

@@ -501,15 +501,9 @@ TEST(SettingsFile, ALateReadKeepsWhatTheUserChangedAndTakesTheRestFromTheFile) {
              s.shortcuts[1].reset();
              s.shortcuts[2] = Shortcut{modifier_ctrl, 'Q'};
          }},
-        {"start with Windows follows the registration, the pause is this run's",
-         [](Settings& s) {
-             s.start_with_windows = true;
-             s.paused = true;
-         },
-         [](Settings& s) {
-             s.start_with_windows = true;
-             s.paused = true;
-         }},
+        {"start with Windows follows the registration",
+         [](Settings& s) { s.start_with_windows = true; },
+         [](Settings& s) { s.start_with_windows = true; }},
         {"one monitor's day and night levels moved: they stay, the shared pair comes from the "
          "file",
          [](Settings& s) {

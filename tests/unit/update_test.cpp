@@ -302,7 +302,7 @@ TEST(Update, ChangesFromAnywhereAreSentAndShownOnTheLevelWindow) {
          false},
         {"three notches of the wheel toward the user", msg::DimmingStepped{true, 3},
          [](Settings& s) { s.overlay_opacity = 15; }, false},
-        {"the pause", msg::PauseToggled{}, [](Settings& s) { s.paused = true; }, true},
+        {"the pause", msg::PauseToggled{}, [](Settings&) {}, true},
         {"a quick level", msg::QuickLevelChosen{50}, [](Settings& s) { s.overlay_opacity = 50; },
          true},
     };
@@ -316,15 +316,29 @@ TEST(Update, ChangesFromAnywhereAreSentAndShownOnTheLevelWindow) {
         EXPECT_EQ(f.state.settings, expected);
         EXPECT_TRUE(e.show_level);
         ASSERT_TRUE(e.send);
-        EXPECT_EQ(e.snapshot, snapshot_of(expected, c.force_apply));
+        SharedSettings snapshot = snapshot_of(expected, c.force_apply);
+        snapshot.paused = f.state.paused;
+        EXPECT_EQ(e.snapshot, snapshot);
     }
 
-    // A step out of a pause resumes, and everything goes up again at once.
+    // The pause goes to the engine beside the settings, which stay as they are.
     Fixture f;
-    (void)update(f.state, msg::PauseToggled{});
-    const Effects e = update(f.state, msg::DimmingStepped{false});
-    EXPECT_FALSE(f.state.settings.paused);
+    const Settings before = f.state.settings;
+    EXPECT_TRUE(update(f.state, msg::PauseToggled{}).snapshot.paused);
+    EXPECT_TRUE(f.state.paused);
+    EXPECT_EQ(f.state.settings, before);
+
+    // A step out of a pause resumes, and everything goes up again at once.
+    Effects e = update(f.state, msg::DimmingStepped{false});
+    EXPECT_FALSE(f.state.paused);
+    EXPECT_FALSE(e.snapshot.paused);
     EXPECT_TRUE(e.snapshot.force_apply);
+
+    // So does a quick level.
+    (void)update(f.state, msg::PauseToggled{});
+    e = update(f.state, msg::QuickLevelChosen{25});
+    EXPECT_FALSE(e.snapshot.paused);
+    EXPECT_EQ(e.snapshot.overlay_opacity, 25);
 }
 
 TEST(Update, WithLevelsPerMonitorAStepIsTheMonitorsUnderThePointer) {
@@ -356,6 +370,14 @@ TEST(Update, WithLevelsPerMonitorAStepIsTheMonitorsUnderThePointer) {
     const Effects primary = update(f.state, msg::DimmingStepped{false});
     EXPECT_EQ(monitor_level(f.state.settings, "A").overlay_opacity, 25);
     EXPECT_EQ(primary.level_monitor, "A");
+
+    // A monitor's step out of a pause resumes too, everything at once.
+    (void)update(f.state, msg::PauseToggled{});
+    const Effects resumed = update(f.state, msg::DimmingStepped{true});
+    EXPECT_EQ(monitor_level(f.state.settings, "A").overlay_opacity, 30);
+    EXPECT_FALSE(f.state.paused);
+    EXPECT_FALSE(resumed.snapshot.paused);
+    EXPECT_TRUE(resumed.snapshot.force_apply);
 
     // One level for all: the shared level, whatever the pointer is on.
     f.state.settings.same_level = true;

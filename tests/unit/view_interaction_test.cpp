@@ -703,11 +703,11 @@ TEST(ViewInteraction, KeysReachTheProgramOnlyWhileAShortcutIsRecorded) {
 
 TEST(ViewInteraction, APauseIsShownWithAWayToResumeThatShowsNoLevelWindow) {
     AppState s = state_on(Page::Overlay);
-    s.settings.paused = true;
+    s.paused = true;
     Window w(s);
     EXPECT_TRUE(w.sim.has_text(paused_text));
     w.sim.click("Resume");
-    EXPECT_FALSE(w.state.settings.paused);
+    EXPECT_FALSE(w.state.paused);
     ASSERT_EQ(w.sim.messages().size(), 1u);
     EXPECT_FALSE(std::get<msg::PauseToggled>(w.sim.messages()[0]).from_anywhere);
     EXPECT_FALSE(w.sim.has_text(paused_text));

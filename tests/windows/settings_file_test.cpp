@@ -48,7 +48,7 @@ struct SettingsFileTest : testing::Test {
 
 TEST_F(SettingsFileTest, MissingFileIsToldApartAndSaveCreatesIt) {
     EXPECT_EQ(ConfigFile::load().state, SettingsFileState::Missing);
-    ASSERT_TRUE(ConfigFile::save(with_opacity(30)).saved);
+    ASSERT_TRUE(ConfigFile::save(with_opacity(30)).ok());
     std::string bytes;
     ASSERT_TRUE(read_file(path, bytes));
     EXPECT_EQ(bytes, format_settings(with_opacity(30)));
@@ -74,7 +74,7 @@ TEST_F(SettingsFileTest, SaveKeepsHandWrittenLinesAndReplacesALeftOverTemporaryF
         "# mine\r\nclose_to_tray=true\r\nextra line that is much longer than ours\r\n";
     write_file(path, mine);
     write_file(temporary, "left behind by a crash");
-    ASSERT_TRUE(ConfigFile::save(with_opacity(5)).saved);
+    ASSERT_TRUE(ConfigFile::save(with_opacity(5)).ok());
     std::string bytes;
     ASSERT_TRUE(read_file(path, bytes));
     EXPECT_EQ(bytes, rewrite_settings(mine, with_opacity(5)));
@@ -95,7 +95,7 @@ struct Lock {
 };
 
 TEST_F(SettingsFileTest, ALockedFileIsNeverWrittenOverAndASaveSucceedsOnceItIsLetGo) {
-    ASSERT_TRUE(ConfigFile::save(with_opacity(30)).saved);
+    ASSERT_TRUE(ConfigFile::save(with_opacity(30)).ok());
     Lock lock(path);
     ASSERT_NE(lock.handle, INVALID_HANDLE_VALUE);
     // It cannot be read (which start-up must not take for "no file"), and a save fails without
@@ -104,18 +104,18 @@ TEST_F(SettingsFileTest, ALockedFileIsNeverWrittenOverAndASaveSucceedsOnceItIsLe
     EXPECT_EQ(read.state, SettingsFileState::Unreadable);
     EXPECT_EQ(read.problem, settings_file_in_use_text);
     const SettingsSaved failed = ConfigFile::save(with_opacity(60));
-    EXPECT_FALSE(failed.saved);
-    EXPECT_EQ(failed.problem, settings_file_in_use_text);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error(), settings_file_in_use_text);
     EXPECT_FALSE(exists(temporary));
     lock.release();
     EXPECT_EQ(ConfigFile::load().content.settings, with_opacity(30));
     // The same save, tried again, now succeeds.
-    EXPECT_TRUE(ConfigFile::save(with_opacity(60)).saved);
+    EXPECT_TRUE(ConfigFile::save(with_opacity(60)).ok());
     EXPECT_EQ(ConfigFile::load().content.settings, with_opacity(60));
 }
 
 TEST_F(SettingsFileTest, ReadingWaitsForAFileHeldForAMoment) {
-    ASSERT_TRUE(ConfigFile::save(with_opacity(30)).saved);
+    ASSERT_TRUE(ConfigFile::save(with_opacity(30)).ok());
     auto lock = std::make_unique<Lock>(path);
     ASSERT_EQ(ConfigFile::load(std::chrono::milliseconds{0}).state, SettingsFileState::Unreadable);
     // The other program lets go a moment later; reading with patience gets the file.
@@ -153,7 +153,7 @@ TEST_F(SettingsFileTest, ALargeFileIsReadUpToTheLimitAndKeptWholeBySaving) {
     // A save rewrites the lines read and keeps every byte beyond them.
     Settings changed = expected;
     changed.warmth_intensity = 45;
-    ASSERT_TRUE(ConfigFile::save(changed).saved);
+    ASSERT_TRUE(ConfigFile::save(changed).ok());
     std::string bytes;
     ASSERT_TRUE(read_file(path, bytes));
     const std::size_t head =
@@ -163,14 +163,14 @@ TEST_F(SettingsFileTest, ALargeFileIsReadUpToTheLimitAndKeptWholeBySaving) {
 }
 
 TEST_F(SettingsFileTest, AReaderAtAnyInstantSeesTheOldFileOrTheNewOneWhole) {
-    ASSERT_TRUE(ConfigFile::save(with_opacity(10)).saved);
+    ASSERT_TRUE(ConfigFile::save(with_opacity(10)).ok());
     const std::string old_text = format_settings(with_opacity(10));
     const std::string new_text = format_settings(with_opacity(90));
     std::atomic<bool> writing{true};
     std::atomic<int> saved{0};
     std::thread writer([&] {
         for (int i = 0; i < 50; ++i)
-            saved += ConfigFile::save(with_opacity(i % 2 ? 90 : 10)).saved ? 1 : 0;
+            saved += ConfigFile::save(with_opacity(i % 2 ? 90 : 10)).ok() ? 1 : 0;
         writing = false;
     });
     int reads = 0;
