@@ -87,8 +87,8 @@ struct MonitorHandLevel {
 // A level or a warmth the user set by hand, and when: the shared level, and the levels of the
 // monitors set one by one.
 struct HandChange {
-    std::optional<float> level;
-    std::optional<float> warmth;
+    std::optional<float> level{};
+    std::optional<float> warmth{};
     std::vector<MonitorHandLevel> monitor_levels{};
     WallClock set_at{};
     bool operator==(const HandChange&) const = default;

@@ -53,6 +53,10 @@ struct Settings {
     // The desk and the program in front: dim further while nobody is there, pause or use a
     // level of its own while a chosen program is in front (all off by default).
     PresenceRules presence{};
+    // A level or warmth set by hand while the schedule runs, until the next transition begins
+    // after it. Not chosen as the others are, but kept with them, so that what the user set
+    // still holds after a restart; the schedule decides afresh whether it does.
+    std::optional<HandChange> hand_change{};
 
     bool operator==(const Settings&) const = default;
 };

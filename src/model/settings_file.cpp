@@ -1,5 +1,6 @@
 #include "model/settings_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -68,9 +69,17 @@ struct MonitorLevels {};
 // "<key>;<day>;<night>", encoded as the monitors' levels are.
 struct ScheduleMonitorLevels {};
 
+// A change by hand and when it was made: one item "<set at>;<level>;<warmth>", the level or the
+// warmth empty when it was not set by hand, then one item per monitor whose own level was,
+// "<key>;<level>", encoded as the monitors' levels are; an empty value is none. The moment is
+// the local wall clock as it showed then, with its offset from UTC ("2027-01-03T23:00:00+01:00"):
+// the schedule finds it through UTC, so it is placed right after a restart, a change of the
+// clock or of the time zone, or a daylight-saving day.
+struct HandChangeHeld {};
+
 using Field =
     std::variant<bool Settings::*, Level, DimMode Settings::*, TextList, ShortcutOf, MonitorLevels,
-                 Number, ProgramRules, Bounds, Switch, ScheduleMonitorLevels>;
+                 Number, ProgramRules, Bounds, Switch, ScheduleMonitorLevels, HandChangeHeld>;
 
 struct Key {
     std::string_view name;
@@ -154,6 +163,7 @@ const Key keys[] = {
      Switch{[](const Settings& s) { return s.presence.pause_when_full_screen; },
             [](Settings& s, bool v) { s.presence.pause_when_full_screen = v; }}},
     {"schedule_monitor_levels", ScheduleMonitorLevels{}},
+    {"schedule_hand_change", HandChangeHeld{}},
 };
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
@@ -433,6 +443,128 @@ void append_monitor_items(std::string& text, const std::vector<Item>& items, Num
     }
 }
 
+// A number of exactly `digits` decimal digits at `at` in `text`; none otherwise.
+std::optional<int> fixed_digits(std::string_view text, std::size_t at, std::size_t digits) {
+    if (at + digits > text.size()) return std::nullopt;
+    int number = 0;
+    for (char c : text.substr(at, digits)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+// "YYYY-MM-DDTHH:MM:SS+HH:MM" (or "-HH:MM" west of Greenwich); none unless it is a real date
+// and time and an offset within 18 hours.
+std::optional<WallClock> read_wall_clock(std::string_view text) {
+    if (text.size() != 25 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
+        text[13] != ':' || text[16] != ':' || (text[19] != '+' && text[19] != '-') ||
+        text[22] != ':') {
+        return std::nullopt;
+    }
+    const auto year = fixed_digits(text, 0, 4), month = fixed_digits(text, 5, 2),
+               day = fixed_digits(text, 8, 2), hour = fixed_digits(text, 11, 2),
+               minute = fixed_digits(text, 14, 2), second = fixed_digits(text, 17, 2),
+               offset_hours = fixed_digits(text, 20, 2), offset_minutes = fixed_digits(text, 23, 2);
+    if (!year || !month || !day || !hour || !minute || !second || !offset_hours ||
+        !offset_minutes) {
+        return std::nullopt;
+    }
+    const CivilDate date{*year, *month, *day};
+    if (civil_from_days(days_from_civil(date)) != date) return std::nullopt;  // 31 April
+    if (*hour > 23 || *minute > 59 || *second > 59 || *offset_minutes > 59) return std::nullopt;
+    const int offset = *offset_hours * 60 + *offset_minutes;
+    if (offset > 18 * 60) return std::nullopt;
+    return WallClock{date, (*hour * 60 + *minute) * 60 + *second,
+                     text[19] == '-' ? -offset : offset};
+}
+
+void append_wall_clock(std::string& text, const WallClock& clock) {
+    const int offset =
+        clock.utc_offset_minutes < 0 ? -clock.utc_offset_minutes : clock.utc_offset_minutes;
+    char out[48];
+    std::snprintf(out, sizeof out, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", clock.date.year,
+                  clock.date.month, clock.date.day, clock.second_of_day / 3600,
+                  clock.second_of_day / 60 % 60, clock.second_of_day % 60,
+                  clock.utc_offset_minutes < 0 ? '-' : '+', offset / 60, offset % 60);
+    text += out;
+}
+
+// A percentage set by hand, or none when the field is empty; false when it is neither.
+bool read_hand_percent(std::string_view field, std::optional<float>& into) {
+    if (field.empty()) return true;
+    const std::optional<float> number = read_float(field);
+    if (!number || !(*number >= 0.0f && *number <= 100.0f)) return false;
+    into = *number;
+    return true;
+}
+
+std::optional<MonitorHandLevel> read_monitor_hand_level(std::string_view item) {
+    const std::vector<std::string_view> fields = item_fields(item);
+    if (fields.size() != 2) return std::nullopt;
+    auto key = read_item_key(fields[0]);
+    std::optional<float> level;
+    if (!key || fields[1].empty() || !read_hand_percent(fields[1], level)) return std::nullopt;
+    return MonitorHandLevel{std::move(*key), *level};
+}
+
+// The change by hand a value holds; none when the value is empty; a bad value (anything else
+// that does not read whole, or a change that holds nothing) is an error.
+std::optional<std::optional<HandChange>> read_hand_change(std::string_view value) {
+    if (value.empty()) return std::optional<HandChange>{};
+    const std::size_t comma = value.find(',');
+    const std::vector<std::string_view> fields = item_fields(value.substr(0, comma));
+    if (fields.size() != 3) return std::nullopt;
+    HandChange hand;
+    const auto set_at = read_wall_clock(fields[0]);
+    if (!set_at || !read_hand_percent(fields[1], hand.level) ||
+        !read_hand_percent(fields[2], hand.warmth)) {
+        return std::nullopt;
+    }
+    hand.set_at = *set_at;
+    if (comma != std::string_view::npos) {
+        const std::string_view monitors = value.substr(comma + 1);
+        auto levels = read_monitor_items<MonitorHandLevel>(
+            monitors, read_monitor_hand_level,
+            [](std::vector<MonitorHandLevel>& levels, MonitorHandLevel level) {
+                for (MonitorHandLevel& own : levels) {
+                    if (own.key == level.key) {
+                        own.level = level.level;
+                        return;
+                    }
+                }
+                levels.push_back(std::move(level));
+            });
+        if (monitors.empty() || !levels) return std::nullopt;
+        hand.monitor_levels = std::move(*levels);
+    }
+    if (!hand.level && !hand.warmth && hand.monitor_levels.empty()) return std::nullopt;
+    return std::optional<HandChange>{std::move(hand)};
+}
+
+// Writes nothing for none, and for a change the file could not read back (it holds nothing,
+// or its moment is no real date): a line that reads as bad would be written again beside
+// itself at every save.
+void append_hand_change(std::string& text, const std::optional<HandChange>& hand) {
+    if (!hand) return;
+    std::string value;
+    append_wall_clock(value, hand->set_at);
+    value += ';';
+    if (hand->level) value += shortest_text(*hand->level);
+    value += ';';
+    if (hand->warmth) value += shortest_text(*hand->warmth);
+    const bool any_monitor =
+        std::any_of(hand->monitor_levels.begin(), hand->monitor_levels.end(),
+                    [](const MonitorHandLevel& own) { return !own.key.empty(); });
+    if (any_monitor) {
+        value += ',';
+        append_monitor_items(value, hand->monitor_levels,
+                             [](const MonitorHandLevel& own) { return std::array{own.level}; });
+    }
+    const auto read_back = read_hand_change(value);
+    if (read_back && *read_back) text += value;
+}
+
 const Key* find_key(std::string_view name) {
     for (const Key& key : keys) {
         if (key.name == name) return &key;
@@ -513,6 +645,12 @@ struct Reader {
         settings.schedule.monitor_levels = std::move(*levels);
         return true;
     }
+    bool operator()(HandChangeHeld) const {
+        auto hand = read_hand_change(value);
+        if (!hand) return false;
+        settings.hand_change = std::move(*hand);
+        return true;
+    }
 };
 
 struct Writer {
@@ -560,6 +698,7 @@ struct Writer {
                                  return std::array{levels.day_level, levels.night_level};
                              });
     }
+    void operator()(HandChangeHeld) const { append_hand_change(text, settings.hand_change); }
 };
 
 // The key a line is about and whether its value is good; none for a line the program does not
@@ -642,6 +781,7 @@ struct Same {
     bool operator()(ScheduleMonitorLevels) const {
         return a.schedule.monitor_levels == b.schedule.monitor_levels;
     }
+    bool operator()(HandChangeHeld) const { return a.hand_change == b.hand_change; }
 };
 
 // Copies a key's value from one settings to another.
@@ -664,6 +804,7 @@ struct Copy {
     void operator()(ScheduleMonitorLevels) const {
         to.schedule.monitor_levels = from.schedule.monitor_levels;
     }
+    void operator()(HandChangeHeld) const { to.hand_change = from.hand_change; }
 };
 
 }  // namespace

@@ -69,9 +69,6 @@ struct AppState {
     // The local wall clock now (the system's; a fake one in tests). Without one the schedule
     // stands still at its day.
     std::function<WallClock()> wall_clock;
-    // A level or warmth set by hand while the schedule runs: it holds until the next
-    // transition begins.
-    std::optional<HandChange> hand_change;
     // What the schedule answered last.
     ScheduleState schedule_state{};
     // The desk as last reported: input, the program in front, full screen, display kept on.

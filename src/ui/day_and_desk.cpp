@@ -157,29 +157,32 @@ void note_hand_change(AppState& state, const Settings& before) {
     if (!level_moved && !warmth_moved && monitors_moved.empty()) return;
     HandChange hand;
     // What was set by hand before and still holds keeps holding beside the new change.
-    if (state.schedule_state.hand_change_holds && state.hand_change) hand = *state.hand_change;
+    if (state.schedule_state.hand_change_holds && state.settings.hand_change) {
+        hand = *state.settings.hand_change;
+    }
     if (level_moved) hand.level = *level;
     if (warmth_moved) hand.warmth = warmth_in_force(after);
     for (const auto& [key, moved] : monitors_moved) set_hand_level(hand, key, moved);
     hand.set_at = now_of(state);
-    state.hand_change = hand;
+    state.settings.hand_change = hand;
 }
 
 bool follow_schedule(AppState& state) {
     Settings& s = state.settings;
+    const Settings before = s;
     if (!s.schedule.enabled) {
-        state.hand_change.reset();
         state.schedule_state = {};
-        return false;
+        s.hand_change.reset();
+        return s != before;
     }
-    const ScheduleState answer = schedule_at(s.schedule, now_of(state), state.hand_change);
-    // A change by hand that a finished transition has ended is forgotten.
+    const ScheduleState answer = schedule_at(s.schedule, now_of(state), s.hand_change);
+    // A change by hand that a finished transition has ended is forgotten (and so leaves the
+    // settings file).
     if (!answer.hand_change_holds &&
         (answer.phase == DayPhase::Day || answer.phase == DayPhase::Night)) {
-        state.hand_change.reset();
+        s.hand_change.reset();
     }
     state.schedule_state = answer;
-    const Settings before = s;
     if (const auto level = level_in_use(s); level && !near(*level, answer.level)) {
         set_level_in_use(s, answer.level);
     }
@@ -191,7 +194,7 @@ bool follow_schedule(AppState& state) {
         if (d.key.empty() || !level) continue;
         const MonitorDayLevels pair = monitor_day_levels(s.schedule, d.key);
         const std::optional<float> by_hand =
-            state.hand_change ? hand_level_of(*state.hand_change, d.key) : std::nullopt;
+            s.hand_change ? hand_level_of(*s.hand_change, d.key) : std::nullopt;
         const float wanted = scheduled_value(answer, pair.day_level, pair.night_level, by_hand);
         if (!near(*level, wanted)) set_monitor_level_in_use(s, d.key, wanted);
     }

@@ -230,7 +230,7 @@ struct Applier {
     }
     Apply operator()(const msg::ScheduleEdited& m) {
         // The schedule's new values show at once: a change by hand gives way to them.
-        state.hand_change.reset();
+        s.hand_change.reset();
         s.schedule = m.schedule;
         s.schedule.transition_minutes = std::clamp(s.schedule.transition_minutes, 1, 720);
         s.schedule.night_begins_minute = (s.schedule.night_begins_minute % 1440 + 1440) % 1440;

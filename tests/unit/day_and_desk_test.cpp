@@ -123,7 +123,7 @@ TEST(DayAndNight, AChangeByHandHoldsUntilTheNextTransition) {
         EXPECT_FLOAT_EQ(f.state.settings.overlay_opacity, c.level / 2);
         (void)f.tick(at(11, 9, 0));
         EXPECT_EQ(f.state.settings.overlay_opacity, 0.0f);
-        EXPECT_EQ(f.state.hand_change, std::nullopt);
+        EXPECT_EQ(f.state.settings.hand_change, std::nullopt);
     }
 
     Scheduled f;
@@ -214,7 +214,7 @@ TEST(DayAndNight, EachMonitorFollowsItsOwnPairAndAChangeByHandHoldsForThatMonito
         (void)f.tick(at(11, 9, 0));
         EXPECT_FLOAT_EQ(darker(f, "path:B"), 0.0f);
         EXPECT_FLOAT_EQ(darker(f, "edid:A"), 0.0f);
-        EXPECT_EQ(f.state.hand_change, std::nullopt);
+        EXPECT_EQ(f.state.settings.hand_change, std::nullopt);
     }
 
     // Every monitor sharing one level: the shared pair alone, whatever a monitor's own says.

@@ -59,6 +59,12 @@ Settings everything_changed() {
                            {"Photo Editor.exe", ProgramAction::UseLevel, 30},
                            {"a,b.exe", ProgramAction::Pause, 0}};
     s.presence.pause_when_full_screen = true;
+    HandChange hand;
+    hand.level = 20;
+    hand.warmth = 7.5f;
+    hand.monitor_levels = {{"path:\\\\?\\DISPLAY#X,1;%", 35}};
+    hand.set_at = {{2027, 1, 3}, 23 * 3600 + 4 * 60 + 5, 60};
+    s.hand_change = hand;
     return s;
 }
 
@@ -231,7 +237,9 @@ TEST(SettingsFile, WrittenTextIsExact) {
               "program_rules=game.exe:pause,Photo%20Editor.exe:30,a%2Cb.exe:pause\n"
               "pause_when_full_screen=true\n"
               "schedule_monitor_levels=edid:DEL-A0B1-0001E240;5;80.5,"
-              "path:\\\\?\\DISPLAY#X%2C1%3B%25;0;100\n");
+              "path:\\\\?\\DISPLAY#X%2C1%3B%25;0;100\n"
+              "schedule_hand_change=2027-01-03T23:04:05+01:00;20;7.5,"
+              "path:\\\\?\\DISPLAY#X%2C1%3B%25;35\n");
 }
 
 TEST(SettingsFile, WhatIsSavedReadsBack) {
@@ -376,6 +384,93 @@ TEST(SettingsFile, ScheduleAndDeskLines) {
     }
 }
 
+// The change by hand that holds: when it was made on the local clock and what was set, read
+// whole or not at all.
+TEST(SettingsFile, HandChangeLine) {
+    const auto hand = [](WallClock set_at, std::optional<float> level, std::optional<float> warmth,
+                         std::vector<MonitorHandLevel> monitors = {}) {
+        return [=](Settings& s) { s.hand_change = HandChange{level, warmth, monitors, set_at}; };
+    };
+    const std::vector<ReadCase> cases = {
+        {"none", "schedule_hand_change=\n", nothing, false},
+        {"the level alone, east of Greenwich",
+         "schedule_hand_change=2027-01-03T23:00:00+05:30;40;\n",
+         hand({{2027, 1, 3}, 23 * 3600, 330}, 40, std::nullopt), false},
+        {"the warmth alone, west of it, a leap day at midnight",
+         "schedule_hand_change=2028-02-29T00:00:00-10:00;;12.5\n",
+         hand({{2028, 2, 29}, 0, -600}, std::nullopt, 12.5f), false},
+        {"monitors' own levels, keys encoded; of one key the later counts",
+         "schedule_hand_change=2027-07-01T23:59:59+00:00;;,edid:A;10,path:a%3Bb%2C%25;0,"
+         "edid:A;100\n",
+         hand({{2027, 7, 1}, 86399, 0}, std::nullopt, std::nullopt,
+              {{"edid:A", 100}, {"path:a;b,%", 0}}),
+         false},
+        {"a good line, then bad ones: the good one holds",
+         "schedule_hand_change=2027-01-03T23:00:00+01:00;40;\n"
+         // no such day, hour, minute or second; an offset beyond 18 hours or badly written
+         "schedule_hand_change=2027-02-29T23:00:00+01:00;40;\n"
+         "schedule_hand_change=2027-04-31T23:00:00+01:00;40;\n"
+         "schedule_hand_change=2027-01-03T24:00:00+01:00;40;\n"
+         "schedule_hand_change=2027-01-03T23:60:00+01:00;40;\n"
+         "schedule_hand_change=2027-01-03T23:00:60+01:00;40;\n"
+         "schedule_hand_change=2027-01-03T23:00:00+18:01;40;\n"
+         "schedule_hand_change=2027-01-03T23:00:00+01:60;40;\n"
+         "schedule_hand_change=2027-01-03T23:00:00Z;40;\n"
+         "schedule_hand_change=2027-01-03T23:00:00;40;\n"
+         "schedule_hand_change=2027-01-03 23:00:00+01:00;40;\n"
+         "schedule_hand_change=2027-1-3T23:00:00+01:00;40;\n"
+         "schedule_hand_change=2027-01-03T23:00+01:00;40;\n"
+         "schedule_hand_change=+027-01-03T23:00:00+01:00;40;\n"
+         // a level or warmth out of 0..100 or not a number; fields short or over
+         "schedule_hand_change=2027-01-03T23:00:00+01:00;101;\n"
+         "schedule_hand_change=2027-01-03T23:00:00+01:00;;-1\n"
+         "schedule_hand_change=2027-01-03T23:00:00+01:00;nan;\n"
+         "schedule_hand_change=2027-01-03T23:00:00+01:00;40\n"
+         "schedule_hand_change=2027-01-03T23:00:00+01:00;40;;\n"
+         "schedule_hand_change=2027-01-03T23:00:00+01:00\n"
+         "schedule_hand_change=;40;\n"
+         // nothing set by hand at all
+         "schedule_hand_change=2027-01-03T23:00:00+01:00;;\n"
+         // a monitor without a key or a level, with two levels, or a list badly made
+         "schedule_hand_change=2027-01-03T23:00:00+01:00;;,;10\n"
+         "schedule_hand_change=2027-01-03T23:00:00+01:00;;,k\n"
+         "schedule_hand_change=2027-01-03T23:00:00+01:00;;,k;\n"
+         "schedule_hand_change=2027-01-03T23:00:00+01:00;;,k;1;2\n"
+         "schedule_hand_change=2027-01-03T23:00:00+01:00;;,k;101\n"
+         "schedule_hand_change=2027-01-03T23:00:00+01:00;40;,\n"
+         "schedule_hand_change=2027-01-03T23:00:00+01:00;40;,k;1,,j;2\n"
+         "schedule_hand_change=2027-01-03T23:00:00+01:00;40;,k%2;1\n",
+         hand({{2027, 1, 3}, 23 * 3600, 60}, 40, std::nullopt), false},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsFileContent expected;
+        c.expected(expected.settings);
+        EXPECT_EQ(parse_settings(c.bytes), expected);
+        EXPECT_EQ(parse_settings(format_settings(expected.settings)).settings, expected.settings);
+    }
+
+    // The line written: none is an empty value, a change that holds nothing or whose moment is
+    // no date is none too (the file could not read it back).
+    const auto line_of = [](std::optional<HandChange> change) {
+        Settings s;
+        s.hand_change = std::move(change);
+        const std::string text = format_settings(s);
+        const std::size_t at = text.find("\nschedule_hand_change=") + 1;
+        return text.substr(at, text.find('\n', at) - at);
+    };
+    EXPECT_EQ(line_of(std::nullopt), "schedule_hand_change=");
+    EXPECT_EQ(line_of(HandChange{.warmth = 0, .set_at = {{2026, 10, 25}, 2 * 3600 + 30 * 60, -90}}),
+              "schedule_hand_change=2026-10-25T02:30:00-01:30;;0");
+    EXPECT_EQ(line_of(HandChange{.monitor_levels = {{"", 10}, {"k", 33.25f}}}),
+              "schedule_hand_change=2000-01-01T00:00:00+00:00;;,k;33.25");
+    EXPECT_EQ(line_of(HandChange{.monitor_levels = {{"", 10}}}), "schedule_hand_change=");
+    EXPECT_EQ(line_of(HandChange{.level = 5, .set_at = {{2027, 2, 30}, 0, 0}}),
+              "schedule_hand_change=");
+    EXPECT_EQ(line_of(HandChange{.level = 5, .set_at = {{2027, 2, 3}, 86400, 0}}),
+              "schedule_hand_change=");
+}
+
 TEST(SettingsFile, PathSitsBesideTheExecutable) {
     EXPECT_EQ(config_path_beside("C:\\Tools\\dimmer.exe"), "C:\\Tools\\tenebryx_config.txt");
     EXPECT_EQ(config_path_beside("C:\\Mes outils\\Ünï\\t.exe"),
@@ -475,7 +570,8 @@ TEST(SettingsFile, AnOlderFileGivesEveryMonitorTheSharedDayAndNightLevels) {
         written.starts_with("auto_start=false\nclose_to_tray=false\nsame_level=false\n"
                             "schedule_day_level=10\nschedule_night_level=70\n"
                             "# my note\nfuture_key=1\n"));
-    EXPECT_TRUE(written.ends_with("\nschedule_monitor_levels=edid:A;20;90\n"));
+    EXPECT_TRUE(
+        written.ends_with("\nschedule_monitor_levels=edid:A;20;90\nschedule_hand_change=\n"));
     EXPECT_EQ(parse_settings(written).settings, read);
 }
 
@@ -525,6 +621,13 @@ TEST(SettingsFile, ALateReadKeepsWhatTheUserChangedAndTakesTheRestFromTheFile) {
              s.below_minimum = true;
          },
          [](Settings&) {}},
+        {"a level set by hand in this run: that change stays, not the file's",
+         [](Settings& s) {
+             s.hand_change = HandChange{.level = 5, .set_at = {{2027, 1, 4}, 3600, 0}};
+         },
+         [](Settings& s) {
+             s.hand_change = HandChange{.level = 5, .set_at = {{2027, 1, 4}, 3600, 0}};
+         }},
         {"a setting set back as it started counts as unchanged",
          [](Settings& s) { s.warmth_intensity = 0; }, [](Settings&) {}},
     };
