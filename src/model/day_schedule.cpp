@@ -160,10 +160,16 @@ ScheduleState schedule_at(const DaySchedule& schedule, const WallClock& now,
     }
 
     if (hand) {
-        // The change holds until a transition begins after it. Where it was made is found on
-        // today's wall clock through UTC, so a change of offset since then counts right.
+        // The change holds until a transition begins after it: until the wall clock, which the
+        // boundaries are times of, has shown one after the time it showed then. So the change
+        // is placed by its own wall clock, not by the seconds since: across a daylight-saving
+        // night the hour the clock skipped or repeated neither ends a change made just before
+        // a boundary nor keeps one made just after it. Whether it lies ahead of now is asked
+        // in UTC, which setting the clock back does not undo.
         const std::int64_t since = utc_seconds(now) - utc_seconds(hand->set_at);
-        const double set_at = at - static_cast<double>(since);
+        const double set_at = static_cast<double>(
+            (days_from_civil(hand->set_at.date) - days_from_civil(now.date)) * seconds_per_day +
+            hand->set_at.second_of_day);
         const auto begun_since =
             std::count_if(boundaries.begin(), boundaries.end(),
                           [&](const Boundary& b) { return b.start > set_at && b.start <= at; });

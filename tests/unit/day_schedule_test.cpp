@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/day_schedule.h"
+#include "model/settings_file.h"
 
 namespace {
 
@@ -363,6 +364,58 @@ TEST(DaySchedule, AChangeByHandEndsOnlyAtATransitionThatBeginsAfterIt) {
     EXPECT_TRUE(schedule_at(s, wall_at(later_utc + 6 * hour, -240), travelled).hand_change_holds);
     EXPECT_FALSE(schedule_at(s, wall_at(later_utc + 6 * hour + 31 * minute, -240), travelled)
                      .hand_change_holds);
+}
+
+// A change by hand saved in the settings file and read back when the program starts again,
+// later: it still holds until the next transition begins after it, and has ended after. Across
+// the nights the clocks change, it is the wall clock's transitions that count: the hour skipped
+// or repeated moves none of them.
+TEST(DaySchedule, AChangeByHandReadBackAfterARestartHoldsUntilTheNextTransition) {
+    const DaySchedule night = fixed(hm(22, 30), hm(7, 0), 30);
+    // On the central European clock of that moment.
+    const auto local = [](CivilDate date, int minute_of_day) {
+        const std::int64_t guess = utc_seconds(clock(date, minute_of_day, 60));
+        const int offset = central_europe(guess - hour);
+        return clock(date, minute_of_day, offset);
+    };
+    struct Case {
+        const char* name;
+        WallClock set_at;
+        WallClock restarted_at;
+        bool holds;
+        float level;
+    };
+    const Case cases[] = {
+        {"ten minutes later", local({2024, 5, 14}, hm(23, 0)), local({2024, 5, 14}, hm(23, 10)),
+         true, 20},
+        {"in the morning, before the night ends", local({2024, 5, 14}, hm(23, 0)),
+         local({2024, 5, 15}, hm(6, 59)), true, 20},
+        {"during the morning's transition, which starts from the level set by hand",
+         local({2024, 5, 14}, hm(23, 0)), local({2024, 5, 15}, hm(7, 15)), false, 15},
+        {"the next evening", local({2024, 5, 14}, hm(23, 0)), local({2024, 5, 15}, hm(23, 30)),
+         false, 70},
+        {"made in the night the clocks go back, read before it ends",
+         local({2024, 10, 26}, hm(23, 0)), local({2024, 10, 27}, hm(6, 50)), true, 20},
+        {"... and after", local({2024, 10, 26}, hm(23, 0)), local({2024, 10, 27}, hm(7, 30)), false,
+         10},
+        {"made before the night the clocks go forward: the night has begun since",
+         local({2024, 3, 30}, hm(22, 15)), local({2024, 3, 31}, hm(6, 0)), false, 70},
+        {"made in that night, read before it ends", local({2024, 3, 30}, hm(23, 0)),
+         local({2024, 3, 31}, hm(6, 30)), true, 20},
+        {"... and during the morning's transition", local({2024, 3, 30}, hm(23, 0)),
+         local({2024, 3, 31}, hm(7, 10)), false, 20.0f - 10.0f / 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings saved;
+        saved.schedule = night;
+        saved.hand_change = HandChange{.level = 20, .set_at = c.set_at};
+        const Settings read = parse_settings(format_settings(saved)).settings;
+        ASSERT_EQ(read.hand_change, saved.hand_change);
+        const ScheduleState state = schedule_at(read.schedule, c.restarted_at, read.hand_change);
+        EXPECT_EQ(state.hand_change_holds, c.holds);
+        EXPECT_NEAR(state.level, c.level, 1e-3);
+    }
 }
 
 TEST(DaySchedule, SunsetAndSunriseFromALocation) {
