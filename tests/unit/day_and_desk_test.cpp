@@ -7,6 +7,7 @@
 
 #include "app/from_anywhere.h"
 #include "gui/simulator.h"
+#include "model/settings_file.h"
 #include "support/fixed_width_font.h"
 #include "ui/app_state.h"
 #include "ui/day_and_desk.h"
@@ -138,6 +139,53 @@ TEST(DayAndNight, AChangeByHandHoldsUntilTheNextTransition) {
     (void)update(f.state, msg::ScheduleEdited{brighter});
     EXPECT_FLOAT_EQ(f.state.settings.overlay_opacity, 50.0f);
     EXPECT_FLOAT_EQ(f.state.settings.warmth_intensity, 40.0f);
+}
+
+// The level set by hand at 23:00 is saved with the settings; the program started again from
+// the file finds it still in force until the night ends, then the schedule's, and the file
+// loses it. Read late (another program held the file at start), it counts just the same.
+TEST(DayAndNight, AChangeByHandHoldsAcrossARestart) {
+    Scheduled before;
+    (void)before.tick(at(10, 23, 0));
+    const Effects set = update(before.state, msg::OverlayOpacityChanged{20});
+    ASSERT_TRUE(set.send);
+    ASSERT_TRUE(set.snapshot.hand_change);  // what the engine saves
+    const std::string file = format_settings(set.snapshot);
+
+    struct Case {
+        const char* name;
+        WallClock started_at;
+        float level;
+        bool kept;  // the change by hand is still in the settings to save
+    };
+    const Case cases[] = {
+        {"ten minutes later", at(10, 23, 10), 20, true},
+        {"before the night ends", at(11, 6, 59), 20, true},
+        {"during the morning's transition, from the level set by hand", at(11, 7, 15), 10, true},
+        {"the next day", at(11, 12, 0), 0, false},
+        {"the next night", at(11, 23, 10), 60, false},
+        {"the clock set back before it was made", at(10, 22, 50), 60, false},
+    };
+    for (const bool late : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (late ? ", read late" : ""));
+            Scheduled f;
+            const Settings read = parse_settings(file).settings;
+            f.state = make_initial_state(f.state.settings_sender, true, late ? Settings{} : read);
+            f.state.settings_file_unread = late;
+            f.state.wall_clock = [&f] { return f.now; };
+            Effects e = f.tick(c.started_at);
+            if (late) e = update(f.state, msg::LateSettingsFileRead{read});
+            EXPECT_FLOAT_EQ(f.state.settings.overlay_opacity, c.level);
+            EXPECT_EQ(f.state.schedule_state.hand_change_holds, c.kept && c.level == 20);
+            EXPECT_EQ(f.state.settings.hand_change.has_value(), c.kept);
+            if (!c.kept) {
+                // Sent on to be saved without it: the file's line is emptied.
+                EXPECT_TRUE(e.send);
+                EXPECT_EQ(e.snapshot.hand_change, std::nullopt);
+            }
+        }
+    }
 }
 
 TEST(DayAndNight, OffTheScheduleLeavesEverythingAsItIs) {
