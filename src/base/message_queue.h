@@ -72,7 +72,17 @@ class MessageQueue {
   private:
     std::optional<T> pop() {
         if (items_.empty()) return std::nullopt;
+            // GCC's optimiser says an empty std::optional inside T (its payload never made) is
+            // read when T is moved here; the move reads the payload only when there is one.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
         std::optional<T> value(std::move(items_.front()));
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
         items_.pop_front();
         return value;
     }

@@ -214,3 +214,89 @@ TEST(PersistenceEndToEnd, AFileHeldByAnotherProgramAtStartUpLosesNothing) {
     ASSERT_TRUE(at_exit.has_value());
     EXPECT_EQ(at_exit->substr(0, expected_start.size()), expected_start) << *at_exit;
 }
+
+namespace {
+
+// The schedule's lines for a night that began two hours ago on this machine's clock and ends
+// in six, at 60 % darker (by day nothing), with a transition long over.
+std::string night_now() {
+    SYSTEMTIME local{};
+    GetLocalTime(&local);
+    const int now = local.wHour * 60 + local.wMinute;
+    const auto at = [](int minute) {
+        minute = (minute % 1440 + 1440) % 1440;
+        char text[8];
+        std::snprintf(text, sizeof text, "%02d:%02d", minute / 60, minute % 60);
+        return std::string(text);
+    };
+    return "schedule_enabled=true\nschedule_night_begins=" + at(now - 120) +
+           "\nschedule_night_ends=" + at(now + 360) +
+           "\nschedule_transition_minutes=1\nschedule_day_level=0\nschedule_night_level=60\n";
+}
+
+void end_abruptly(const ProgramUnderTest& program) {
+    const HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, program.id());
+    if (!process) return;
+    TerminateProcess(process, 1);
+    CloseHandle(process);
+}
+
+// The line of a key in a settings file text, without its end; empty when there is none.
+std::string line_of(const std::optional<std::string>& file, const std::string& key) {
+    if (!file) return {};
+    const std::size_t at = file->find("\n" + key + "=");
+    if (at == std::string::npos) return {};
+    return file->substr(at + 1, file->find('\n', at + 1) - at - 1);
+}
+
+}  // namespace
+
+// A level set by hand while the schedule says night is saved with the settings, and is in
+// force again when the program starts after the PC restarted; one set before the last
+// transition has given way to the schedule, and leaves the file.
+TEST(PersistenceEndToEnd, ALevelSetByHandAtNightHoldsAcrossARestart) {
+    const std::string night = night_now();
+    ProgramUnderTest program(night.c_str(), L"--hidden");
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(wait_until([&] { return program.dims_with(opacity_to_alpha(60)); }, 20s))
+        << program.describe();
+    const ProgramUnderTest::ScriptRun set = program.run_script(L"--set 20");
+    ASSERT_EQ(set.exit_code, 0u) << set.out << set.err;
+    ASSERT_TRUE(wait_until([&] { return program.dims_with(opacity_to_alpha(20)); }, 20s))
+        << program.describe();
+    // Saved a moment later: when it was made, and the level.
+    std::string held;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            held = line_of(program.settings_file(), "schedule_hand_change");
+            return held.ends_with(";20;");
+        },
+        20s))
+        << program.settings_file().value_or("<no file>");
+    end_abruptly(program);
+    ASSERT_TRUE(program.wait_for_exit(10000));
+
+    // The file as if the sliders had been saved at the night's level: the change by hand
+    // alone brings back the 20 %.
+    const auto write = [&](const std::string& text) {
+        std::FILE* file = _wfopen((program.folder() / "tenebryx_config.txt").c_str(), L"wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    };
+    write(night + "overlay_opacity=60\n" + held + "\n");
+    ASSERT_TRUE(program.start_again(L"--hidden"));
+    EXPECT_TRUE(wait_until([&] { return program.dims_with(opacity_to_alpha(20)); }, 20s))
+        << program.describe();
+    end_abruptly(program);
+    ASSERT_TRUE(program.wait_for_exit(10000));
+
+    // Made in an evening long past: the night's level, and the line emptied.
+    write(night + "overlay_opacity=20\nschedule_hand_change=2020-01-01T23:00:00+00:00;20;\n");
+    ASSERT_TRUE(program.start_again(L"--hidden"));
+    EXPECT_TRUE(wait_until([&] { return program.dims_with(opacity_to_alpha(60)); }, 20s))
+        << program.describe();
+    EXPECT_TRUE(
+        wait_until([&] { return holds(program.settings_file(), "schedule_hand_change="); }, 20s))
+        << program.settings_file().value_or("<no file>");
+}
