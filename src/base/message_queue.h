@@ -70,10 +70,10 @@ class MessageQueue {
     }
 
   private:
+    // GCC's optimiser says an empty std::optional inside T (its payload never made) is read
+    // when T is moved out of the queue; the move reads the payload only when there is one.
     std::optional<T> pop() {
         if (items_.empty()) return std::nullopt;
-            // GCC's optimiser says an empty std::optional inside T (its payload never made) is
-            // read when T is moved here; the move reads the payload only when there is one.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
