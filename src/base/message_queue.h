@@ -70,19 +70,12 @@ class MessageQueue {
     }
 
   private:
-    // GCC's optimiser says an empty std::optional inside T (its payload never made) is read
-    // when T is moved out of the queue; the move reads the payload only when there is one.
     std::optional<T> pop() {
         if (items_.empty()) return std::nullopt;
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-        std::optional<T> value(std::move(items_.front()));
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+        // Made in place: GCC 12's optimiser takes a copy made by the optional's own move
+        // constructor, of an item holding an empty optional, for a read of what was never set.
+        std::optional<T> value;
+        value.emplace(std::move(items_.front()));
         items_.pop_front();
         return value;
     }

@@ -35,7 +35,7 @@ struct Fixture {
     CallLog log;
     int made = 0;
     MonitorOverlays set{[this](const ScreenRect& monitor) -> std::unique_ptr<MonitorSurface> {
-                            const std::string name = "w" + std::to_string(++made);
+                            const std::string name = std::string("w") + std::to_string(++made);
                             log.add(name + ".make(" + text(monitor) + ")");
                             return std::make_unique<FakeMonitorWindow>(log, name);
                         },
