@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/keyed_list.h"
+
 namespace {
 
 std::size_t index_of(VcpCode code) {
@@ -154,22 +156,17 @@ void ManualDdcController::tick(float brightness, float contrast, DdcMonitors& mo
         monitors.post(VcpCode::Contrast, to_vcp_value(contrast), MANUAL_WRITE_PACE);
         return;
     }
-    const auto target_of = [&own](const std::string& key) -> const DdcMonitorTarget* {
-        const auto found = std::find_if(own.begin(), own.end(),
-                                        [&](const DdcMonitorTarget& t) { return t.key == key; });
-        return found == own.end() ? nullptr : &*found;
-    };
     monitors.post_each(
         VcpCode::Brightness,
         [&](const std::string& key) {
-            const DdcMonitorTarget* t = target_of(key);
+            const DdcMonitorTarget* t = find_by_key(own, key);
             return to_vcp_value(t ? t->brightness : brightness);
         },
         MANUAL_WRITE_PACE);
     monitors.post_each(
         VcpCode::Contrast,
         [&](const std::string& key) {
-            const DdcMonitorTarget* t = target_of(key);
+            const DdcMonitorTarget* t = find_by_key(own, key);
             return to_vcp_value(t ? t->contrast : contrast);
         },
         MANUAL_WRITE_PACE);

@@ -1,5 +1,7 @@
 #include "model/day_schedule.h"
 
+#include "model/keyed_list.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -209,28 +211,16 @@ float scheduled_value(const ScheduleState& state, float day, float night,
 }
 
 MonitorDayLevels monitor_day_levels(const DaySchedule& schedule, std::string_view key) {
-    const auto& own = schedule.monitor_levels;
-    const auto found = std::find_if(own.begin(), own.end(),
-                                    [&](const MonitorDayLevels& l) { return l.key == key; });
-    if (found != own.end()) return *found;
+    if (const MonitorDayLevels* own = find_by_key(schedule.monitor_levels, key)) return *own;
     return {std::string(key), schedule.day_level, schedule.night_level};
 }
 
 void set_monitor_day_levels(DaySchedule& schedule, MonitorDayLevels levels) {
-    auto& own = schedule.monitor_levels;
-    const auto found = std::find_if(own.begin(), own.end(),
-                                    [&](const MonitorDayLevels& l) { return l.key == levels.key; });
-    if (found != own.end()) {
-        *found = std::move(levels);
-    } else {
-        own.push_back(std::move(levels));
-    }
+    put_by_key(schedule.monitor_levels, std::move(levels));
 }
 
 std::optional<float> hand_level_of(const HandChange& hand, std::string_view key) {
-    for (const MonitorHandLevel& own : hand.monitor_levels) {
-        if (own.key == key) return own.level;
-    }
+    if (const MonitorHandLevel* own = find_by_key(hand.monitor_levels, key)) return own->level;
     return std::nullopt;
 }
 

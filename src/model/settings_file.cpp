@@ -11,6 +11,7 @@
 
 #include "base/decimal.h"
 #include "base/utf.h"
+#include "model/keyed_list.h"
 
 namespace {
 
@@ -349,10 +350,9 @@ std::optional<std::string> read_item_key(std::string_view field) {
 }
 
 // The items of a list of monitors, each read by `read_item`; none when any is bad. Of two
-// items of one key the later counts (`set` replaces).
-template <typename Item, typename ReadItem, typename Set>
-std::optional<std::vector<Item>> read_monitor_items(std::string_view value, ReadItem read_item,
-                                                    Set set) {
+// items of one key the later counts.
+template <typename Item, typename ReadItem>
+std::optional<std::vector<Item>> read_monitor_items(std::string_view value, ReadItem read_item) {
     std::vector<Item> items;
     if (value.empty()) return items;
     std::size_t start = 0;
@@ -360,7 +360,7 @@ std::optional<std::vector<Item>> read_monitor_items(std::string_view value, Read
         if (i < value.size() && value[i] != ',') continue;
         std::optional<Item> item = read_item(value.substr(start, i - start));
         if (!item) return std::nullopt;
-        set(items, std::move(*item));
+        put_by_key(items, std::move(*item));
         start = i + 1;
     }
     return items;
@@ -388,13 +388,7 @@ std::optional<MonitorLevel> read_monitor_level(std::string_view item) {
 }
 
 std::optional<std::vector<MonitorLevel>> read_monitor_levels(std::string_view value) {
-    return read_monitor_items<MonitorLevel>(
-        value, read_monitor_level, [](std::vector<MonitorLevel>& levels, MonitorLevel level) {
-            Settings scratch;
-            scratch.monitor_levels = std::move(levels);
-            set_monitor_level(scratch, std::move(level));
-            levels = std::move(scratch.monitor_levels);
-        });
+    return read_monitor_items<MonitorLevel>(value, read_monitor_level);
 }
 
 // A monitor's day and night levels from one item; none when a field is missing, not a number
@@ -416,14 +410,7 @@ std::optional<MonitorDayLevels> read_monitor_day_levels(std::string_view item) {
 }
 
 std::optional<std::vector<MonitorDayLevels>> read_schedule_monitor_levels(std::string_view value) {
-    return read_monitor_items<MonitorDayLevels>(
-        value, read_monitor_day_levels,
-        [](std::vector<MonitorDayLevels>& levels, MonitorDayLevels level) {
-            DaySchedule scratch;
-            scratch.monitor_levels = std::move(levels);
-            set_monitor_day_levels(scratch, std::move(level));
-            levels = std::move(scratch.monitor_levels);
-        });
+    return read_monitor_items<MonitorDayLevels>(value, read_monitor_day_levels);
 }
 
 // Writes the items of a list of monitors: the key encoded, then the item's numbers, each after
@@ -508,38 +495,34 @@ std::optional<MonitorHandLevel> read_monitor_hand_level(std::string_view item) {
     return MonitorHandLevel{std::move(*key), *level};
 }
 
-// The change by hand a value holds; none when the value is empty; a bad value (anything else
-// that does not read whole, or a change that holds nothing) is an error.
-std::optional<std::optional<HandChange>> read_hand_change(std::string_view value) {
-    if (value.empty()) return std::optional<HandChange>{};
+// What a value of the change by hand says: whether it reads at all (anything that does not
+// read whole, or a change that holds nothing, is bad), and if so the change, none when the
+// value is empty.
+struct HandChangeValue {
+    bool readable = false;
+    std::optional<HandChange> hand;
+};
+
+HandChangeValue read_hand_change(std::string_view value) {
+    if (value.empty()) return {true, std::nullopt};
     const std::size_t comma = value.find(',');
     const std::vector<std::string_view> fields = item_fields(value.substr(0, comma));
-    if (fields.size() != 3) return std::nullopt;
+    if (fields.size() != 3) return {};
     HandChange hand;
     const auto set_at = read_wall_clock(fields[0]);
     if (!set_at || !read_hand_percent(fields[1], hand.level) ||
         !read_hand_percent(fields[2], hand.warmth)) {
-        return std::nullopt;
+        return {};
     }
     hand.set_at = *set_at;
     if (comma != std::string_view::npos) {
         const std::string_view monitors = value.substr(comma + 1);
-        auto levels = read_monitor_items<MonitorHandLevel>(
-            monitors, read_monitor_hand_level,
-            [](std::vector<MonitorHandLevel>& levels, MonitorHandLevel level) {
-                for (MonitorHandLevel& own : levels) {
-                    if (own.key == level.key) {
-                        own.level = level.level;
-                        return;
-                    }
-                }
-                levels.push_back(std::move(level));
-            });
-        if (monitors.empty() || !levels) return std::nullopt;
+        auto levels = read_monitor_items<MonitorHandLevel>(monitors, read_monitor_hand_level);
+        if (monitors.empty() || !levels) return {};
         hand.monitor_levels = std::move(*levels);
     }
-    if (!hand.level && !hand.warmth && hand.monitor_levels.empty()) return std::nullopt;
-    return std::optional<HandChange>{std::move(hand)};
+    if (!hand.level && !hand.warmth && hand.monitor_levels.empty()) return {};
+    return {true, std::move(hand)};
 }
 
 // Writes nothing for none, and for a change the file could not read back (it holds nothing,
@@ -561,8 +544,7 @@ void append_hand_change(std::string& text, const std::optional<HandChange>& hand
         append_monitor_items(value, hand->monitor_levels,
                              [](const MonitorHandLevel& own) { return std::array{own.level}; });
     }
-    const auto read_back = read_hand_change(value);
-    if (read_back && *read_back) text += value;
+    if (read_hand_change(value).hand) text += value;
 }
 
 const Key* find_key(std::string_view name) {
@@ -646,9 +628,9 @@ struct Reader {
         return true;
     }
     bool operator()(HandChangeHeld) const {
-        auto hand = read_hand_change(value);
-        if (!hand) return false;
-        settings.hand_change = std::move(*hand);
+        HandChangeValue read = read_hand_change(value);
+        if (!read.readable) return false;
+        settings.hand_change = std::move(read.hand);
         return true;
     }
 };

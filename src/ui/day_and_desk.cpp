@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/decimal.h"
+#include "model/keyed_list.h"
 #include "model/monitor_level.h"
 #include "ui/dimming.h"
 
@@ -55,13 +56,7 @@ void set_monitor_level_in_use(Settings& s, const std::string& key, float level) 
 }
 
 void set_hand_level(HandChange& hand, const std::string& key, float level) {
-    for (MonitorHandLevel& own : hand.monitor_levels) {
-        if (own.key == key) {
-            own.level = level;
-            return;
-        }
-    }
-    hand.monitor_levels.push_back({key, level});
+    put_by_key(hand.monitor_levels, MonitorHandLevel{key, level});
 }
 
 WallClock now_of(const AppState& state) {

@@ -152,7 +152,8 @@ namespace {
 FakeEngine started_unread() {
     FakeEngine f;
     f.engine->settings_file_unread("the file is in use");
-    f.file_on_disk = {SettingsFileState::Unreadable, {}, "the file is in use"};
+    f.file_on_disk.state = SettingsFileState::Unreadable;
+    f.file_on_disk.problem = "the file is in use";
     f.send(SharedSettings{});
     f.cycle();
     return f;
@@ -261,7 +262,7 @@ TEST(EngineSaving, AFileStillUnreadableAtTheEndIsLeftAsItIs) {
 
 TEST(EngineSaving, AFileThatAppearsMissingWhenReadAgainIsWrittenWithTheSession) {
     FakeEngine f = started_unread();
-    f.file_on_disk = {SettingsFileState::Missing, {}, {}};
+    f.file_on_disk = SettingsFileRead{};  // no file
     f.send(with_opacity(30));
     f.cycle();
     f.now += 1s;
