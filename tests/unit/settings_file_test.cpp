@@ -16,6 +16,17 @@ struct ReadCase {
 
 const auto nothing = [](Settings&) {};
 
+// Each file reads as its case expects, and what was read is written back as it reads.
+void expect_reads(const std::vector<ReadCase>& cases) {
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsFileContent expected;
+        c.expected(expected.settings);
+        EXPECT_EQ(parse_settings(c.bytes), expected);
+        EXPECT_EQ(parse_settings(format_settings(expected.settings)).settings, expected.settings);
+    }
+}
+
 // A file as the program writes it, for settings other than the defaults.
 Settings everything_changed() {
     Settings s;
@@ -374,14 +385,7 @@ TEST(SettingsFile, ScheduleAndDeskLines) {
          "program_rules=a.exe:pause,,b.exe:pause\nprogram_rules=a.exe:Pause\n",
          nothing, false},
     };
-    for (const ReadCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        SettingsFileContent expected;
-        c.expected(expected.settings);
-        EXPECT_EQ(parse_settings(c.bytes), expected);
-        // What was read is written back as it reads.
-        EXPECT_EQ(parse_settings(format_settings(expected.settings)).settings, expected.settings);
-    }
+    expect_reads(cases);
 }
 
 // The change by hand that holds: when it was made on the local clock and what was set, read
@@ -442,13 +446,7 @@ TEST(SettingsFile, HandChangeLine) {
          "schedule_hand_change=2027-01-03T23:00:00+01:00;40;,k%2;1\n",
          hand({{2027, 1, 3}, 23 * 3600, 60}, 40, std::nullopt), false},
     };
-    for (const ReadCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        SettingsFileContent expected;
-        c.expected(expected.settings);
-        EXPECT_EQ(parse_settings(c.bytes), expected);
-        EXPECT_EQ(parse_settings(format_settings(expected.settings)).settings, expected.settings);
-    }
+    expect_reads(cases);
 
     // The line written: none is an empty value, a change that holds nothing or whose moment is
     // no date is none too (the file could not read it back).
