@@ -15,11 +15,7 @@ using TwoMonitorsAuto = TwoHeadsTest;
 TEST_F(TwoMonitorsAuto, EachMonitorTakesTheLevelOfItsOwnPicture) {
     const RECT first = TWO_HEADS[0];
     const RECT second = TWO_HEADS[1];
-    // Black on the first monitor, white on the second, beneath the program's windows.
-    ScreenCover left(first.left, first.top, first.right - first.left, first.bottom - first.top,
-                     {0, 0, 0});
-    ScreenCover right(second.left, second.top, second.right - second.left,
-                      second.bottom - second.top, {255, 255, 255});
+    BlackAndWhiteHeads covers;
     // Dark scenes at 60 % (alpha 153), bright ones at 20 % (alpha 51).
     ProgramUnderTest program(
         "dim_mode=overlay\nauto_overlay=true\noverlay_dark_level=60\noverlay_bright_level=20\n",
@@ -37,7 +33,7 @@ TEST_F(TwoMonitorsAuto, EachMonitorTakesTheLevelOfItsOwnPicture) {
     EXPECT_TRUE(levels_are(153, 51)) << describe(seen);
 
     // The pictures swap: so do the levels, each monitor on its own.
-    left.set_colour({255, 255, 255});
-    right.set_colour({0, 0, 0});
+    covers.first.set_colour({255, 255, 255});
+    covers.second.set_colour({0, 0, 0});
     EXPECT_TRUE(levels_are(51, 153)) << describe(seen);
 }

@@ -189,13 +189,7 @@ TEST_F(TwoDdcMonitors, BelowItsMinimumTheSecondMonitorIsDimmedByItsOwnOverlayAlo
 
 TEST_F(TwoDdcMonitors, AutoSetsEachMonitorFromItsOwnPicture) {
     put_monitors(50);
-    const RECT first = TWO_HEADS[0];
-    const RECT second = TWO_HEADS[1];
-    // Black on the first monitor, white on the second, beneath the program's windows.
-    ScreenCover left(first.left, first.top, first.right - first.left, first.bottom - first.top,
-                     {0, 0, 0});
-    ScreenCover right(second.left, second.top, second.right - second.left,
-                      second.bottom - second.top, {255, 255, 255});
+    BlackAndWhiteHeads covers;
     // A dark scene at 75 % brightness, a bright one at 25 %.
     ProgramUnderTest program(
         "dim_mode=ddc_ci\nddc_warning_acknowledged=true\nauto_ddc=true\nddc_dark_level=75\n"
@@ -213,7 +207,7 @@ TEST_F(TwoDdcMonitors, AutoSetsEachMonitorFromItsOwnPicture) {
     EXPECT_TRUE(levels_are(75, 25)) << program.describe() << "\nstand-in log:\n" << file.log();
 
     // The pictures swap: so do the levels, each monitor on its own.
-    left.set_colour({255, 255, 255});
-    right.set_colour({0, 0, 0});
+    covers.first.set_colour({255, 255, 255});
+    covers.second.set_colour({0, 0, 0});
     EXPECT_TRUE(levels_are(25, 75)) << program.describe() << "\nstand-in log:\n" << file.log();
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/screen_cover.h"
+
 class ProgramUnderTest;
 
 // The heads the session starts with: 1280x800 at 0,0 (the primary) and 1024x768 to its right,
@@ -34,6 +36,15 @@ class TwoHeadsTest : public ::testing::Test {
         ASSERT_TRUE(set_heads(TWO_HEADS));
     }
     void TearDown() override { (void)set_heads(TWO_HEADS); }
+};
+
+// Black over the first of the session's heads and white over the second, beneath the program's
+// windows, for as long as it lives.
+struct BlackAndWhiteHeads {
+    ScreenCover first{TWO_HEADS[0].left, TWO_HEADS[0].top, TWO_HEADS[0].right - TWO_HEADS[0].left,
+                      TWO_HEADS[0].bottom - TWO_HEADS[0].top, Rgb{0, 0, 0}};
+    ScreenCover second{TWO_HEADS[1].left, TWO_HEADS[1].top, TWO_HEADS[1].right - TWO_HEADS[1].left,
+                       TWO_HEADS[1].bottom - TWO_HEADS[1].top, Rgb{255, 255, 255}};
 };
 
 // A dimming window of the program as the system shows it.
