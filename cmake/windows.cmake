@@ -4,7 +4,10 @@ target_compile_definitions(tenebryx_base PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_
                                                 _WIN32_WINNT=0x0A00 WINVER=0x0A00)
 # Only libraries Windows always takes from the system directory are imported; every other one
 # is loaded at run time through base/system_library.h (the import test reads the executable).
-target_link_libraries(tenebryx_base PUBLIC user32 gdi32 advapi32 shell32 ole32 oleaut32 uuid)
+# shell32, ole32 and oleaut32 are loaded there too, on first use (base/late_libraries_win32.h):
+# nothing needs them before the window shows, and imported they lengthen every start. Not
+# linking them keeps a direct call from bringing the import back.
+target_link_libraries(tenebryx_base PUBLIC user32 gdi32 advapi32 uuid)
 # The tests and benchmarks link the whole program but its entry point.
 add_library(tenebryx_win32 INTERFACE)
 target_link_libraries(tenebryx_win32 INTERFACE tenebryx_core)

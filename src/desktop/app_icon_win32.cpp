@@ -6,6 +6,7 @@
 
 #include "base/dpi_win32.h"
 #include "base/handles_win32.h"
+#include "base/late_libraries_win32.h"
 #include "base/system_library.h"
 #include "desktop/app_icon.h"
 
@@ -14,12 +15,12 @@ namespace {
 // COM for the calling thread, for as long as the decoding takes.
 class ComScope {
   public:
-    ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ComScope() : result_(late::co_initialize_ex(nullptr, COINIT_APARTMENTTHREADED)) {}
     ComScope(const ComScope&) = delete;
     ComScope& operator=(const ComScope&) = delete;
     ~ComScope() {
-        CoFreeUnusedLibrariesEx(0, 0);  // the imaging library, when COM had to load it
-        if (SUCCEEDED(result_)) CoUninitialize();
+        late::co_free_unused_libraries_ex(0, 0);  // the imaging library, when COM had to load it
+        if (SUCCEEDED(result_)) late::co_uninitialize();
     }
 
   private:
@@ -51,9 +52,9 @@ class ImagingLibrary {
                 reinterpret_cast<void**>(factory.ReleaseAndGetAddressOf())))) {
             return S_OK;
         }
-        return CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory,
-                                reinterpret_cast<void**>(factory.ReleaseAndGetAddressOf()));
+        return late::co_create_instance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                        IID_IWICImagingFactory,
+                                        reinterpret_cast<void**>(factory.ReleaseAndGetAddressOf()));
     }
 
   private:

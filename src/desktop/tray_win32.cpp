@@ -11,6 +11,7 @@
 
 #include "base/guard.h"
 #include "base/handles_win32.h"
+#include "base/late_libraries_win32.h"
 #include "base/utf.h"
 #include "base/window_class_win32.h"
 #include "desktop/app_icon.h"
@@ -68,9 +69,9 @@ bool offer_icon(HWND window, const TrayState& state) {
     const std::wstring& tip = state.tooltip;
     const std::size_t room = sizeof data.szTip / sizeof data.szTip[0] - 1;  // 127 units and a NUL
     tip.copy(data.szTip, std::min(tip.size(), room));
-    if (Shell_NotifyIconW(NIM_ADD, &data)) return true;
+    if (late::shell_notify_icon(NIM_ADD, &data)) return true;
     // The shell may still have the icon from before (it was not re-created after all).
-    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+    return late::shell_notify_icon(NIM_MODIFY, &data) != FALSE;
 }
 
 // Adds the icon; while the shell refuses it, tries again later, until it takes it.
@@ -91,7 +92,7 @@ bool icon_rect(HWND window, RECT& rect) {
     identity.cbSize = sizeof identity;
     identity.hWnd = window;
     identity.uID = tray_icon_id;
-    return SUCCEEDED(Shell_NotifyIconGetRect(&identity, &rect));
+    return SUCCEEDED(late::shell_notify_icon_get_rect(&identity, &rect));
 }
 
 void queue_pointer(HWND window, TrayPointerKind kind, TrayButton button = TrayButton::Left,
@@ -328,7 +329,7 @@ void remove_tray_icon() {
         GetWindowThreadProcessId(window, &owner);
         if (owner != self) continue;
         NOTIFYICONDATAW data = icon_identity(window);
-        (void)Shell_NotifyIconW(NIM_DELETE, &data);
+        (void)late::shell_notify_icon(NIM_DELETE, &data);
     }
 }
 
@@ -356,7 +357,7 @@ void TrayController::show_status(const TrayStatus& status) const {
             data.uFlags = NIF_TIP;
             const std::size_t room = sizeof data.szTip / sizeof data.szTip[0] - 1;
             state->tooltip.copy(data.szTip, std::min(state->tooltip.size(), room));
-            (void)Shell_NotifyIconW(NIM_MODIFY, &data);
+            (void)late::shell_notify_icon(NIM_MODIFY, &data);
         }
     }
     state->shown = status;

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "base/late_libraries_win32.h"
 #include "base/utf.h"
 #include "gui/com_object_win32.h"
 #include "gui/uia_providers_win32.h"
@@ -78,7 +79,7 @@ class ControlProvider final
     }
     HRESULT STDMETHODCALLTYPE GetPropertyValue(PROPERTYID id, VARIANT* out) override {
         if (!out) return E_POINTER;
-        VariantInit(out);
+        late::variant_init(out);
         return with_control([&](const AccessibleControl& c) {
             const bool slider = c.role == AccessibleRole::Slider;
             const bool choice =
@@ -174,11 +175,11 @@ class ControlProvider final
         *out = nullptr;
         return with_control([&](const AccessibleControl&) {
             const int id[] = {append_runtime_id, static_cast<int>(generation_), index_};
-            SAFEARRAY* array = SafeArrayCreateVector(VT_I4, 0, 3);
+            SAFEARRAY* array = late::safe_array_create_vector(VT_I4, 0, 3);
             if (!array) return E_OUTOFMEMORY;
             for (LONG i = 0; i < 3; ++i) {
                 int value = id[i];
-                SafeArrayPutElement(array, &i, &value);
+                late::safe_array_put_element(array, &i, &value);
             }
             *out = array;
             return S_OK;
@@ -319,7 +320,7 @@ class ControlProvider final
         if (!text) return E_POINTER;
         *text = nullptr;
         return with_role(AccessibleRole::Slider, [&](const AccessibleControl& c) {
-            *text = SysAllocString(to_wide(level_text(c.value, c.minimum)).c_str());
+            *text = late::sys_alloc_string(to_wide(level_text(c.value, c.minimum)).c_str());
             return *text ? S_OK : E_OUTOFMEMORY;
         });
     }

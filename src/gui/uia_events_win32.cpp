@@ -21,8 +21,8 @@ void raise_changes(const std::shared_ptr<AccessibilityShared>& shared,
         const AccessibleControl& now = s.state.controls[static_cast<std::size_t>(change.control)];
         auto raise = [&](PROPERTYID id, VARIANT old_value, VARIANT new_value) {
             (void)s.uia.raise_property_changed(simple.Get(), id, old_value, new_value);
-            VariantClear(&old_value);
-            VariantClear(&new_value);
+            late::variant_clear(&old_value);
+            late::variant_clear(&new_value);
         };
         switch (change.property) {
             case AccessibleProperty::Name:

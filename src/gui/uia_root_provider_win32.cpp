@@ -1,3 +1,4 @@
+#include "base/late_libraries_win32.h"
 #include "gui/com_object_win32.h"
 #include "gui/uia_providers_win32.h"
 
@@ -28,7 +29,7 @@ class RootProvider final : public ComObject<IRawElementProviderSimple, IRawEleme
     }
     HRESULT STDMETHODCALLTYPE GetPropertyValue(PROPERTYID, VARIANT* out) override {
         if (!out) return E_POINTER;
-        VariantInit(out);  // the window's frame provider says it all: title, type and place
+        late::variant_init(out);  // the window's frame provider says it all: title, type and place
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_HostRawElementProvider(IRawElementProviderSimple** out) override {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/dpi_win32.h"
+#include "base/late_libraries_win32.h"
 #include "ui/panel_view.h"
 #include "ui/panel_window.h"
 #include "ui/style.h"
@@ -57,7 +58,7 @@ ScreenRect from(const RECT& r) {
 std::optional<TaskbarEdge> taskbar_edge(HMONITOR monitor, const MONITORINFO& info) {
     APPBARDATA bar{};
     bar.cbSize = sizeof bar;
-    if (SHAppBarMessage(ABM_GETTASKBARPOS, &bar) &&
+    if (late::sh_app_bar_message(ABM_GETTASKBARPOS, &bar) &&
         MonitorFromRect(&bar.rc, MONITOR_DEFAULTTONULL) == monitor) {
         switch (bar.uEdge) {
             case ABE_LEFT:

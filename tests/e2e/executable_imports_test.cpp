@@ -49,14 +49,18 @@ std::filesystem::path beside_this_test(const wchar_t* name) {
     return std::filesystem::path(path).parent_path() / name;
 }
 
+PeImports program_imports() {
+    std::ifstream in(beside_this_test(L"tenebryx.exe"), std::ios::binary);
+    if (!in) return {{}, "no tenebryx.exe beside the test"};
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    return read_pe_imports(bytes);
+}
+
 }  // namespace
 
 TEST(ExecutableImports, OnlyLibrariesWindowsAlwaysTakesFromTheSystemDirectory) {
-    std::ifstream in(beside_this_test(L"tenebryx.exe"), std::ios::binary);
-    ASSERT_TRUE(in) << "no tenebryx.exe beside the test";
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
-    const PeImports imports = read_pe_imports(bytes);
+    const PeImports imports = program_imports();
     ASSERT_EQ(imports.error, "");
     // The table was found and read: every program imports kernel32.
     const auto kernel32 =
@@ -68,6 +72,18 @@ TEST(ExecutableImports, OnlyLibrariesWindowsAlwaysTakesFromTheSystemDirectory) {
             << dll
             << " is imported, so Windows looks for it beside the executable first: load "
                "it at run time through base/system_library.h";
+    }
+}
+
+// Known DLLs too, but loaded with the executable they lengthen every start, and nothing needs
+// them before the window shows: the program loads them when it first calls them.
+TEST(ExecutableImports, TheShellAndComAreLoadedOnlyWhenFirstCalled) {
+    const PeImports imports = program_imports();
+    ASSERT_EQ(imports.error, "");
+    for (const std::string& dll : imports.dlls) {
+        const std::string name = lower(dll);
+        EXPECT_TRUE(name != "shell32.dll" && name != "ole32.dll" && name != "oleaut32.dll")
+            << dll << " is imported: call it through base/late_libraries_win32.h";
     }
 }
 
