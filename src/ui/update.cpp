@@ -176,17 +176,21 @@ struct Applier {
         const bool was_paused = state.paused;
         state.paused = false;
         // Levels per monitor: the step is the monitor's under the pointer.
-        const std::optional<std::size_t> at =
-            levels_per_monitor(s) ? display_at(state.displays, m.pointer) : std::nullopt;
+        const DisplayInfo* monitor = nullptr;
+        if (levels_per_monitor(s)) {
+            if (const auto at = display_at(state.displays, m.pointer)) {
+                monitor = &state.displays[*at];
+            }
+        }
         for (int i = 0; i < m.steps; ++i) {
-            if (at) {
-                step_monitor(s, state.displays[*at], m.darker, m.by);
+            if (monitor) {
+                step_monitor(s, *monitor, m.darker, m.by);
             } else {
                 step_dimming(s, m.darker, m.by);
             }
         }
         e.show_level = true;
-        if (at) e.level_monitor = state.displays[*at].key;
+        if (monitor) e.level_monitor = monitor->key;
         return was_paused ? Apply::Now
                           : Apply::Changes;  // resumed: everything goes up again at once
     }
