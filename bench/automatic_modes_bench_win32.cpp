@@ -172,15 +172,24 @@ int select(const std::vector<std::wstring>& modes) {
                 click_until(window, automatic, [&] { return shows_selected(window, automatic); });
         } else if (mode == L"warmth") {
             // At 0 % the tint shows nothing: set the intensity first, then switch it on.
+            // On several monitors the page shows a switch above the tint's controls.
             const auto at_warmth = [automatic_overlay](float value) {
                 AppState s;
                 s.settings.auto_overlay = automatic_overlay;
                 s.settings.warmth_intensity = value;
+                for (const RECT& r : display_monitors()) {
+                    DisplayInfo d;
+                    d.number = static_cast<int>(s.displays.size()) + 1;
+                    d.rect = {r.left, r.top, r.right, r.bottom};
+                    d.primary = d.number == 1;
+                    s.displays.push_back(d);
+                }
                 return s;
             };
             (void)drag_slider(window, at_warmth, "Warmth Intensity: {}%", 0, 50);
-            done = click_until(window, overlay_page.bounds("Enable Blue Light Filter"),
-                               [] { return wait_until(warmth_shown, 2s); });
+            done =
+                click_until(window, DrawnWindow(at_warmth(50)).bounds("Enable Blue Light Filter"),
+                            [] { return wait_until(warmth_shown, 2s); });
         } else {
             std::fprintf(stderr, "unknown mode %ls\n", mode.c_str());
             return 2;
