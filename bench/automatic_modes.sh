@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The cost of the automatic modes under Wine at 1920 x 1080, side by side for one or more builds
-# of tenebryx.exe, in one run on one private display:
+# The cost of the automatic modes under Wine at 1920 x 1080 (or on the monitors MONITORS names),
+# side by side for one or more builds of tenebryx.exe, in one run on one private display:
 # - CPU (% of one core) of the program, of the X server and of wineserver, and the program's
 #   wake-ups per second (context switches of all its threads), on a still picture and on a
 #   picture that changes at every frame, in: the start-up mode (manual overlay), the automatic
@@ -8,6 +8,9 @@
 #   automatic overlay; the pictures alone are measured too, for the X server's own share;
 # - the reaction time of the automatic overlay from a change on the screen (the whole screen, a
 #   300 x 300 window, a band of 40 rows across) to its new alpha;
+#   with several monitors, from a change on monitor 2 (all of it, a 300 x 300 window) to the new
+#   alpha of its overlay, and from one over all of monitor 1 to its own, while the overlay of
+#   every monitor not changed must keep its alpha (the picture that moves moves on monitor 2);
 # - resident and private memory, in the start-up mode and in the automatic overlay, against the
 #   smallest Win32 program with one window.
 #
@@ -15,6 +18,12 @@
 #
 # Without NAME=EXE it measures the tenebryx.exe it builds. SECONDS (default 20) is the length
 # of each CPU figure, after 5 s of settling; TRIALS (default 10) the changes per reaction case.
+# When a reaction run does not settle (or, on several monitors, another monitor's overlay moves),
+# it gives no figures and the benchmark ends with status 1 after the rest.
+#
+# MONITORS="1280x800+0+0 1024x768+1280+0"
+#     monitors side by side (the tests' stand-in Xinerama library), on a screen just large
+#     enough for them, in prefixes of their own; in automatic DDC/CI each has a stand-in monitor
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=20
@@ -45,8 +54,13 @@ driver=$build/automatic_modes_bench.exe
 
 source "$root/scripts/lib/wine-session.sh"
 work=$(mktemp -d)
-plain=$build/wineprefix-bench
-ddc=$build/wineprefix-bench-ddc
+read -ra heads <<<"${MONITORS:-}"
+if ((${#heads[@]})); then
+  plain=$build/wineprefix-bench-monitors
+else
+  plain=$build/wineprefix-bench
+fi
+ddc=$plain-ddc
 cleanup() {
   jobs -p | xargs -r kill 2>/dev/null || true
   WINEPREFIX=$ddc wineserver -k 2>/dev/null || true
@@ -54,7 +68,11 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-wine_session_start "$plain" 1920x1080
+if ((${#heads[@]})); then
+  wine_session_start_monitors "$plain" "$build/standins-xinerama" "$MONITORS"
+else
+  wine_session_start "$plain" 1920x1080
+fi
 x_server=${_wine_session_pids[0]}
 # Automatic DDC/CI needs a monitor that answers: a prefix of its own has the stand-in monitors
 # in its system32 (in the other one they would add their own memory to every figure).
@@ -62,10 +80,22 @@ export WINEPREFIX=$ddc
 if [[ ! -f "$ddc/system.reg" ]]; then
   wineboot -i >/dev/null 2>&1 || true
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+  # With several monitors Wine asks Xinerama for them (the stand-in the session put first).
+  if ((${#heads[@]})); then
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /d N /f >/dev/null 2>&1 || true
+  fi
   wineserver -w
 fi
 cp -f "$build/standins/dxva2.dll" "$build/standins/nvapi64.dll" "$ddc/drive_c/windows/system32/"
-printf 'mc name=Bench brightness=50/100 contrast=50/100\n' >"$ddc/drive_c/tenebryx-standin-monitors.txt"
+if ((${#heads[@]})); then
+  # A monitor of its own behind each display, as real displays have.
+  for display in "${!heads[@]}"; do
+    printf 'mc name=Bench%d brightness=50/100 contrast=50/100 display=%d\n' $((display + 1)) \
+      $((display + 1))
+  done >"$ddc/drive_c/tenebryx-standin-monitors.txt"
+else
+  printf 'mc name=Bench brightness=50/100 contrast=50/100\n' >"$ddc/drive_c/tenebryx-standin-monitors.txt"
+fi
 export WINEPREFIX=$plain
 prefix_for() {  # the prefix a scenario runs in
   if [[ $1 == auto-ddc ]]; then echo "$ddc"; else echo "$plain"; fi
@@ -100,10 +130,14 @@ stop() {  # stop PID...
   for pid in "$@"; do kill "$pid" 2>/dev/null || true; done
   for pid in "$@"; do wait "$pid" 2>/dev/null || true; done
 }
+# The monitor whose picture moves: the second when there are several, else the whole screen.
+moving_on=
+if ((${#heads[@]} > 1)); then moving_on=2; fi
 show_picture() {  # show_picture still|moving: sets $picture once it is on the screen
   local fifo=$work/picture.$RANDOM
   mkfifo "$fifo"
-  wine "$driver" picture "$1" >"$fifo" 2>/dev/null &
+  # shellcheck disable=SC2086
+  wine "$driver" picture "$1" $moving_on >"$fifo" 2>/dev/null &
   picture=$!
   read -r -t 120 _ <"$fifo" || echo "  (the picture did not come up)"
   rm -f "$fifo"
@@ -137,10 +171,15 @@ modes_of() {  # the driver's words for a scenario
   esac
 }
 
+if ((${#heads[@]})); then echo "monitors: ${heads[*]}"; fi
 echo "CPU, % of one core over ${seconds} s; wake-ups of the program per second"
 printf '  %-44s %8s %8s %8s %8s %8s\n' "" program "X server" wineserv total wake-ups
 for kind in still moving; do
-  echo "$kind picture"
+  if [[ $kind == moving && -n $moving_on ]]; then
+    echo "$kind picture (on monitor $moving_on)"
+  else
+    echo "$kind picture"
+  fi
   program=
   export WINEPREFIX=$plain
   show_picture "$kind"
@@ -166,6 +205,7 @@ done
 export WINEPREFIX=$plain
 echo
 echo "reaction of the automatic overlay to a change, from the change on the screen to the new alpha"
+failed=0
 for i in "${!exes[@]}"; do
   echo "  ${names[$i]}:"
   fifo=$work/react.$i
@@ -178,7 +218,10 @@ for i in "${!exes[@]}"; do
   wine "$driver" select auto-overlay >/dev/null 2>&1 || echo "    (could not select auto-overlay)"
   sed "s/^/    /" <&3
   exec 3<&-
-  wait "$reacting" || echo "    (no figures)"
+  if ! wait "$reacting"; then
+    echo "    (no figures)"
+    failed=1
+  fi
   stop "$program"
   wineserver -w 2>/dev/null || true
 done
@@ -209,3 +252,4 @@ for i in "${!exes[@]}"; do
     wineserver -w 2>/dev/null || true
   done
 done
+exit "$failed"
