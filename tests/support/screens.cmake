@@ -9,7 +9,7 @@ target_compile_definitions(screens_helper PRIVATE UNICODE _UNICODE WIN32_LEAN_AN
 target_link_options(screens_helper PRIVATE -municode -static -static-libgcc -static-libstdc++)
 
 add_test(NAME screens_prefix_setup
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/own_prefix.sh setup ${TENEBRYX_SCREENS_PREFIX})
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/own_prefix.sh setup-running ${TENEBRYX_SCREENS_PREFIX})
 add_test(NAME screens_prefix_cleanup
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/own_prefix.sh cleanup ${TENEBRYX_SCREENS_PREFIX})
 set_tests_properties(screens_prefix_setup PROPERTIES FIXTURES_SETUP screens_prefix LABELS e2e TIMEOUT 300)
