@@ -350,6 +350,21 @@ struct Summary {
     int missed = 0;
 };
 
+// Times the overlay's reaction from now: how long until `reacted` holds, within 5 s, or a miss.
+// `stop` ends the wait early (another monitor's overlay moved: the run has no figures anyway).
+template <typename Reacted, typename Stop>
+void time_reaction(Summary& summary, Reacted reacted, Stop stop) {
+    const double shown_at = now_ms();
+    while (now_ms() - shown_at < 5000 && !stop()) {
+        if (reacted()) {
+            summary.times.push_back(now_ms() - shown_at);
+            return;
+        }
+        Sleep(1);
+    }
+    ++summary.missed;
+}
+
 void report(const char* name, Summary s) {
     std::sort(s.times.begin(), s.times.end());
     if (s.times.empty()) {
@@ -529,21 +544,10 @@ int react_on_monitors(int trials, Canvas& canvas, HWND window) {
                 std::printf("reaction %s: the change did not show on the screen\n", c.name);
                 return 1;
             }
-            const double shown_at = now_ms();
-            double reacted_at = 0;
-            while (now_ms() - shown_at < 5000 && overlays.moved().empty()) {
-                if (overlays.read()[static_cast<std::size_t>(c.monitor)] !=
-                    (*baseline)[static_cast<std::size_t>(c.monitor)]) {
-                    reacted_at = now_ms();
-                    break;
-                }
-                Sleep(1);
-            }
-            if (reacted_at > 0) {
-                summary.times.push_back(reacted_at - shown_at);
-            } else {
-                ++summary.missed;
-            }
+            const auto on = static_cast<std::size_t>(c.monitor);
+            time_reaction(
+                summary, [&] { return overlays.read()[on] != (*baseline)[on]; },
+                [&] { return !overlays.moved().empty(); });
             // Back to the plain grey, then a pause of any length, so that the next change comes
             // at any moment of the program's rhythm; the other monitors are watched throughout.
             repaint({0, 0, 0, 0});
@@ -640,20 +644,8 @@ int react(int trials) {
                 std::printf("reaction %s: the change did not show on the screen\n", c.name);
                 return 1;
             }
-            const double shown_at = now_ms();
-            double reacted_at = 0;
-            while (now_ms() - shown_at < 5000) {
-                if (shown_alpha() != *baseline) {
-                    reacted_at = now_ms();
-                    break;
-                }
-                Sleep(1);
-            }
-            if (reacted_at > 0) {
-                summary.times.push_back(reacted_at - shown_at);
-            } else {
-                ++summary.missed;
-            }
+            time_reaction(
+                summary, [&] { return shown_alpha() != *baseline; }, [] { return false; });
             // Back to the plain grey, then a pause of any length, so that the next change comes
             // at any moment of the program's rhythm.
             repaint({0, 0, 0, 0});
