@@ -40,7 +40,7 @@ struct TrayState {
     std::wstring tooltip = to_wide(tray_tooltip);
     TrayStatus shown;  // what the menu and tooltip show
     // Held while the pointer rests on the icon: the wheel there is the icon's.
-    HHOOK wheel_hook = nullptr;
+    UniqueHook wheel_hook;
     // Where the shell last saw the pointer on the icon.
     POINT last_on_icon{};
     std::function<void(const TrayEvent&)> on_event;
@@ -144,14 +144,13 @@ LRESULT CALLBACK wheel_hook_proc(int code, WPARAM wparam, LPARAM lparam) {
 void hold_wheel(HWND window, TrayState& state) {
     if (state.wheel_hook) return;
     hooked_window = window;
-    state.wheel_hook =
-        SetWindowsHookExW(WH_MOUSE_LL, wheel_hook_proc, GetModuleHandleW(nullptr), 0);
+    state.wheel_hook.reset(
+        SetWindowsHookExW(WH_MOUSE_LL, wheel_hook_proc, GetModuleHandleW(nullptr), 0));
 }
 
 void release_wheel(TrayState& state) {
     if (!state.wheel_hook) return;
-    UnhookWindowsHookEx(state.wheel_hook);
-    state.wheel_hook = nullptr;
+    state.wheel_hook.reset();
 }
 
 // Opens the menu with its bottom edge at the pointer; returns when it closes.

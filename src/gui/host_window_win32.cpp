@@ -197,7 +197,7 @@ struct HostWindow::Impl {
     Point last_move{};
 
     // A pop-up's hook that sees presses outside it; held only while it shows.
-    HHOOK outside_hook = nullptr;
+    UniqueHook outside_hook;
     // A pop-up being hidden by the program: the loss of activation that follows is not a
     // request to close.
     bool hiding = false;
@@ -578,11 +578,10 @@ LRESULT CALLBACK outside_hook_proc(int code, WPARAM wparam, LPARAM lparam) {
 void HostWindow::Impl::watch_outside(bool on) {
     if (on && !outside_hook) {
         watched_popup = this;
-        outside_hook =
-            SetWindowsHookExW(WH_MOUSE_LL, outside_hook_proc, GetModuleHandleW(nullptr), 0);
+        outside_hook.reset(
+            SetWindowsHookExW(WH_MOUSE_LL, outside_hook_proc, GetModuleHandleW(nullptr), 0));
     } else if (!on && outside_hook) {
-        UnhookWindowsHookEx(outside_hook);
-        outside_hook = nullptr;
+        outside_hook.reset();
         if (watched_popup == this) watched_popup = nullptr;
     }
 }
