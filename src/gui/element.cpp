@@ -2,6 +2,13 @@
 
 namespace gui {
 
+Element::Element() = default;
+Element::Element(const Element&) = default;
+Element::Element(Element&&) noexcept = default;
+Element& Element::operator=(const Element&) = default;
+Element& Element::operator=(Element&&) noexcept = default;
+Element::~Element() = default;
+
 namespace {
 
 Element layout_element(ElementKind kind, Box box, std::vector<Element> children) {

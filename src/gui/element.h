@@ -107,6 +107,13 @@ struct Element {
     // Shown above the element while the pointer rests on it.
     std::shared_ptr<const Element> tooltip;
 
+    Element();
+    Element(const Element&);
+    Element(Element&&) noexcept;
+    Element& operator=(const Element&);
+    Element& operator=(Element&&) noexcept;
+    ~Element();
+
     [[nodiscard]] bool interactive() const {
         return kind == ElementKind::Button || kind == ElementKind::Checkbox ||
                kind == ElementKind::Slider;
