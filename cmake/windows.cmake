@@ -46,8 +46,13 @@ list(APPEND TENEBRYX_RESOURCES ${CMAKE_BINARY_DIR}/app_icon.rc)
 enable_language(RC)
 # The manifest is included by path from its resource script.
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_SOURCE_DIR}/assets -I${CMAKE_BINARY_DIR}")
-add_executable(tenebryx WIN32 ${CMAKE_SOURCE_DIR}/src/app/main_win32.cpp ${TENEBRYX_RESOURCES})
+add_executable(tenebryx WIN32 ${CMAKE_SOURCE_DIR}/src/app/main_win32.cpp
+                              ${CMAKE_SOURCE_DIR}/src/app/run_time_errors_win32.cpp
+                              ${TENEBRYX_RESOURCES})
 target_link_libraries(tenebryx PRIVATE tenebryx_win32)
+target_compile_options(tenebryx PRIVATE -fno-exceptions)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/app/run_time_errors_win32.cpp
+                            PROPERTIES COMPILE_OPTIONS -fexceptions)
 target_link_options(tenebryx PRIVATE -municode -static -static-libgcc -static-libstdc++)
 # libstdc++'s default terminate handler is its verbose one, which prints the exception's type
 # through a name demangler (~45 KB) to a standard error a windowed program does not have. The
@@ -67,8 +72,14 @@ endif()
 # its type at run time (no dynamic_cast, no typeid), so it is built without the type
 # descriptions that would otherwise name every function object a std::function holds (~35 KB
 # of mangled names); exceptions keep theirs. The tests use them, so their build keeps them.
+#
+# GCC's interprocedural scalar replacement gives an inline function that a file calls with
+# fewer or narrower arguments (a copy of the settings, a string's append) a private copy in
+# that file, with its own signature, which the linker cannot share with the other files' copies:
+# ~24 KB of copies of the same functions. Without it the one shared copy is kept.
 if(CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
-  target_compile_options(tenebryx_base PUBLIC -ffunction-sections -fdata-sections -fno-rtti)
+  target_compile_options(tenebryx_base PUBLIC -ffunction-sections -fdata-sections -fno-rtti
+                                              -fno-ipa-sra)
   target_link_options(tenebryx PRIVATE -Wl,--gc-sections)
 endif()
 

@@ -1,16 +1,15 @@
 #include <windows.h>
 
 #include <chrono>
-#include <future>
 #include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
+#include <optional>
 
 #include "app/command_channel.h"
 #include "app/single_instance.h"
+#include "base/detached_thread.h"
 #include "base/guard.h"
 #include "base/handles_win32.h"
+#include "base/message_queue.h"
 #include "base/process.h"
 #include "base/utf.h"
 #include "engine/system_displays.h"
@@ -120,18 +119,15 @@ bool client_of_this_session(HANDLE pipe) {
 }
 
 CommandAnswer ask_window(const std::vector<std::string>& arguments, const PostCommand& post) {
-    auto answered = std::make_shared<std::promise<CommandAnswer>>();
-    auto once = std::make_shared<std::once_flag>();
-    std::future<CommandAnswer> answer = answered->get_future();
+    // The first answer counts; one that comes after the deadline waits for nobody.
+    const auto answered = std::make_shared<MessageQueue<CommandAnswer>>();
     post(msg::CommandReceived{arguments, system_displays(),
-                              [answered, once](const CommandAnswer& a) {
-                                  std::call_once(*once, [&] { answered->set_value(a); });
-                              }});
-    if (answer.wait_for(std::chrono::milliseconds(answer_deadline_ms)) !=
-        std::future_status::ready) {
-        return {exit_failed, "", "tenebryx: the running copy did not answer in time\n"};
-    }
-    return answer.get();
+                              [answered](const CommandAnswer& a) { (void)answered->post(a); }});
+    std::optional<CommandAnswer> answer =
+        answered->take_for(std::chrono::milliseconds(answer_deadline_ms));
+    answered->close();
+    if (!answer) return {exit_failed, "", "tenebryx: the running copy did not answer in time\n"};
+    return std::move(*answer);
 }
 
 // Serves one connected client: its request, the window's answer, and the end of the
@@ -204,11 +200,7 @@ CommandAnswer failure(const std::string& why) {
 bool serve_commands(PostCommand post, const std::string& name) {
     const HANDLE pipe = make_pipe(name.empty() ? pipe_name() : to_wide(name));
     if (pipe == INVALID_HANDLE_VALUE) return false;
-    try {
-        std::thread([pipe, post = std::move(post)] {
-            run_guarded([&] { serve(pipe, post); });
-        }).detach();
-    } catch (const std::system_error&) {
+    if (!start_detached_thread([pipe, post = std::move(post)] { serve(pipe, post); })) {
         CloseHandle(pipe);
         return false;
     }

@@ -3,12 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "app/command_channel.h"
@@ -17,7 +14,9 @@
 #include "app/from_anywhere.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
+#include "base/detached_thread.h"
 #include "base/guard.h"
+#include "base/message_queue.h"
 #include "base/process.h"
 #include "base/startup_trace.h"
 #include "base/utf.h"
@@ -145,12 +144,13 @@ struct AroundTheWindow {
 
 // The engine thread, detached for the life of the process, from the very settings the window
 // starts from, as early as it can be: it puts the remembered dimming up while this thread makes
-// the window. It looks for monitors and listens to the system once the window is up. Returns
-// when the dimming is up.
-std::future<void> start_engine(const Start& start, const AppState& state, SettingsReceiver receiver,
-                               std::shared_ptr<CaptureHoles> capture_holes,
-                               std::shared_ptr<std::atomic<bool>> window_is_up,
-                               const Mailbox& mailbox) {
+// the window. It looks for monitors and listens to the system once the window is up. The
+// engine posts on the returned queue once the dimming is up.
+std::shared_ptr<MessageQueue<bool>> start_engine(const Start& start, const AppState& state,
+                                                 SettingsReceiver receiver,
+                                                 std::shared_ptr<CaptureHoles> capture_holes,
+                                                 std::shared_ptr<std::atomic<bool>> window_is_up,
+                                                 const Mailbox& mailbox) {
     EngineStartup startup;
     startup.settings_receiver = std::move(receiver);
     startup.launch_command = start.launch_command;
@@ -160,14 +160,13 @@ std::future<void> start_engine(const Start& start, const AppState& state, Settin
     if (start.file.state == SettingsFileState::Unreadable) {
         startup.settings_file_problem = start.file.problem;
     }
-    const auto engine_started = std::make_shared<std::promise<void>>();
-    std::future<void> dimmed = engine_started->get_future();
-    startup.started = [engine_started] { engine_started->set_value(); };
+    const auto dimmed = std::make_shared<MessageQueue<bool>>();
+    startup.started = [dimmed] { (void)dimmed->post(true); };
     startup.window_up = [window_is_up] { return window_is_up->load(); };
-    try {
-        std::thread(run_engine, std::move(startup)).detach();
-    } catch (const std::system_error& error) {
-        fatal_startup_error("Cannot start the engine thread", error.what());
+    if (!start_detached_thread([startup = std::make_shared<EngineStartup>(std::move(startup))] {
+            run_engine(std::move(*startup));
+        })) {
+        fatal_startup_error("Cannot start the engine thread", "the system refused a new thread");
     }
     return dimmed;
 }
@@ -181,10 +180,10 @@ std::future<void> start_engine(const Start& start, const AppState& state, Settin
 Surroundings make_surroundings(AroundTheWindow& around, GlobalShortcuts* shortcuts,
                                std::shared_ptr<CaptureHoles> capture_holes,
                                std::shared_ptr<std::atomic<bool>> window_is_up,
-                               std::future<void>& dimmed, const Mailbox& mailbox) {
+                               std::shared_ptr<MessageQueue<bool>> dimmed, const Mailbox& mailbox) {
     Surroundings surroundings;
-    surroundings.before_show = [&dimmed] {
-        (void)dimmed.wait_for(std::chrono::seconds(1));
+    surroundings.before_show = [dimmed] {
+        (void)dimmed->take_for(std::chrono::seconds(1));
         mark_startup("engine waited for");
     };
     surroundings.window_up = [&around, shortcuts, capture_holes, window_is_up,
@@ -262,7 +261,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // The dimming first, while the rest is made.
     const auto capture_holes = std::make_shared<CaptureHoles>();
     const auto window_is_up = std::make_shared<std::atomic<bool>>(false);
-    std::future<void> dimmed =
+    const std::shared_ptr<MessageQueue<bool>> dimmed =
         start_engine(start, state, std::move(receiver), capture_holes, window_is_up, mailbox);
 
     // Dimming from anywhere, on this thread, which serves the tray's and the shortcuts'

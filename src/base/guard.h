@@ -8,18 +8,37 @@
 //         return run_guarded([&] { return handle(w, m, wp, lp); });
 //     }
 
+#include <type_traits>
+
 #include "base/process.h"
 
 // What the exception being handled says: what() for a standard exception, else that it is
 // of another type. Only inside a catch block; the text lives as long as the exception.
 [[nodiscard]] const char* describe_current_exception() noexcept;
 
+// Calls `call(context)`; whatever escapes it ends the program (fatal_internal_error). The one
+// place that catches, so that the code it calls is built without clean-up paths (nothing
+// between the throw and here needs to clean up: the program ends).
+void call_guarded(void (*call)(void* context), void* context) noexcept;
+
 template <class Body>
 auto run_guarded(Body&& body) noexcept -> decltype(body()) {
-    try {
-        return body();
-    } catch (...) {
-        fatal_internal_error(describe_current_exception());
+    using Value = decltype(body());
+    if constexpr (std::is_void_v<Value>) {
+        call_guarded([](void* b) { (*static_cast<std::remove_reference_t<Body>*>(b))(); },
+                     static_cast<void*>(&body));
+    } else {
+        struct Call {
+            std::remove_reference_t<Body>* body;
+            Value value;
+        } call{&body, Value{}};
+        call_guarded(
+            [](void* c) {
+                auto* const k = static_cast<Call*>(c);
+                k->value = (*k->body)();
+            },
+            &call);
+        return call.value;
     }
 }
 

@@ -2,6 +2,14 @@
 
 #include <exception>
 
+void call_guarded(void (*call)(void* context), void* context) noexcept {
+    try {
+        call(context);
+    } catch (...) {
+        fatal_internal_error(describe_current_exception());
+    }
+}
+
 extern "C" void tenebryx_terminate() {
     if (std::current_exception()) {
         try {

@@ -2,8 +2,8 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <system_error>
-#include <thread>
+
+#include "base/detached_thread.h"
 
 struct DisplayScanner::Shared {
     std::mutex mutex;
@@ -39,12 +39,8 @@ struct DisplayScanner::Shared {
             changed.notify_all();
             return;
         }
-        try {
-            std::thread(run, self).detach();
-            running = true;
-        } catch (const std::system_error&) {
-            // No thread: no monitor is found this time, as on a system without DDC/CI.
-        }
+        // No thread: no monitor is found this time, as on a system without DDC/CI.
+        if (start_detached_thread([self] { run(self); })) running = true;
     }
 
     static void run(std::shared_ptr<Shared> self) {

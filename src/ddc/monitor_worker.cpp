@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
-#include <system_error>
-#include <thread>
+
+#include "base/detached_thread.h"
 
 using namespace std::chrono_literals;
 
@@ -241,9 +241,7 @@ MonitorWorker::MonitorWorker(DdcDisplay display, std::function<void()> news, Mod
     shared_->display = std::move(display);
     shared_->news = std::move(news);
     if (mode == Mode::Stepped) return;
-    try {
-        std::thread(Shared::run, shared_).detach();
-    } catch (const std::system_error&) {
+    if (!start_detached_thread([shared = shared_] { Shared::run(shared); })) {
         // No thread: the monitor is listed but nothing reaches it, as with a monitor that
         // does not answer.
         shared_->display.reset();

@@ -1,14 +1,19 @@
 #include "gui/window_thread_calls_win32.h"
 
-#include <random>
+// The C library's generator of random numbers for secrets (the system's), declared only under
+// a macro the library's header wants defined before any include.
+extern "C" int __cdecl rand_s(unsigned int* value);
 
 namespace gui {
 
 namespace {
 
 WPARAM make_secret() {
-    std::random_device device;
-    return (static_cast<WPARAM>(device()) << 32) ^ device() ^ GetTickCount64();
+    unsigned int high = 0;
+    unsigned int low = 0;
+    (void)rand_s(&high);
+    (void)rand_s(&low);
+    return ((static_cast<WPARAM>(high) << 32) | low) ^ GetTickCount64();
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <thread>
 
+#include "base/detached_thread.h"
 #include "base/handles_win32.h"
 #include "base/process.h"
 #include "base/utf.h"
@@ -69,17 +69,13 @@ void end_through_engine(const AppState& state, bool sent) {
     const Settings settings = state.settings;
     const Settings started_from = state.started_from;
     const bool file_unread = state.settings_file_unread;
-    if (sent) {
-        try {
-            std::thread([settings, started_from, file_unread] {
-                std::this_thread::sleep_for(engine_grace);
-                save_from_window(settings, started_from, file_unread);
-                exit_process();
-            }).detach();
-            return;
-        } catch (const std::system_error&) {
-            // No thread to wait with: save and end here.
-        }
+    // With no thread to wait with, it saves and ends here.
+    if (sent && start_detached_thread([settings, started_from, file_unread] {
+            std::this_thread::sleep_for(engine_grace);
+            save_from_window(settings, started_from, file_unread);
+            exit_process();
+        })) {
+        return;
     }
     save_from_window(settings, started_from, file_unread);
     exit_process();

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/engine_thread.h"
+#include "base/detached_thread.h"
 #include "base/guard.h"
 #include "base/process.h"
 #include "base/utf.h"
@@ -174,6 +175,24 @@ TEST(FatalErrorDeathTest, ExceptionOnTheEngineThreadEndsOnTheFatalPath) {
         },
         testing::ExitedWithCode(internal_error_status),
         "reported Tenebryx stopped because of an internal error: the engine failed; exit hook "
+        "ran");
+}
+
+// A thread the program starts and lets go (the command pipe's, a monitor's): what escapes its
+// body ends the program with a message, as on the engine thread.
+TEST(FatalErrorDeathTest, ExceptionOnADetachedThreadEndsOnTheFatalPath) {
+    EXPECT_EXIT(
+        {
+            set_fatal_reporter(report_to_stderr);
+            set_exit_hook(note_exit_hook);
+            if (!start_detached_thread([] { throw std::runtime_error("the thread failed"); })) {
+                std::fprintf(stderr, "no thread\n");
+                return;
+            }
+            for (;;) Sleep(100);  // the failing thread ends the process
+        },
+        testing::ExitedWithCode(internal_error_status),
+        "reported Tenebryx stopped because of an internal error: the thread failed; exit hook "
         "ran");
 }
 
