@@ -29,11 +29,18 @@ set(TENEBRYX_ICON_SIZES 256 64 48 40 32 24 20 16)
 string(JOIN "," TENEBRYX_ICON_SIZES_TEXT ${TENEBRYX_ICON_SIZES})
 set(TENEBRYX_ICON_DIR ${CMAKE_BINARY_DIR}/app_icon)
 set(TENEBRYX_ICON_COMMANDS COMMAND ${CMAKE_COMMAND} -E make_directory ${TENEBRYX_ICON_DIR})
+# The largest is the artwork as drawn, byte for byte (cmake/icon_resource.cmake checks its size):
+# the program decodes it for its windows and the tray, where the others are made from it.
 foreach(size ${TENEBRYX_ICON_SIZES})
-  list(APPEND TENEBRYX_ICON_COMMANDS
-    COMMAND ${TENEBRYX_CONVERT} ${CMAKE_SOURCE_DIR}/assets/tenebryx.png -background none
-            -filter Lanczos -resize ${size}x${size} -define png:exclude-chunks=date,time
-            png32:${TENEBRYX_ICON_DIR}/icon_${size}.png)
+  if(size EQUAL 256)
+    list(APPEND TENEBRYX_ICON_COMMANDS COMMAND ${CMAKE_COMMAND} -E copy
+         ${CMAKE_SOURCE_DIR}/assets/tenebryx.png ${TENEBRYX_ICON_DIR}/icon_${size}.png)
+  else()
+    list(APPEND TENEBRYX_ICON_COMMANDS
+      COMMAND ${TENEBRYX_CONVERT} ${CMAKE_SOURCE_DIR}/assets/tenebryx.png -background none
+              -filter Lanczos -resize ${size}x${size} -define png:exclude-chunks=date,time
+              png32:${TENEBRYX_ICON_DIR}/icon_${size}.png)
+  endif()
 endforeach()
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/app_icon.rc

@@ -21,7 +21,8 @@ struct RgbaImage {
 // premultiplied colour, so edges stay crisp at 16 px and transparent pixels lend no colour.
 [[nodiscard]] RgbaImage resize_rgba(const RgbaImage& source, int width, int height);
 
-// The embedded PNG's bytes (empty when the executable carries none).
+// The PNG bytes of the executable's icon at its largest, the artwork as drawn (empty when the
+// executable carries none).
 [[nodiscard]] std::span<const std::uint8_t> app_icon_png();
 
 // Decodes PNG bytes to 8-bit RGBA with the system's image component; fails with the

@@ -105,7 +105,9 @@ HICON create_icon(const RgbaImage& image) {
 
 std::span<const std::uint8_t> app_icon_png() {
     const HMODULE module = GetModuleHandleW(nullptr);
-    const HRSRC found = FindResourceW(module, L"APP_ICON_PNG", MAKEINTRESOURCEW(10));  // RT_RCDATA
+    // The icon's largest image (256 x 256), the first of the icon Explorer shows for the
+    // executable (cmake/icon_resource.cmake): a PNG file.
+    const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(3));  // RT_ICON
     if (!found) return {};
     const HGLOBAL loaded = LoadResource(module, found);
     const void* bytes = loaded ? LockResource(loaded) : nullptr;

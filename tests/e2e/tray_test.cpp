@@ -326,7 +326,7 @@ TEST_F(TrayEndToEnd, IconThatCannotBeDecodedIsFatalWithTheDecodersError) {
     const HANDLE update = BeginUpdateResourceW(exe_.c_str(), FALSE);
     ASSERT_NE(update, nullptr);
     char not_png[] = "this is not a PNG image";
-    ASSERT_TRUE(UpdateResourceW(update, MAKEINTRESOURCEW(10), L"APP_ICON_PNG",
+    ASSERT_TRUE(UpdateResourceW(update, MAKEINTRESOURCEW(3), MAKEINTRESOURCEW(1),  // RT_ICON
                                 MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), not_png,
                                 sizeof not_png));
     ASSERT_TRUE(EndUpdateResourceW(update, FALSE));
