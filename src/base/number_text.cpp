@@ -20,8 +20,8 @@ std::string digits_of(unsigned long long value, unsigned base, int digits, const
 std::string whole_text(long long value, int width) {
     const bool negative = value < 0;
     // The magnitude of the most negative value too, in unsigned arithmetic.
-    const unsigned long long magnitude =
-        negative ? 0 - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    const unsigned long long magnitude = negative ? 0 - static_cast<unsigned long long>(value)
+                                                  : static_cast<unsigned long long>(value);
     std::string text = negative ? "-" : "";
     return text += digits_of(magnitude, 10, negative ? width - 1 : width, "0123456789");
 }

@@ -27,14 +27,12 @@ TEST(NumberText, WholeNumbersAreWhatTheCLibraryPrints) {
         long long value;
         int width;
     };
-    const Case cases[] = {
-        {0, 1}, {0, 2}, {7, 2}, {59, 2}, {2027, 4}, {999, 4}, {5, 4}, {100, 1}, {40, 0},
-        // More digits than the width asks for.
-        {123, 2}, {LLONG_MAX, 1},
-        // The sign counts in the width: "-5" at 2, "-05" at 3.
-        {-1, 1}, {-5, 2}, {-5, 3}, {-5, 4}, {-123, 2}, {INT_MIN, 12}, {LLONG_MIN, 1},
-        {LLONG_MIN, 25},
-    };
+    // Widths met, widths too small for the digits, and negative values, whose sign counts in
+    // the width ("-5" at 2, "-05" at 3).
+    const Case cases[] = {{0, 1},         {0, 2},        {7, 2},         {59, 2},        {2027, 4},
+                          {999, 4},       {5, 4},        {100, 1},       {40, 0},        {123, 2},
+                          {LLONG_MAX, 1}, {-1, 1},       {-5, 2},        {-5, 3},        {-5, 4},
+                          {-123, 2},      {INT_MIN, 12}, {LLONG_MIN, 1}, {LLONG_MIN, 25}};
     for (const Case& c : cases) {
         EXPECT_EQ(whole_text(c.value, c.width), printed("%0*lld", c.width, c.value))
             << c.value << " at width " << c.width;
@@ -46,12 +44,11 @@ TEST(NumberText, HexadecimalIsWhatTheCLibraryPrints) {
         unsigned long long value;
         int digits;
     };
-    const Case cases[] = {
-        {0, 1}, {0, 4}, {0xAB, 2}, {0x1F, 4}, {0xBEEF, 4}, {0x2A, 8}, {0xFFFFFFFF, 8},
-        {0xFEDCBA98, 8}, {0x8000000000000000, 20},
-        // More digits than asked for.
-        {0x12345, 4}, {ULLONG_MAX, 1},
-    };
+    // Digits met, and too few for the value.
+    const Case cases[] = {{0, 1},          {0, 4},          {0xAB, 2},
+                          {0x1F, 4},       {0xBEEF, 4},     {0x2A, 8},
+                          {0xFFFFFFFF, 8}, {0xFEDCBA98, 8}, {0x8000000000000000, 20},
+                          {0x12345, 4},    {ULLONG_MAX, 1}};
     for (const Case& c : cases) {
         EXPECT_EQ(hex_text(c.value, c.digits), printed("%0*llX", c.digits, c.value)) << c.value;
         EXPECT_EQ(hex_text(c.value, c.digits, HexDigits::Lower),
