@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
+
+#include "base/number_text.h"
 
 namespace {
 
@@ -216,9 +216,83 @@ std::optional<T> read(std::string_view text, const Format& format) {
 
 // Whether `digits` x 10^`exponent` reads back as `value`.
 bool reads_back(std::uint64_t digits, int exponent, float value) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%llue%d", static_cast<unsigned long long>(digits), exponent);
-    return read<float>(text, single_format) == value;
+    return read<float>(std::to_string(digits) + 'e' + std::to_string(exponent), single_format) ==
+           value;
+}
+
+// The exact value of a finite, non-negative double in decimal: its digits, the most significant
+// first (none for zero), and the power of ten of the last one.
+struct Exact {
+    std::string digits;
+    int last = 0;
+};
+
+Exact exact_decimal(double magnitude) {
+    Exact exact;
+    if (magnitude == 0) return exact;
+    // magnitude = significand x 2^exponent, with a whole significand.
+    int binary = 0;
+    std::uint64_t significand =
+        static_cast<std::uint64_t>(std::ldexp(std::frexp(magnitude, &binary), 53));
+    int exponent = binary - 53;
+    while ((significand & 1) == 0) {
+        significand >>= 1;
+        ++exponent;
+    }
+    Natural value = Natural(static_cast<std::uint32_t>(significand >> 32)).shifted(32);
+    value.multiply_add(1, static_cast<std::uint32_t>(significand));
+    if (exponent >= 0) {
+        value = value.shifted(exponent);
+    } else {
+        // significand / 2^k = significand x 5^k / 10^k
+        for (int k = -exponent; k > 0; k -= 13) {
+            std::uint32_t factor = 1;
+            for (int i = 0; i < std::min(k, 13); ++i) factor *= 5;
+            value.multiply_add(factor, 0);
+        }
+        exact.last = exponent;
+    }
+    std::string reversed;
+    while (!value.is_zero()) {
+        std::uint32_t part = value.divide(1'000'000'000);
+        const bool more = !value.is_zero();
+        for (int i = 0; i < 9 && (more || part != 0); ++i, part /= 10) {
+            reversed += static_cast<char>('0' + part % 10);
+        }
+    }
+    exact.digits.assign(reversed.rbegin(), reversed.rend());
+    return exact;
+}
+
+// The exact value in whole units of 10^`least`, rounded half to even: its digits, none for zero.
+std::string in_units_of(Exact exact, int least) {
+    std::string& digits = exact.digits;
+    if (exact.last < least) {
+        const std::size_t dropped = static_cast<std::size_t>(least - exact.last);
+        bool up = false;
+        if (dropped <= digits.size()) {
+            const std::size_t kept = digits.size() - dropped;
+            const char first = digits[kept];
+            const bool beyond_half = digits.find_first_not_of('0', kept + 1) != std::string::npos;
+            const bool odd = kept > 0 && (digits[kept - 1] - '0') % 2 != 0;
+            up = first > '5' || (first == '5' && (beyond_half || odd));
+            digits.erase(kept);
+        } else {
+            digits.clear();  // below a tenth of a unit
+        }
+        if (up) {
+            std::size_t i = digits.size();
+            while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+            if (i == 0) {
+                digits.insert(digits.begin(), '1');
+            } else {
+                ++digits[i - 1];
+            }
+        }
+    } else if (!digits.empty()) {
+        digits.append(static_cast<std::size_t>(exact.last - least), '0');
+    }
+    return digits;
 }
 
 }  // namespace
@@ -239,19 +313,23 @@ std::string shortest_text(float value) {
 
     // The fewest significant digits that read back (nine always do), as `digits` x 10^`last`:
     // of each length the nearest, else one of its two neighbours.
+    const Exact exact = exact_decimal(magnitude);
+    const int power_of_exact_first = exact.last + static_cast<int>(exact.digits.size()) - 1;
     std::uint64_t digits = 0;
     int last = 0;
     std::uint64_t power = 1;  // 10^(precision - 1)
     for (int precision = 1; precision <= 9 && digits == 0; ++precision, power *= 10) {
-        char nearest_text[48];
-        std::snprintf(nearest_text, sizeof nearest_text, "%.*e", precision - 1,
-                      static_cast<double>(magnitude));
-        std::uint64_t nearest = 0;
-        const char* c = nearest_text;
-        for (; *c != 'e'; ++c) {
-            if (is_digit(*c)) nearest = nearest * 10 + static_cast<std::uint64_t>(*c - '0');
+        int exponent = power_of_exact_first - (precision - 1);
+        std::string nearest_digits = in_units_of(exact, exponent);
+        if (nearest_digits.size() > static_cast<std::size_t>(precision)) {
+            // Rounded up to the next power of ten, a digit longer.
+            nearest_digits.pop_back();
+            ++exponent;
         }
-        const int exponent = static_cast<int>(std::strtol(c + 1, nullptr, 10)) - (precision - 1);
+        std::uint64_t nearest = 0;
+        for (const char c : nearest_digits) {
+            nearest = nearest * 10 + static_cast<std::uint64_t>(c - '0');
+        }
         struct Candidate {
             std::uint64_t digits;
             int exponent;
@@ -297,9 +375,9 @@ std::string shortest_text(float value) {
         plain += significant;
     }
     const int power_of_first = last + count - 1;
-    char exponent_text[16];
-    std::snprintf(exponent_text, sizeof exponent_text, "e%c%02d", power_of_first < 0 ? '-' : '+',
-                  power_of_first < 0 ? -power_of_first : power_of_first);
+    const std::string exponent_text =
+        (power_of_first < 0 ? "e-" : "e+") +
+        whole_text(power_of_first < 0 ? -power_of_first : power_of_first, 2);
     std::string scientific(1, significant[0]);
     if (count > 1) {
         scientific += '.';
@@ -307,5 +385,20 @@ std::string shortest_text(float value) {
     }
     scientific += exponent_text;
     text += plain.size() <= scientific.size() ? plain : scientific;
+    return text;
+}
+
+std::string fixed_text(double value, int decimals) {
+    std::string text = std::signbit(value) ? "-" : "";
+    if (std::isnan(value)) return text += "nan";
+    if (std::isinf(value)) return text += "inf";
+    const std::size_t places = static_cast<std::size_t>(std::max(decimals, 0));
+    std::string units = in_units_of(exact_decimal(std::fabs(value)), -static_cast<int>(places));
+    if (units.size() <= places) units.insert(0, places + 1 - units.size(), '0');
+    text.append(units, 0, units.size() - places);
+    if (places > 0) {
+        text += '.';
+        text.append(units, units.size() - places);
+    }
     return text;
 }

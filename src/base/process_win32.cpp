@@ -85,7 +85,10 @@ void end_process(int status) {
 }
 
 void fatal_startup_error(const std::string& message, const std::string& condition) {
-    std::fprintf(stderr, "%s: %s\n", message.c_str(), condition.c_str());
+    std::fputs(message.c_str(), stderr);
+    std::fputs(": ", stderr);
+    std::fputs(condition.c_str(), stderr);
+    std::fputc('\n', stderr);
     std::fflush(stderr);
     run_exit_hook();
     ExitProcess(2);
@@ -104,7 +107,9 @@ void fatal_internal_error(std::string_view what) noexcept {
     } catch (...) {
         // No memory for more than the fixed text.
     }
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+    const std::string_view line = message.substr(0, message.find('\0'));
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
     std::fflush(stderr);
 
     // A message box runs a message loop: on this thread it would dispatch messages to the very

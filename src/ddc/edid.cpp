@@ -1,7 +1,8 @@
 #include "ddc/edid.h"
 
 #include <array>
-#include <cstdio>
+
+#include "base/number_text.h"
 
 namespace {
 
@@ -65,9 +66,7 @@ std::string describe_edid(const EdidInfo& info) {
     if (!info.valid) return {};
     std::string name = info.name;
     if (name.empty()) {
-        char code[8];
-        std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(info.product_code));
-        name = code;
+        name = "0x" + hex_text(info.product_code, 4);
     }
     return info.manufacturer + " " + name;
 }

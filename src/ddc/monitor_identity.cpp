@@ -1,7 +1,8 @@
 #include "ddc/monitor_identity.h"
 
-#include <cstdio>
 #include <map>
+
+#include "base/number_text.h"
 
 namespace {
 
@@ -23,11 +24,8 @@ std::string identity_key(const MonitorIdentity& identity) {
         key += identity.device_path;
         return settings_safe(key);
     }
-    char text[48];
-    std::snprintf(text, sizeof text, "edid:%s-%04X-%08lX", identity.manufacturer.c_str(),
-                  static_cast<unsigned>(identity.product_code),
-                  static_cast<unsigned long>(identity.serial));
-    std::string key = text;
+    std::string key = "edid:" + identity.manufacturer + '-' + hex_text(identity.product_code, 4) +
+                      '-' + hex_text(identity.serial, 8);
     if (!identity.serial_text.empty()) {
         key += '-';
         key += identity.serial_text;

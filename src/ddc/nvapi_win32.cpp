@@ -4,11 +4,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <mutex>
 #include <optional>
 
+#include "base/number_text.h"
 #include "base/system_library.h"
 #include "ddc/ddc_ci.h"
 #include "ddc/ddc_ci_channel.h"
@@ -231,9 +231,8 @@ std::vector<DdcDisplay> nvapi_displays() {
             const EdidInfo edid = read_edid(*bus);
             std::string description = describe_edid(edid);
             // Without an EDID the monitor is known by its place: the GPU and its output.
-            char path[48];
-            std::snprintf(path, sizeof path, "NVAPI\\GPU%u\\Output%08X", static_cast<unsigned>(g),
-                          static_cast<unsigned>(output_id));
+            const std::string path =
+                "NVAPI\\GPU" + std::to_string(g) + "\\Output" + hex_text(output_id, 8);
             MonitorIdentity identity = make_identity(edid, path, description);
             displays.emplace_back(
                 DdcBackend::Nvapi, std::move(description),

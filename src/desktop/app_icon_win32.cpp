@@ -2,11 +2,10 @@
 
 #include <wincodec.h>
 
-#include <cstdio>
-
 #include "base/dpi_win32.h"
 #include "base/handles_win32.h"
 #include "base/late_libraries_win32.h"
+#include "base/number_text.h"
 #include "base/system_library.h"
 #include "desktop/app_icon.h"
 
@@ -62,10 +61,8 @@ class ImagingLibrary {
 };
 
 std::string failure(const char* step, HRESULT result) {
-    char text[96];
-    std::snprintf(text, sizeof text, "%s failed (HRESULT 0x%08lX)", step,
-                  static_cast<unsigned long>(result));
-    return text;
+    return std::string(step) + " failed (HRESULT 0x" +
+           hex_text(static_cast<unsigned long>(result), 8) + ")";
 }
 
 // The DPI functions of newer systems, looked up at run time; older ones use the 96 DPI metrics.

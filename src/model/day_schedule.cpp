@@ -1,10 +1,10 @@
 #include "model/day_schedule.h"
 
+#include "base/number_text.h"
 #include "model/keyed_list.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -229,8 +229,6 @@ std::string schedule_status(const ScheduleState& state) {
     const bool night = state.phase == DayPhase::Night || state.phase == DayPhase::ToNight;
     std::string text = state.hand_change_holds ? "Set by hand" : (night ? "Night" : "Day");
     if (!state.next_transition_in_seconds) return text;
-    char until[32];
-    std::snprintf(until, sizeof until, " until %02d:%02d", state.next_transition_minute / 60,
-                  state.next_transition_minute % 60);
-    return text + until;
+    return text + " until " + whole_text(state.next_transition_minute / 60, 2) + ':' +
+           whole_text(state.next_transition_minute % 60, 2);
 }

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+
+#include "base/number_text.h"
 
 namespace {
 
@@ -85,12 +86,12 @@ std::string display_name(const DisplayInfo& info, const SystemDisplay& display) 
 
 std::string edid_key(std::string_view manufacturer, std::uint16_t product_code,
                      std::uint32_t serial, std::string_view serial_text) {
-    char numbers[32];
-    std::snprintf(numbers, sizeof numbers, "-%04X-%08lX", static_cast<unsigned>(product_code),
-                  static_cast<unsigned long>(serial));
     std::string key = "edid:";
     key += manufacturer;
-    key += numbers;
+    key += '-';
+    key += hex_text(product_code, 4);
+    key += '-';
+    key += hex_text(serial, 8);
     if (!serial_text.empty()) {
         key += '-';
         key += serial_text;

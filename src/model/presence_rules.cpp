@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -18,9 +17,7 @@ char folded(char c) {
 }
 
 std::string percent(float level) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d %%", static_cast<int>(std::lround(level)));
-    return text;
+    return std::to_string(static_cast<int>(std::lround(level))) + " %";
 }
 
 }  // namespace

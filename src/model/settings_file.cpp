@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "base/decimal.h"
+#include "base/number_text.h"
 #include "base/utf.h"
 #include "model/keyed_list.h"
 
@@ -265,16 +265,13 @@ std::optional<double> read_number(std::string_view value, NumberForm form) {
 }
 
 std::string number_text(double value, NumberForm form) {
-    char text[32];
     switch (form) {
         case NumberForm::Level:
             return shortest_text(static_cast<float>(value));
         case NumberForm::Whole:
-            std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
-            return text;
+            return whole_text(static_cast<int>(value));
         case NumberForm::Degrees: {
-            std::snprintf(text, sizeof text, "%.4f", value);
-            std::string out = text;
+            std::string out = fixed_text(value, 4);
             // "48.8566", "2.35", "0": no trailing zeros, no "-0".
             while (out.back() == '0') out.pop_back();
             if (out.back() == '.') out.pop_back();
@@ -283,8 +280,7 @@ std::string number_text(double value, NumberForm form) {
         }
         case NumberForm::Clock: {
             const int minute = static_cast<int>(value);
-            std::snprintf(text, sizeof text, "%02d:%02d", minute / 60 % 24, minute % 60);
-            return text;
+            return whole_text(minute / 60 % 24, 2) + ':' + whole_text(minute % 60, 2);
         }
     }
     return {};
@@ -469,12 +465,21 @@ std::optional<WallClock> read_wall_clock(std::string_view text) {
 void append_wall_clock(std::string& text, const WallClock& clock) {
     const int offset =
         clock.utc_offset_minutes < 0 ? -clock.utc_offset_minutes : clock.utc_offset_minutes;
-    char out[48];
-    std::snprintf(out, sizeof out, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", clock.date.year,
-                  clock.date.month, clock.date.day, clock.second_of_day / 3600,
-                  clock.second_of_day / 60 % 60, clock.second_of_day % 60,
-                  clock.utc_offset_minutes < 0 ? '-' : '+', offset / 60, offset % 60);
-    text += out;
+    text += whole_text(clock.date.year, 4);
+    text += '-';
+    text += whole_text(clock.date.month, 2);
+    text += '-';
+    text += whole_text(clock.date.day, 2);
+    text += 'T';
+    text += whole_text(clock.second_of_day / 3600, 2);
+    text += ':';
+    text += whole_text(clock.second_of_day / 60 % 60, 2);
+    text += ':';
+    text += whole_text(clock.second_of_day % 60, 2);
+    text += clock.utc_offset_minutes < 0 ? '-' : '+';
+    text += whole_text(offset / 60, 2);
+    text += ':';
+    text += whole_text(offset % 60, 2);
 }
 
 // A percentage set by hand, or none when the field is empty; false when it is neither.

@@ -1,8 +1,9 @@
 #include "model/shortcut.h"
 
 #include <cctype>
-#include <cstdio>
 #include <vector>
+
+#include "base/number_text.h"
 
 namespace {
 
@@ -60,20 +61,23 @@ std::string key_name(unsigned key) {
     if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) {
         return std::string(1, static_cast<char>(key));
     }
-    char text[16];
+    // Appended to the name, not the name put before the number: GCC 12 at -O3 warns falsely
+    // of an overlapping copy there.
+    std::string text;
     if (key >= 0x60 && key <= 0x69) {
-        std::snprintf(text, sizeof text, "Num%u", key - 0x60);
+        text = "Num";
+        text += std::to_string(key - 0x60);
         return text;
     }
     if (key >= 0x70 && key <= 0x87) {
-        std::snprintf(text, sizeof text, "F%u", key - 0x70 + 1);
+        text = "F";
+        text += std::to_string(key - 0x70 + 1);
         return text;
     }
     for (const NamedKey& named : named_keys) {
         if (named.key == key) return std::string(named.name);
     }
-    std::snprintf(text, sizeof text, "Key 0x%02X", key & 0xFFu);
-    return text;
+    return "Key 0x" + hex_text(key & 0xFFu, 2);
 }
 
 std::optional<unsigned> key_of_name(std::string_view name) {

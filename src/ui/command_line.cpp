@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <map>
 
+#include "base/number_text.h"
 #include "model/monitor_level.h"
 
 namespace {
@@ -246,9 +246,8 @@ std::string json_string(std::string_view text) {
             out += '\\';
             out += static_cast<char>(c);
         } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
+            out += "\\u";
+            out += hex_text(c, 4, HexDigits::Lower);
         } else {
             out += static_cast<char>(c);
         }

@@ -163,7 +163,9 @@ int run_main_window(AppState state, bool start_hidden,
     } else {
         error = created.error();
     }
-    std::fprintf(stderr, "Error: %s\n", error.c_str());
+    error.insert(0, "Error: ");
+    error += '\n';
+    std::fputs(error.c_str(), stderr);
     std::fflush(stderr);
     return 1;
 }

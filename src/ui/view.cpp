@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <utility>
 #include <vector>
 
+#include "base/number_text.h"
 #include "model/brightness_scale.h"
 #include "ui/day_and_desk.h"
 #include "ui/style.h"
@@ -400,9 +400,7 @@ Element shortcuts_page(On& on, const AppState& s) {
 }
 
 std::string clock_text(int minute) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", minute / 60 % 24, minute % 60);
-    return text;
+    return whole_text(minute / 60 % 24, 2) + ':' + whole_text(minute % 60, 2);
 }
 
 // A value with a button each side that moves it: "−  22:00  +", named for the reader.

@@ -443,6 +443,9 @@ TEST(ScriptCommands, ListAndGetInTextAndJson) {
     alpha.name = "a\nb";
     EXPECT_EQ(list_text(s, {{1, "a\nb", {}, {}, {}, false}}, true).find('\n'),
               list_text(s, {{1, "a\nb", {}, {}, {}, false}}, true).size() - 1);
+    EXPECT_NE(list_text(s, {{1, "a\nb\x1F\x01", {}, {}, {}, false}}, true)
+                  .find(R"("name":"a\u000ab\u001f\u0001")"),
+              std::string::npos);
 }
 
 TEST(ScriptCommands, RequestsAndAnswersAreReadBackOnlyWhenWellFormed) {

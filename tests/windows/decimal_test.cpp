@@ -1,3 +1,3 @@
-// The decimal conversions as the Windows build makes them (its C library formats the digits):
+// The decimal conversions as the Windows build makes them, against its own C library's printing:
 // the same checks as the native unit test.
 #include "unit/decimal_test.cpp"
