@@ -1,5 +1,6 @@
 #include "model/day_schedule.h"
 
+#include "base/decimal.h"
 #include "base/number_text.h"
 #include "model/keyed_list.h"
 
@@ -229,6 +230,16 @@ std::string schedule_status(const ScheduleState& state) {
     const bool night = state.phase == DayPhase::Night || state.phase == DayPhase::ToNight;
     std::string text = state.hand_change_holds ? "Set by hand" : (night ? "Night" : "Day");
     if (!state.next_transition_in_seconds) return text;
-    return text + " until " + whole_text(state.next_transition_minute / 60, 2) + ':' +
-           whole_text(state.next_transition_minute % 60, 2);
+    return text + " until " + clock_text(state.next_transition_minute);
+}
+
+std::string clock_text(int minute_of_day) {
+    return whole_text(minute_of_day / 60 % 24, 2) + ':' + whole_text(minute_of_day % 60, 2);
+}
+
+std::string degrees_text(double degrees) {
+    std::string out = fixed_text(degrees, 4);
+    while (out.back() == '0') out.pop_back();
+    if (out.back() == '.') out.pop_back();
+    return out == "-0" ? "0" : out;
 }

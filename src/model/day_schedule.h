@@ -146,3 +146,11 @@ struct ScheduleState {
 // hand until 21:30" while a change by hand holds; the phase alone ("Night") when no transition
 // is near; empty with the schedule off.
 [[nodiscard]] std::string schedule_status(const ScheduleState& state);
+
+// A minute of the day as the clock shows it: "07:30", "22:00" (a minute past the day's end
+// wraps).
+[[nodiscard]] std::string clock_text(int minute_of_day);
+
+// A place's degrees with at most four decimals and no trailing zeros: "48.8566", "2.35", "0"
+// (never "-0").
+[[nodiscard]] std::string degrees_text(double degrees);

@@ -270,18 +270,10 @@ std::string number_text(double value, NumberForm form) {
             return shortest_text(static_cast<float>(value));
         case NumberForm::Whole:
             return whole_text(static_cast<int>(value));
-        case NumberForm::Degrees: {
-            std::string out = fixed_text(value, 4);
-            // "48.8566", "2.35", "0": no trailing zeros, no "-0".
-            while (out.back() == '0') out.pop_back();
-            if (out.back() == '.') out.pop_back();
-            if (out == "-0") out = "0";
-            return out;
-        }
-        case NumberForm::Clock: {
-            const int minute = static_cast<int>(value);
-            return whole_text(minute / 60 % 24, 2) + ':' + whole_text(minute % 60, 2);
-        }
+        case NumberForm::Degrees:
+            return degrees_text(value);
+        case NumberForm::Clock:
+            return clock_text(static_cast<int>(value));
     }
     return {};
 }

@@ -62,13 +62,6 @@ WallClock now_of(const AppState& state) {
     return state.wall_clock ? state.wall_clock() : WallClock{};
 }
 
-std::string degrees_text(double value) {
-    std::string out = fixed_text(value, 4);
-    while (out.back() == '0') out.pop_back();
-    if (out.back() == '.') out.pop_back();
-    return out == "-0" ? "0" : out;
-}
-
 // The character a key types into a field; none for a key that types nothing there.
 std::optional<char> typed_char(TypedField field, unsigned key, bool shift) {
     constexpr unsigned numpad_0 = 0x60, numpad_9 = 0x69, subtract = 0x6D, decimal = 0x6E,

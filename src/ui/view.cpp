@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/number_text.h"
 #include "model/brightness_scale.h"
 #include "ui/day_and_desk.h"
 #include "ui/style.h"
@@ -397,10 +396,6 @@ Element shortcuts_page(On& on, const AppState& s) {
                       button(on, "Done", true, msg::ShortcutsPageShown{false})}));
     return gui::column({.padding = 20},
                        {rounded_box(gui::column({.padding = 15, .spacing = 8}, std::move(rows)))});
-}
-
-std::string clock_text(int minute) {
-    return whole_text(minute / 60 % 24, 2) + ':' + whole_text(minute % 60, 2);
 }
 
 // A value with a button each side that moves it: "−  22:00  +", named for the reader.
